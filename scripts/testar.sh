@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Instala o que faltar, constrói em modo de depuração (ASan e UBSan, avisos como erros) e roda todos os testes.
+set -euo pipefail
+raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$raiz"
+
+bash scripts/instalar-dependencias.sh
+
+# Poucos núcleos bastam: a máquina de integração pode ter só dois.
+nucleos=$(nproc 2>/dev/null || echo 2)
+(( nucleos > 8 )) && nucleos=8
+
+cmake --preset debug
+cmake --build --preset debug -j "$nucleos"
+ctest --preset debug -j "$nucleos"

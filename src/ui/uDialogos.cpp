@@ -1,0 +1,80 @@
+#include "ui/uDialogos.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+class TDialogosPadrao final : public IDialogos {
+public:
+    void Mensagem(QWidget* Pai, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) override {
+        const QString Cabecalho = Titulo.isEmpty() ? QApplication::applicationName() : Titulo;
+        switch (Tipo) {
+        case TTipoMensagem::Erro:
+            QMessageBox::critical(Pai, Cabecalho, Texto, QMessageBox::Ok);
+            break;
+        case TTipoMensagem::Aviso:
+            QMessageBox::warning(Pai, Cabecalho, Texto, QMessageBox::Ok);
+            break;
+        case TTipoMensagem::Informacao:
+            QMessageBox::information(Pai, Cabecalho, Texto, QMessageBox::Ok);
+            break;
+        }
+    }
+    bool Confirmar(QWidget* Pai, const QString& Texto, bool Aviso) override {
+        const QString Cabecalho = QApplication::applicationName();
+        const auto Botoes = QMessageBox::Yes | QMessageBox::No;
+        const auto Resposta = Aviso ? QMessageBox::warning(Pai, Cabecalho, Texto, Botoes, QMessageBox::No)
+                                    : QMessageBox::question(Pai, Cabecalho, Texto, Botoes, QMessageBox::No);
+        return Resposta == QMessageBox::Yes;
+    }
+    bool AbrirEndereco(const QString& Endereco) override {
+        return QDesktopServices::openUrl(QUrl(Endereco, QUrl::StrictMode));
+    }
+};
+
+std::unique_ptr<IDialogos>& Instalada() {
+    static std::unique_ptr<IDialogos> Atual;
+    return Atual;
+}
+
+} // namespace
+
+IDialogos& Dialogos() {
+    auto& Atual = Instalada();
+    if (!Atual)
+        Atual = std::make_unique<TDialogosPadrao>();
+    return *Atual;
+}
+
+void InstalarDialogos(std::unique_ptr<IDialogos> Implementacao) {
+    Instalada() = std::move(Implementacao);
+}
+
+void MostrarMensagem(QWidget* Pai, const QString& Texto) {
+    Dialogos().Mensagem(Pai, TTipoMensagem::Informacao, QString(), Texto);
+}
+
+void MostrarErro(QWidget* Pai, const QString& Titulo, const QString& Texto) {
+    Dialogos().Mensagem(Pai, TTipoMensagem::Erro, Titulo, Texto);
+}
+
+void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto) {
+    Dialogos().Mensagem(Pai, TTipoMensagem::Aviso, Titulo, Texto);
+}
+
+bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso) {
+    return Dialogos().Confirmar(Pai, Texto, Aviso);
+}
+
+bool AbrirNavegadorSeguro(const QString& Endereco) {
+    // Um endereço vindo do serviço nunca pode abrir arquivos locais nem esquemas de outros programas.
+    const QUrl Url(Endereco, QUrl::StrictMode);
+    const QString Esquema = Url.scheme().toLower();
+    if (!Url.isValid() || (Esquema != QLatin1String("http") && Esquema != QLatin1String("https")) ||
+        Url.host().isEmpty())
+        return false;
+    return Dialogos().AbrirEndereco(Url.toString(QUrl::FullyEncoded));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Costura única de caixas de mensagem e do navegador: as janelas nunca chamam QMessageBox nem
+// QDesktopServices diretamente; os testes instalam uma implementação roteirizada.
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+enum class TTipoMensagem { Informacao, Erro, Aviso };
+
+class IDialogos {
+public:
+    virtual ~IDialogos() = default;
+    // Caixa simples com botão OK. Titulo vazio: o título padrão da aplicação.
+    virtual void Mensagem(QWidget* Pai, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) = 0;
+    // Pergunta Sim/Não; verdadeiro só com Sim. Aviso escolhe o ícone de advertência.
+    virtual bool Confirmar(QWidget* Pai, const QString& Texto, bool Aviso) = 0;
+    // Abre o endereço no navegador padrão; falso quando não foi possível.
+    virtual bool AbrirEndereco(const QString& Endereco) = 0;
+};
+
+// A implementação em uso (QMessageBox/QDesktopServices quando nada foi instalado).
+IDialogos& Dialogos();
+// Troca a implementação (testes); nullptr volta à padrão.
+void InstalarDialogos(std::unique_ptr<IDialogos> Implementacao);
+
+// Atalhos.
+void MostrarMensagem(QWidget* Pai, const QString& Texto);
+void MostrarErro(QWidget* Pai, const QString& Titulo, const QString& Texto);
+void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto);
+bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso = false);
+// Só endereços http e https são abertos; qualquer outro esquema é recusado (falso).
+bool AbrirNavegadorSeguro(const QString& Endereco);
