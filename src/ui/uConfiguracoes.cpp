@@ -1,0 +1,3 @@
+#include "ui/uConfiguracoes.h"
+
+TfrmConfiguracoes::TfrmConfiguracoes(QWidget* Owner) : QDialog(Owner) {}

@@ -1,0 +1,3 @@
+#include "ui/uDetalheInsumo.h"
+
+void AbrirDetalheInsumo(QWidget*, const std::string&, const std::string&, const std::string&, const std::string&) {}

@@ -1,0 +1,5 @@
+#include "ui/uSobre.h"
+
+TfrmSobre* frmSobre = nullptr;
+
+TfrmSobre::TfrmSobre(QWidget* Parent) : QDialog(Parent) {}
