@@ -1,1 +1,526 @@
 #include "ServidorTeste.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Requisição gravada
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IgualSemCaixaAscii(const std::string& A, const std::string& B) {
+    if (A.size() != B.size()) return false;
+    for (std::size_t I = 0; I < A.size(); ++I) {
+        if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string TRequisicaoGravada::Cabecalho(const std::string& Nome) const {
+    for (const auto& [N, V] : Cabecalhos)
+        if (IgualSemCaixaAscii(N, Nome)) return V;
+    return {};
+}
+
+bool TRequisicaoGravada::TemCabecalho(const std::string& Nome) const {
+    for (const auto& [N, V] : Cabecalhos)
+        if (IgualSemCaixaAscii(N, Nome)) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Certificados gerados em tempo de teste
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct TLiberaPkey { void operator()(EVP_PKEY* P) const { EVP_PKEY_free(P); } };
+struct TLiberaX509 { void operator()(X509* X) const { X509_free(X); } };
+using TPkey = std::unique_ptr<EVP_PKEY, TLiberaPkey>;
+using TX509 = std::unique_ptr<X509, TLiberaX509>;
+
+void Exigir(bool Ok, const char* Oque) {
+    if (!Ok) throw std::runtime_error(std::string("servidor de teste: falha em ") + Oque);
+}
+
+TPkey GerarChave() {
+    TPkey Chave(EVP_EC_gen("P-256"));
+    Exigir(Chave != nullptr, "EVP_EC_gen");
+    return Chave;
+}
+
+void AcrescentarExtensao(X509* Cert, X509* Emissor, int Nid, const char* Valor) {
+    X509V3_CTX Ctx;
+    X509V3_set_ctx_nodb(&Ctx);
+    X509V3_set_ctx(&Ctx, Emissor, Cert, nullptr, nullptr, 0);
+    X509_EXTENSION* Ext = X509V3_EXT_conf_nid(nullptr, &Ctx, Nid, Valor);
+    Exigir(Ext != nullptr, "X509V3_EXT_conf_nid");
+    X509_add_ext(Cert, Ext, -1);
+    X509_EXTENSION_free(Ext);
+}
+
+long NumeroSerie() {
+    static std::atomic<long> Proximo{1000};
+    return Proximo++;
+}
+
+// Autoassinado quando Emissor é nulo.
+TX509 EmitirCertificado(EVP_PKEY* Chave, const std::string& NomeComum, X509* Emissor, EVP_PKEY* ChaveEmissor,
+                        bool Autoridade, const char* NomesAlternativos, long InicioSeg, long FimSeg) {
+    TX509 Cert(X509_new());
+    Exigir(Cert != nullptr, "X509_new");
+    X509_set_version(Cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(Cert.get()), NumeroSerie());
+    X509_gmtime_adj(X509_getm_notBefore(Cert.get()), InicioSeg);
+    X509_gmtime_adj(X509_getm_notAfter(Cert.get()), FimSeg);
+    X509_set_pubkey(Cert.get(), Chave);
+    X509_NAME* Nome = X509_get_subject_name(Cert.get());
+    X509_NAME_add_entry_by_txt(Nome, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Testes Tarvelindaro"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(Nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(NomeComum.c_str()), -1, -1, 0);
+    X509* Assinante = Emissor ? Emissor : Cert.get();
+    X509_set_issuer_name(Cert.get(), X509_get_subject_name(Assinante));
+    if (Autoridade) {
+        AcrescentarExtensao(Cert.get(), Assinante, NID_basic_constraints, "critical,CA:TRUE");
+        AcrescentarExtensao(Cert.get(), Assinante, NID_key_usage, "critical,keyCertSign,cRLSign");
+        AcrescentarExtensao(Cert.get(), Assinante, NID_subject_key_identifier, "hash");
+    } else {
+        AcrescentarExtensao(Cert.get(), Assinante, NID_basic_constraints, "critical,CA:FALSE");
+        AcrescentarExtensao(Cert.get(), Assinante, NID_key_usage, "critical,digitalSignature");
+        AcrescentarExtensao(Cert.get(), Assinante, NID_ext_key_usage, "serverAuth");
+        AcrescentarExtensao(Cert.get(), Assinante, NID_subject_key_identifier, "hash");
+        AcrescentarExtensao(Cert.get(), Assinante, NID_authority_key_identifier, "keyid");
+        AcrescentarExtensao(Cert.get(), Assinante, NID_subject_alt_name, NomesAlternativos);
+    }
+    Exigir(X509_sign(Cert.get(), ChaveEmissor ? ChaveEmissor : Chave, EVP_sha256()) > 0, "X509_sign");
+    return Cert;
+}
+
+fs::path PastaTemporaria() {
+    static const fs::path Pasta = [] {
+        fs::path P = fs::temp_directory_path() /
+                     ("tarvelindaro-servidor-teste-" + std::to_string(static_cast<long>(::getpid())));
+        fs::create_directories(P);
+        return P;
+    }();
+    return Pasta;
+}
+
+void GravarCertificado(const fs::path& Arquivo, X509* Cert) {
+    FILE* F = std::fopen(Arquivo.string().c_str(), "wb");
+    Exigir(F != nullptr, "fopen");
+    const bool Ok = PEM_write_X509(F, Cert) == 1;
+    std::fclose(F);
+    Exigir(Ok, "PEM_write_X509");
+}
+
+struct TAutoridade {
+    TPkey Chave;
+    TX509 Cert;
+    fs::path Arquivo;
+};
+
+TAutoridade CriarAutoridade(const std::string& Nome, const std::string& NomeArquivo) {
+    TAutoridade A;
+    A.Chave = GerarChave();
+    A.Cert = EmitirCertificado(A.Chave.get(), Nome, nullptr, nullptr, true, nullptr, -86400L, 86400L * 3650);
+    A.Arquivo = PastaTemporaria() / NomeArquivo;
+    GravarCertificado(A.Arquivo, A.Cert.get());
+    return A;
+}
+
+// As autoridades vivem o processo inteiro; a pasta temporária some na saída.
+struct TAutoridades {
+    TAutoridade Confiavel;
+    TAutoridade Estranha;
+    TAutoridades()
+        : Confiavel(CriarAutoridade("Autoridade de teste Tarvelindaro", "ca.pem")),
+          Estranha(CriarAutoridade("Autoridade desconhecida", "ca-estranha.pem")) {}
+    ~TAutoridades() {
+        std::error_code Erro;
+        fs::remove_all(PastaTemporaria(), Erro);
+    }
+};
+
+TAutoridades& Autoridades() {
+    static TAutoridades A;
+    return A;
+}
+
+// ---------------------------------------------------------------------------------------------
+// E/S não bloqueante com olho no pedido de parada
+// ---------------------------------------------------------------------------------------------
+
+constexpr int PassoEsperaMs = 20;
+
+enum class TEspera { Pronto, Parar, Erro };
+
+// Espera o socket ficar pronto, acordando a cada passo para ver se o servidor vai parar.
+TEspera Esperar(int Fd, short Eventos, const std::atomic<bool>& Parar) {
+    while (!Parar.load()) {
+        pollfd P{Fd, Eventos, 0};
+        const int R = ::poll(&P, 1, PassoEsperaMs);
+        if (R > 0) return TEspera::Pronto;
+        if (R < 0 && errno != EINTR) return TEspera::Erro;
+    }
+    return TEspera::Parar;
+}
+
+// Repete a operação TLS enquanto ela pede mais E/S; falso em erro, fim da conexão ou parada.
+template <typename F>
+bool OperarTls(SSL* Ssl, int Fd, const std::atomic<bool>& Parar, F Operacao, int& Resultado) {
+    for (;;) {
+        ERR_clear_error();
+        Resultado = Operacao();
+        if (Resultado > 0) return true;
+        const int Erro = SSL_get_error(Ssl, Resultado);
+        short Eventos = 0;
+        if (Erro == SSL_ERROR_WANT_READ) Eventos = POLLIN;
+        else if (Erro == SSL_ERROR_WANT_WRITE) Eventos = POLLOUT;
+        else return false;
+        if (Esperar(Fd, Eventos, Parar) != TEspera::Pronto) return false;
+    }
+}
+
+bool EnviarTudo(SSL* Ssl, int Fd, const std::atomic<bool>& Parar, const char* Dados, std::size_t Tamanho) {
+    std::size_t Enviado = 0;
+    while (Enviado < Tamanho) {
+        const int Parte = static_cast<int>(std::min<std::size_t>(Tamanho - Enviado, 1u << 20));
+        int R = 0;
+        if (!OperarTls(Ssl, Fd, Parar, [&] { return SSL_write(Ssl, Dados + Enviado, Parte); }, R)) return false;
+        Enviado += static_cast<std::size_t>(R);
+    }
+    return true;
+}
+
+std::string TextoStatus(int Status) {
+    switch (Status) {
+        case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 307: return "Temporary Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 418: return "I'm a teapot";
+        case 422: return "Unprocessable Entity";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return "Status";
+    }
+}
+
+std::string Aparado(const std::string& T) {
+    std::size_t I = 0, F = T.size();
+    while (I < F && (T[I] == ' ' || T[I] == '\t')) ++I;
+    while (F > I && (T[F - 1] == ' ' || T[F - 1] == '\t')) --F;
+    return T.substr(I, F - I);
+}
+
+// Separa a linha de requisição e os cabeçalhos do bloco que vai até a linha em branco.
+void AnalisarCabecalhos(const std::string& Bloco, TRequisicaoGravada& Req) {
+    std::size_t Pos = 0;
+    bool Primeira = true;
+    while (Pos < Bloco.size()) {
+        std::size_t Fim = Bloco.find("\r\n", Pos);
+        if (Fim == std::string::npos) Fim = Bloco.size();
+        const std::string Linha = Bloco.substr(Pos, Fim - Pos);
+        Pos = Fim + 2;
+        if (Primeira) {
+            Primeira = false;
+            const std::size_t E1 = Linha.find(' ');
+            const std::size_t E2 = Linha.find(' ', E1 == std::string::npos ? 0 : E1 + 1);
+            if (E1 != std::string::npos) {
+                Req.Metodo = Linha.substr(0, E1);
+                Req.Caminho = Linha.substr(E1 + 1, E2 == std::string::npos ? std::string::npos : E2 - E1 - 1);
+            }
+            continue;
+        }
+        if (Linha.empty()) break;
+        const std::size_t DoisPontos = Linha.find(':');
+        if (DoisPontos == std::string::npos) {
+            Req.Cabecalhos.emplace_back(Linha, "");
+        } else {
+            Req.Cabecalhos.emplace_back(Linha.substr(0, DoisPontos), Aparado(Linha.substr(DoisPontos + 1)));
+        }
+    }
+}
+
+}  // namespace
+
+std::string TServidorTeste::ArquivoCA() { return Autoridades().Confiavel.Arquivo.string(); }
+
+// ---------------------------------------------------------------------------------------------
+// Servidor
+// ---------------------------------------------------------------------------------------------
+
+struct TServidorTeste::TImpl {
+    TOpcoes Opcoes;
+    SSL_CTX* Ctx = nullptr;
+    int Escuta = -1;
+    int PortaEscuta = 0;
+    std::atomic<bool> Parar{false};
+    std::thread Linha;
+
+    mutable std::mutex Trava;
+    std::map<std::string, std::deque<TRespostaRoteirizada>> Roteiros;
+    std::function<TRespostaRoteirizada(const TRequisicaoGravada&)> Padrao;
+    std::vector<TRequisicaoGravada> Gravadas;
+
+    void Preparar();
+    void Laco();
+    void Atender(int Fd);
+    bool LerRequisicao(SSL* Ssl, int Fd, TRequisicaoGravada& Req);
+    TRespostaRoteirizada Escolher(const TRequisicaoGravada& Req);
+    void Responder(SSL* Ssl, int Fd, const TRespostaRoteirizada& R);
+    void EsperarFimDoCliente(SSL* Ssl, int Fd);
+};
+
+void TServidorTeste::TImpl::Preparar() {
+    // Um cliente que desiste no meio da resposta não pode derrubar o processo de teste.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    TAutoridade& Emissora = Opcoes.AutoridadeNaoConfiavel ? Autoridades().Estranha : Autoridades().Confiavel;
+    TPkey Chave = GerarChave();
+    const char* Nomes = Opcoes.OutroNomeHost ? "DNS:outro.exemplo" : "DNS:localhost,IP:127.0.0.1";
+    const std::string Comum = Opcoes.OutroNomeHost ? "outro.exemplo" : "127.0.0.1";
+    const long Inicio = Opcoes.CertificadoExpirado ? -86400L * 30 : -3600L;
+    const long Fim = Opcoes.CertificadoExpirado ? -86400L : 86400L * 30;
+    TX509 Cert = EmitirCertificado(Chave.get(), Comum, Emissora.Cert.get(), Emissora.Chave.get(), false, Nomes,
+                                   Inicio, Fim);
+
+    Ctx = SSL_CTX_new(TLS_server_method());
+    Exigir(Ctx != nullptr, "SSL_CTX_new");
+    SSL_CTX_set_min_proto_version(Ctx, TLS1_2_VERSION);
+    Exigir(SSL_CTX_use_certificate(Ctx, Cert.get()) == 1, "SSL_CTX_use_certificate");
+    Exigir(SSL_CTX_add1_chain_cert(Ctx, Emissora.Cert.get()) == 1, "SSL_CTX_add1_chain_cert");
+    Exigir(SSL_CTX_use_PrivateKey(Ctx, Chave.get()) == 1, "SSL_CTX_use_PrivateKey");
+    SSL_CTX_set_mode(Ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+
+    Escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Exigir(Escuta >= 0, "socket");
+    int Um = 1;
+    ::setsockopt(Escuta, SOL_SOCKET, SO_REUSEADDR, &Um, sizeof Um);
+    sockaddr_in End{};
+    End.sin_family = AF_INET;
+    End.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    End.sin_port = 0;
+    Exigir(::bind(Escuta, reinterpret_cast<sockaddr*>(&End), sizeof End) == 0, "bind");
+    Exigir(::listen(Escuta, 16) == 0, "listen");
+    socklen_t Tam = sizeof End;
+    Exigir(::getsockname(Escuta, reinterpret_cast<sockaddr*>(&End), &Tam) == 0, "getsockname");
+    PortaEscuta = ntohs(End.sin_port);
+    ::fcntl(Escuta, F_SETFL, ::fcntl(Escuta, F_GETFL) | O_NONBLOCK);
+}
+
+void TServidorTeste::TImpl::Laco() {
+    while (!Parar.load()) {
+        if (Esperar(Escuta, POLLIN, Parar) != TEspera::Pronto) continue;
+        const int Fd = ::accept4(Escuta, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (Fd < 0) continue;
+        Atender(Fd);
+        ::close(Fd);
+    }
+}
+
+bool TServidorTeste::TImpl::LerRequisicao(SSL* Ssl, int Fd, TRequisicaoGravada& Req) {
+    std::string Bruto;
+    char Buf[16384];
+    std::size_t FimCabecalhos = std::string::npos;
+    while ((FimCabecalhos = Bruto.find("\r\n\r\n")) == std::string::npos) {
+        int R = 0;
+        if (!OperarTls(Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R)) return false;
+        Bruto.append(Buf, static_cast<std::size_t>(R));
+    }
+    AnalisarCabecalhos(Bruto.substr(0, FimCabecalhos), Req);
+    std::size_t Comprimento = 0;
+    const std::string Cl = Req.Cabecalho("Content-Length");
+    if (!Cl.empty()) Comprimento = static_cast<std::size_t>(std::stoull(Cl));
+    const std::size_t InicioCorpo = FimCabecalhos + 4;
+    while (Bruto.size() < InicioCorpo + Comprimento) {
+        int R = 0;
+        if (!OperarTls(Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R)) return false;
+        Bruto.append(Buf, static_cast<std::size_t>(R));
+    }
+    Req.Corpo = Bruto.substr(InicioCorpo, Comprimento);
+    Req.Bruto = std::move(Bruto);
+    return true;
+}
+
+TRespostaRoteirizada TServidorTeste::TImpl::Escolher(const TRequisicaoGravada& Req) {
+    std::function<TRespostaRoteirizada(const TRequisicaoGravada&)> Gerador;
+    {
+        std::lock_guard<std::mutex> G(Trava);
+        auto It = Roteiros.find(Req.Caminho);
+        if (It == Roteiros.end()) It = Roteiros.find(Req.Caminho.substr(0, Req.Caminho.find('?')));
+        if (It != Roteiros.end() && !It->second.empty()) {
+            TRespostaRoteirizada R = It->second.front();
+            if (It->second.size() > 1) It->second.pop_front();
+            return R;
+        }
+        Gerador = Padrao;
+    }
+    if (Gerador) return Gerador(Req);
+    return TRespostaRoteirizada::Json(404, "{}");
+}
+
+void TServidorTeste::TImpl::EsperarFimDoCliente(SSL* Ssl, int Fd) {
+    char Buf[4096];
+    int R = 0;
+    while (OperarTls(Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R)) {
+    }
+}
+
+void TServidorTeste::TImpl::Responder(SSL* Ssl, int Fd, const TRespostaRoteirizada& R) {
+    using TModo = TRespostaRoteirizada::TModo;
+    if (R.Modo == TModo::Parar) {
+        // Fica calado até o cliente desistir ou o servidor parar.
+        EsperarFimDoCliente(Ssl, Fd);
+        return;
+    }
+    std::string Cabecalhos = "HTTP/1.1 " + std::to_string(R.Status) + " " + TextoStatus(R.Status) + "\r\n";
+    if (!R.TipoConteudo.empty()) Cabecalhos += "Content-Type: " + R.TipoConteudo + "\r\n";
+    Cabecalhos += "Content-Length: " + std::to_string(R.Corpo.size()) + "\r\n";
+    for (const auto& [N, V] : R.Cabecalhos) Cabecalhos += N + ": " + V + "\r\n";
+    Cabecalhos += "Connection: close\r\n\r\n";
+
+    switch (R.Modo) {
+        case TModo::FecharNosCabecalhos:
+            EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size() / 2);
+            return;
+        case TModo::FecharNoCorpo: {
+            if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size())) return;
+            EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size() / 2);
+            return;
+        }
+        case TModo::Gotejar: {
+            const std::string Tudo = Cabecalhos + R.Corpo;
+            for (std::size_t I = 0; I < Tudo.size() && !Parar.load(); ++I) {
+                if (!EnviarTudo(Ssl, Fd, Parar, Tudo.data() + I, 1)) return;
+                const auto Ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(R.IntervaloMs);
+                while (!Parar.load() && std::chrono::steady_clock::now() < Ate)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(R.IntervaloMs, PassoEsperaMs)));
+            }
+            break;
+        }
+        default:
+            if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size())) return;
+            if (!EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size())) return;
+            break;
+    }
+    // Fecha com close_notify, como um servidor bem-comportado.
+    int Ignorado = 0;
+    OperarTls(Ssl, Fd, Parar, [&] { return SSL_shutdown(Ssl); }, Ignorado);
+}
+
+void TServidorTeste::TImpl::Atender(int Fd) {
+    SSL* Ssl = SSL_new(Ctx);
+    if (!Ssl) return;
+    SSL_set_fd(Ssl, Fd);
+    int R = 0;
+    if (OperarTls(Ssl, Fd, Parar, [&] { return SSL_accept(Ssl); }, R)) {
+        TRequisicaoGravada Req;
+        if (LerRequisicao(Ssl, Fd, Req)) {
+            {
+                std::lock_guard<std::mutex> G(Trava);
+                Gravadas.push_back(Req);
+            }
+            TRespostaRoteirizada Resposta;
+            try {
+                Resposta = Escolher(Req);
+            } catch (...) {
+                Resposta = TRespostaRoteirizada::Json(500, "{}");
+            }
+            Responder(Ssl, Fd, Resposta);
+        }
+    }
+    SSL_free(Ssl);
+    ERR_clear_error();
+}
+
+TServidorTeste::TServidorTeste() : TServidorTeste(TOpcoes{}) {}
+
+TServidorTeste::TServidorTeste(TOpcoes Opcoes) : Impl(std::make_unique<TImpl>()) {
+    Impl->Opcoes = Opcoes;
+    Impl->Preparar();
+    Impl->Linha = std::thread([this] { Impl->Laco(); });
+}
+
+TServidorTeste::~TServidorTeste() {
+    Impl->Parar.store(true);
+    if (Impl->Linha.joinable()) Impl->Linha.join();
+    if (Impl->Escuta >= 0) ::close(Impl->Escuta);
+    if (Impl->Ctx) SSL_CTX_free(Impl->Ctx);
+}
+
+int TServidorTeste::Porta() const { return Impl->PortaEscuta; }
+
+std::string TServidorTeste::Endereco() const { return "https://127.0.0.1:" + std::to_string(Impl->PortaEscuta); }
+
+void TServidorTeste::Roteirizar(const std::string& Caminho, TRespostaRoteirizada Resposta) {
+    std::lock_guard<std::mutex> G(Impl->Trava);
+    Impl->Roteiros[Caminho].push_back(std::move(Resposta));
+}
+
+void TServidorTeste::DefinirPadrao(std::function<TRespostaRoteirizada(const TRequisicaoGravada&)> Gerador) {
+    std::lock_guard<std::mutex> G(Impl->Trava);
+    Impl->Padrao = std::move(Gerador);
+}
+
+void TServidorTeste::LimparRoteiros() {
+    std::lock_guard<std::mutex> G(Impl->Trava);
+    Impl->Roteiros.clear();
+    Impl->Padrao = nullptr;
+}
+
+std::vector<TRequisicaoGravada> TServidorTeste::Requisicoes() const {
+    std::lock_guard<std::mutex> G(Impl->Trava);
+    return Impl->Gravadas;
+}
+
+std::vector<TRequisicaoGravada> TServidorTeste::RequisicoesPara(const std::string& Caminho) const {
+    std::lock_guard<std::mutex> G(Impl->Trava);
+    std::vector<TRequisicaoGravada> R;
+    for (const auto& Req : Impl->Gravadas)
+        if (Req.Caminho == Caminho) R.push_back(Req);
+    return R;
+}
+
+void TServidorTeste::LimparRequisicoes() {
+    std::lock_guard<std::mutex> G(Impl->Trava);
+    Impl->Gravadas.clear();
+}
