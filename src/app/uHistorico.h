@@ -34,3 +34,12 @@ struct TVariacaoPeriodo {
     TCorVariacao Cor = TCorVariacao::Neutra;
 };
 TVariacaoPeriodo CalcularVariacaoPeriodo(const std::vector<THistoricoPreco>& Pontos, std::string_view Regime);
+
+// Larguras da grade do histórico (as duas janelas de detalhe): Largura = largura cliente da caixa de
+// rolagem − 24, no mínimo 300; coluna 0 = Largura × 0,25 e coluna 1 = Largura × 0,375 em precisão simples,
+// arredondadas meio-par; coluna 2 = o que sobra.
+struct TLargurasHistorico {
+    int Largura = 300;
+    int Colunas[3] = {75, 112, 113};
+};
+TLargurasHistorico CalcularLargurasHistorico(int LarguraCliente);

@@ -1,0 +1,377 @@
+#include "app/uGrafico.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr TCorGrafico Branco = TCorGrafico::Rgb(255, 255, 255);
+constexpr TCorGrafico VerdeSerie = TCorGrafico::Rgb(82, 107, 65);
+constexpr TCorGrafico AzulInsumo = TCorGrafico::Rgb(53, 120, 192);
+constexpr TCorGrafico AzulComposicao = TCorGrafico::Rgb(53, 128, 208);
+
+// Coordenadas são contadas em 64 bits e só viram int quando cabem: uma caixa enorme ou uma escala
+// degenerada nunca estoura uma conversão.
+bool CabeInt(int64_t V) {
+    return V >= std::numeric_limits<int>::min() && V <= std::numeric_limits<int>::max();
+}
+
+// Rnd: meio-par; falso quando a conta não deu um número finito que caiba num int.
+bool Rnd(double V, int64_t& R) {
+    if (!std::isfinite(V))
+        return false;
+    R = ArredondarPar(V);
+    return CabeInt(R);
+}
+
+// A × B / C com A × B estourando em double (preços perto de 1e308): a mesma razão na outra ordem.
+double Proporcao(double A, double B, double C) {
+    const double Produto = A * B;
+    if (std::isfinite(Produto))
+        return Produto / C;
+    return A * (B / C);
+}
+
+std::string Trecho(const std::string& Texto, std::size_t Inicio, std::size_t Tamanho) {
+    if (Inicio >= Texto.size())
+        return {};
+    return Texto.substr(Inicio, Tamanho);
+}
+
+// Pincel, caneta e fonte correntes, como numa tela de desenho; cada chamada acrescenta uma primitiva.
+class TTela {
+public:
+    explicit TTela(const TLarguraTexto& LarguraTexto) : FLarguraTexto(LarguraTexto) {}
+
+    std::vector<TPrimitiva> Primitivas;
+    TCorGrafico Pincel = Branco;
+    TCorGrafico Caneta = TCorGrafico::Rgb(0, 0, 0);
+    int LarguraCaneta = 1;
+    TCorGrafico CorFonte = TCorGrafico::Rgb(0, 0, 0);
+    int TamanhoFonte = 8;
+    bool FundoTransparente = false;
+
+    void Preencher(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
+        Acrescentar(TTipoPrimitiva::PreencherRetangulo, X1, Y1, X2, Y2, Pincel);
+    }
+    void Linha(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
+        Acrescentar(TTipoPrimitiva::Linha, X1, Y1, X2, Y2, Caneta);
+    }
+    void Elipse(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
+        Acrescentar(TTipoPrimitiva::Elipse, X1, Y1, X2, Y2, Pincel);
+    }
+    void Texto(int64_t X, int64_t Y, const std::string& Texto_) {
+        if (!CabeInt(X) || !CabeInt(Y))
+            return;
+        TPrimitiva P;
+        P.Tipo = TTipoPrimitiva::Texto;
+        P.X1 = P.X2 = static_cast<int>(X);
+        P.Y1 = P.Y2 = static_cast<int>(Y);
+        P.Cor = CorFonte;
+        P.LarguraCaneta = LarguraCaneta;
+        P.Texto = Texto_;
+        P.TamanhoFonte = TamanhoFonte;
+        P.FundoTransparente = FundoTransparente;
+        P.CorFundo = Pincel;
+        Primitivas.push_back(std::move(P));
+    }
+    int64_t Largura(const std::string& Texto_) const {
+        return FLarguraTexto ? std::max(0, FLarguraTexto(Texto_, TamanhoFonte)) : 0;
+    }
+
+private:
+    const TLarguraTexto& FLarguraTexto;
+
+    void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
+        if (!CabeInt(X1) || !CabeInt(Y1) || !CabeInt(X2) || !CabeInt(Y2))
+            return;
+        TPrimitiva P;
+        P.Tipo = Tipo;
+        P.X1 = static_cast<int>(X1);
+        P.Y1 = static_cast<int>(Y1);
+        P.X2 = static_cast<int>(X2);
+        P.Y2 = static_cast<int>(Y2);
+        P.Cor = Tipo == TTipoPrimitiva::Elipse ? Caneta : Cor;
+        P.CorFundo = Pincel;
+        P.LarguraCaneta = LarguraCaneta;
+        Primitivas.push_back(std::move(P));
+    }
+};
+
+struct TFaixa {
+    bool Tem = false;
+    double Minimo = 0;
+    double Maximo = 0;
+};
+
+TFaixa FaixaDeValores(const std::vector<THistoricoPreco>& Pontos) {
+    TFaixa F;
+    auto Incluir = [&F](double V) {
+        if (!std::isfinite(V))
+            return;
+        if (!F.Tem) {
+            F.Tem = true;
+            F.Minimo = F.Maximo = V;
+        } else if (V < F.Minimo) {
+            F.Minimo = V;
+        } else if (V > F.Maximo) {
+            F.Maximo = V;
+        }
+    };
+    for (const auto& P : Pontos) {
+        if (P.TemDesonerado)
+            Incluir(P.PrecoDesonerado);
+        if (P.TemNaoDesonerado)
+            Incluir(P.PrecoNaoDesonerado);
+    }
+    return F;
+}
+
+struct TArea {
+    int64_t L, R, T, B;
+    int64_t PW() const { return R - L; }
+    int64_t PH() const { return B - T; }
+};
+
+// Uma série: linha partida onde falta preço (ou onde a conta não cabe) e um círculo cheio por ponto.
+template <typename FPosicao>
+void DesenharSerie(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, bool NaoDesonerado, TCorGrafico Cor,
+                   FPosicao Posicao) {
+    Tela.LarguraCaneta = 2;
+    Tela.Caneta = Cor;
+    Tela.Pincel = Cor;
+    bool AnteriorDesenhado = false;
+    int64_t XAnt = 0;
+    int64_t YAnt = 0;
+    for (std::size_t I = 0; I < Pontos.size(); ++I) {
+        const bool Tem = NaoDesonerado ? Pontos[I].TemNaoDesonerado : Pontos[I].TemDesonerado;
+        const double Preco = NaoDesonerado ? Pontos[I].PrecoNaoDesonerado : Pontos[I].PrecoDesonerado;
+        int64_t X = 0;
+        int64_t Y = 0;
+        if (!Tem || !std::isfinite(Preco) || !Posicao(I, Preco, X, Y)) {
+            AnteriorDesenhado = false;
+            continue;
+        }
+        if (AnteriorDesenhado)
+            Tela.Linha(XAnt, YAnt, X, Y);
+        Tela.Elipse(X - 3, Y - 3, X + 4, Y + 4);
+        AnteriorDesenhado = true;
+        XAnt = X;
+        YAnt = Y;
+    }
+}
+
+void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int64_t W, int64_t H,
+                   std::string_view SepMilhar, std::string_view SepDecimal) {
+    const TArea A{75, W - 25, 40, H - 45};
+    const int64_t PW = A.PW();
+    const int64_t PH = A.PH();
+    if (PW <= 0 || PH <= 0)
+        return;
+    const int64_t N = static_cast<int64_t>(Pontos.size());
+    TFaixa F = FaixaDeValores(Pontos);
+
+    Tela.TamanhoFonte = 8;
+    Tela.CorFonte = TCorGrafico::Cinza();
+    if (!F.Tem) {
+        Tela.Texto(A.L, A.T + 35, "Não há valores disponíveis para desenhar o gráfico.");
+        return;
+    }
+
+    double Minimo = F.Minimo;
+    double Maximo = F.Maximo;
+    if (std::fabs(Maximo - Minimo) < 0.01) {
+        Minimo -= 1;
+        Maximo += 1;
+    } else {
+        const double D = Maximo - Minimo;
+        Minimo -= 0.1 * D;
+        Maximo += 0.1 * D;
+    }
+    const double S = Maximo - Minimo;
+
+    Tela.LarguraCaneta = 1;
+    Tela.Caneta = TCorGrafico::Rgb(237, 234, 232);
+    for (int J = 0; J <= 4; ++J) {
+        int64_t Desloc = 0;
+        if (!Rnd(static_cast<double>(J * PH) * 0.25, Desloc))
+            continue;
+        const int64_t Y = A.T + Desloc;
+        Tela.Linha(A.L, Y, A.R, Y);
+        const double V = Maximo - J * S * 0.25;
+        if (!std::isfinite(V))
+            continue;
+        const std::string Rotulo = "R$ " + FormatarNumero(V, 2, SepMilhar, SepDecimal);
+        Tela.Texto(A.L - Tela.Largura(Rotulo) - 10, Y - 7, Rotulo);
+    }
+
+    Tela.Caneta = TCorGrafico::Rgb(197, 190, 184);
+    Tela.Linha(A.L, A.T, A.L, A.B);
+    Tela.Linha(A.L, A.B, A.R, A.B);
+
+    auto XDoIndice = [&](int64_t Indice, int64_t& X) {
+        if (N == 1) {
+            X = A.L + PW / 2;
+            return true;
+        }
+        int64_t Desloc = 0;
+        if (!Rnd(static_cast<double>(Indice) * static_cast<double>(PW) / static_cast<double>(N - 1), Desloc))
+            return false;
+        X = A.L + Desloc;
+        return true;
+    };
+
+    if (N > 0) {
+        const int64_t K = std::min<int64_t>(N, 5);
+        for (int64_t J = 0; J < K; ++J) {
+            int64_t Indice = 0;
+            if (K > 1 && !Rnd(static_cast<double>((N - 1) * J) / static_cast<double>(K - 1), Indice))
+                continue;
+            int64_t X = 0;
+            if (Indice < 0 || Indice >= N || !XDoIndice(Indice, X))
+                continue;
+            const std::string& Data = Pontos[static_cast<std::size_t>(Indice)].Data;
+            const std::string Rotulo = Trecho(Data, 5, 2) + "/" + Trecho(Data, 0, 4);
+            Tela.Texto(X - Tela.Largura(Rotulo) / 2, A.B + 10, Rotulo);
+        }
+    }
+
+    Tela.LarguraCaneta = 3;
+    Tela.Caneta = VerdeSerie;
+    Tela.Linha(A.L, 15, A.L + 25, 15);
+    Tela.CorFonte = VerdeSerie;
+    Tela.Texto(A.L + 32, 8, "Desonerado");
+    Tela.Caneta = AzulInsumo;
+    Tela.Linha(A.L + 150, 15, A.L + 175, 15);
+    Tela.CorFonte = AzulInsumo;
+    Tela.Texto(A.L + 182, 8, "Não desonerado");
+
+    auto Posicao = [&](std::size_t I, double Preco, int64_t& X, int64_t& Y) {
+        if (!XDoIndice(static_cast<int64_t>(I), X))
+            return false;
+        int64_t Desloc = 0;
+        if (!Rnd(Proporcao(static_cast<double>(PH), Maximo - Preco, S), Desloc))
+            return false;
+        Y = A.T + Desloc;
+        return true;
+    };
+    DesenharSerie(Tela, Pontos, false, VerdeSerie, Posicao);
+    DesenharSerie(Tela, Pontos, true, AzulInsumo, Posicao);
+    Tela.LarguraCaneta = 1;
+}
+
+void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int64_t W, int64_t H,
+                       std::string_view SepMilhar, std::string_view SepDecimal) {
+    const int64_t N = static_cast<int64_t>(Pontos.size());
+    if (N == 0) {
+        Tela.TamanhoFonte = 10;
+        Tela.CorFonte = TCorGrafico::Cinza();
+        Tela.Texto(20, 110, "Não há dados históricos para exibir.");
+        return;
+    }
+    const TArea A{65, W - 20, 20, H - 45};
+    const int64_t PW = A.PW();
+    const int64_t PH = A.PH();
+    if (PW <= 0 || PH <= 0)
+        return;
+    TFaixa F = FaixaDeValores(Pontos);
+    if (!F.Tem) {
+        Tela.TamanhoFonte = 10;
+        Tela.CorFonte = TCorGrafico::Cinza();
+        Tela.Texto(20, 110, "Não há preços válidos para exibir.");
+        return;
+    }
+
+    double Minimo = F.Minimo;
+    double Maximo = F.Maximo;
+    if (Minimo == Maximo) {
+        Minimo *= 0.95;
+        Maximo *= 1.05;
+        if (Minimo == Maximo)
+            Maximo = Minimo + 1;
+    }
+    const double D = Maximo - Minimo;
+    Minimo -= 0.1 * D;
+    Maximo += 0.1 * D;
+    const double S = Maximo - Minimo;
+
+    Tela.TamanhoFonte = 8;
+    Tela.CorFonte = TCorGrafico::Rgb(96, 96, 96);
+    Tela.LarguraCaneta = 1;
+    Tela.Caneta = TCorGrafico::Rgb(229, 229, 229);
+    for (int J = 0; J <= 4; ++J) {
+        int64_t Desloc = 0;
+        if (!Rnd(static_cast<double>(PH * J) * 0.25, Desloc))
+            continue;
+        const int64_t Y = A.B - Desloc;
+        Tela.Linha(A.L, Y, A.R, Y);
+        const double V = Minimo + J * S * 0.25;
+        if (!std::isfinite(V))
+            continue;
+        Tela.Texto(2, Y - 7, FormatarNumero(V, 2, SepMilhar, SepDecimal));
+    }
+
+    auto XDoIndice = [&](int64_t Indice, int64_t& X) {
+        if (N == 1) {
+            X = (A.L + A.R) / 2;
+            return true;
+        }
+        int64_t Desloc = 0;
+        if (!Rnd(static_cast<double>(PW * Indice) / static_cast<double>(N - 1), Desloc))
+            return false;
+        X = A.L + Desloc;
+        return true;
+    };
+    auto Posicao = [&](std::size_t I, double Preco, int64_t& X, int64_t& Y) {
+        if (!XDoIndice(static_cast<int64_t>(I), X))
+            return false;
+        int64_t Desloc = 0;
+        if (!Rnd(Proporcao(static_cast<double>(PH), Preco - Minimo, S), Desloc))
+            return false;
+        Y = A.B - Desloc;
+        return true;
+    };
+    DesenharSerie(Tela, Pontos, false, VerdeSerie, Posicao);
+    DesenharSerie(Tela, Pontos, true, AzulComposicao, Posicao);
+
+    // Rótulos de mês sobre o pincel da última série: fundo transparente.
+    Tela.FundoTransparente = true;
+    Tela.CorFonte = TCorGrafico::Rgb(96, 96, 96);
+    const int64_t Passo = std::max<int64_t>(1, N / 5);
+    for (int64_t I = 0; I < N; ++I) {
+        if (I % Passo != 0 && I != N - 1)
+            continue;
+        int64_t X = 0;
+        if (!XDoIndice(I, X))
+            continue;
+        const std::string& Rotulo = Pontos[static_cast<std::size_t>(I)].Rotulo;
+        Tela.Texto(X - Tela.Largura(Rotulo) / 2, A.B + 8, Rotulo);
+    }
+
+    Tela.LarguraCaneta = 3;
+    Tela.TamanhoFonte = 9;
+    Tela.CorFonte = TCorGrafico::Rgb(51, 51, 51);
+    Tela.Caneta = VerdeSerie;
+    Tela.Linha(A.L + 10, H - 10, A.L + 28, H - 10);
+    Tela.Texto(A.L + 33, H - 17, "Desonerado");
+    Tela.Caneta = AzulComposicao;
+    Tela.Linha(A.L + 155, H - 10, A.L + 173, H - 10);
+    Tela.Texto(A.L + 178, H - 17, "Não desonerado");
+    Tela.LarguraCaneta = 1;
+}
+
+} // namespace
+
+std::vector<TPrimitiva> CalcularGrafico(const std::vector<THistoricoPreco>& Pontos, int W, int H,
+                                        TVarianteGrafico Variante, const TLarguraTexto& LarguraTexto,
+                                        std::string_view SeparadorMilhar, std::string_view SeparadorDecimal) {
+    TTela Tela(LarguraTexto);
+    Tela.Pincel = Branco;
+    Tela.Preencher(0, 0, W, H);
+    if (Variante == TVarianteGrafico::Insumo)
+        GraficoInsumo(Tela, Pontos, W, H, SeparadorMilhar, SeparadorDecimal);
+    else
+        GraficoComposicao(Tela, Pontos, W, H, SeparadorMilhar, SeparadorDecimal);
+    return std::move(Tela.Primitivas);
+}
