@@ -1,0 +1,524 @@
+// Janela principal: montagem dos controles, início, redimensionamento, cores das grades e fechamento.
+#include "ui/uPrincipal.h"
+
+#include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "ui/uDialogos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Largura de projeto da área cliente: controles ancorados à direita andam o quanto ela muda.
+constexpr int LarguraProjeto = 1160;
+const QColor Cinza(128, 128, 128);
+
+QFont Fonte(const QWidget* Base, int AlturaPx, bool Negrito, const QString& Familia = {}) {
+    QFont F = Base->font();
+    if (!Familia.isEmpty())
+        F.setFamily(Familia);
+    F.setPixelSize(AlturaPx);
+    F.setBold(Negrito);
+    return F;
+}
+
+void PintarFundo(QWidget* W, const QColor& Cor) {
+    QPalette P = W->palette();
+    P.setColor(QPalette::Window, Cor);
+    W->setPalette(P);
+    W->setAutoFillBackground(true);
+}
+
+void PintarTexto(QWidget* W, const QColor& Cor) {
+    QPalette P = W->palette();
+    P.setColor(QPalette::WindowText, Cor);
+    W->setPalette(P);
+}
+
+QFrame* Painel(QWidget* Pai, const char* Nome, int Altura) {
+    auto* P = new QFrame(Pai);
+    P->setObjectName(QLatin1String(Nome));
+    P->setFrameShape(QFrame::NoFrame);
+    P->setFixedHeight(Altura);
+    return P;
+}
+
+QLabel* Rotulo(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y) {
+    auto* L = new QLabel(Texto, Pai);
+    L->setObjectName(QLatin1String(Nome));
+    L->move(X, Y);
+    L->adjustSize();
+    return L;
+}
+
+QPushButton* Botao(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int W, int H) {
+    auto* B = new QPushButton(Texto, Pai);
+    B->setObjectName(QLatin1String(Nome));
+    B->setGeometry(X, Y, W, H);
+    return B;
+}
+
+QComboBox* Lista(QWidget* Pai, const char* Nome, int X, int Y, int W, int H) {
+    auto* C = new QComboBox(Pai);
+    C->setObjectName(QLatin1String(Nome));
+    C->setEditable(false);
+    C->setGeometry(X, Y, W, H);
+    return C;
+}
+
+QColor Cor(const TCor& C) {
+    return QColor(C.R, C.G, C.B);
+}
+
+// Liga o preparo de célula da janela ao desenho padrão da grade.
+class TDelegateGrade final : public QStyledItemDelegate {
+public:
+    TDelegateGrade(const TfrmPrincipal* Janela, QTableWidget* Grade)
+        : QStyledItemDelegate(Grade), FJanela(Janela), FGrade(Grade) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Opcao, const QModelIndex& Indice) const override {
+        QStyledItemDelegate::initStyleOption(Opcao, Indice);
+        // A linha 0 da tabela é a primeira linha de dados: a de títulos é o cabeçalho.
+        FJanela->GridPrepareCanvas(FGrade, Indice.column(), Indice.row() + 1,
+                                   Opcao->state.testFlag(QStyle::State_Selected), *Opcao);
+    }
+
+private:
+    const TfrmPrincipal* FJanela;
+    QTableWidget* FGrade;
+};
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(QWidget* Parent) : QWidget(Parent) {
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(QStringLiteral("Tarvelindaro Consulta"));
+    setMinimumSize(850, 550);
+    resize(1160, 720);
+    if (const QScreen* Tela = screen()) {
+        const QRect Area = Tela->availableGeometry();
+        move(Area.center() - rect().center());
+    }
+    CriarComponentes();
+    FormCreate();
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+void TfrmPrincipal::CriarComponentes() {
+    QFont FonteJanela = font();
+    FonteJanela.setFamily(QStringLiteral("Segoe UI"));
+    setFont(FonteJanela);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    // Cabeçalho
+    pnlCabecalho = Painel(this, "pnlCabecalho", 64);
+    PintarFundo(pnlCabecalho, QColor(224, 224, 224));
+    imgLogo = new QLabel(pnlCabecalho);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setGeometry(18, 9, 46, 47);
+    imgLogo->setAlignment(Qt::AlignCenter);
+    imgLogo->hide();
+    lblNomeAplicativo = Rotulo(pnlCabecalho, "lblNomeAplicativo", QStringLiteral("Tarvelindaro Consulta"), 76, 12);
+    lblNomeAplicativo->setFont(Fonte(this, 18, true));
+    PintarTexto(lblNomeAplicativo, QColor(68, 80, 82));
+    lblNomeAplicativo->adjustSize();
+    lblEmailUsuario = Rotulo(pnlCabecalho, "lblEmailUsuario", QString(), 78, 38);
+    lblEmailUsuario->setFont(Fonte(this, 10, false));
+    PintarTexto(lblEmailUsuario, QColor(130, 130, 130));
+    btnConfiguracoes = Botao(pnlCabecalho, "btnConfiguracoes", QStringLiteral("Configurações..."), 985, 20, 123, 26);
+    BitBtn1 = Botao(pnlCabecalho, "BitBtn1", QString(), 1113, 20, 30, 26);
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    Layout->addWidget(pnlCabecalho);
+
+    // Faixa de filtros
+    pnlFiltros = Painel(this, "pnlFiltros", 72);
+    PintarFundo(pnlFiltros, QColor(246, 246, 246));
+    struct TFiltro {
+        const char* NomeRotulo;
+        const char* Texto;
+        const char* NomeLista;
+        int X;
+        int Largura;
+        QLabel** Rotulo;
+        QComboBox** Lista;
+    };
+    const TFiltro Filtros[] = {
+        {"lblBasededados", "Base de dados", "cbBasededados", 18, 245, &lblBasededados, &cbBasededados},
+        {"lblReferencia", "Referência", "cbReferencia", 280, 245, &lblReferencia, &cbReferencia},
+        {"lblEstado", "Estado", "cbEstado", 544, 245, &lblEstado, &cbEstado},
+        {"lblRegime", "Encargos sociais", "cbRegime", 808, 210, &lblRegime, &cbRegime},
+    };
+    for (const auto& F : Filtros) {
+        *F.Rotulo = Rotulo(pnlFiltros, F.NomeRotulo, QString::fromUtf8(F.Texto), F.X, 8);
+        (*F.Rotulo)->setFont(Fonte(this, 11, true));
+        PintarTexto(*F.Rotulo, QColor(68, 80, 82));
+        (*F.Rotulo)->adjustSize();
+        *F.Lista = Lista(pnlFiltros, F.NomeLista, F.X, 29, F.Largura, 23);
+    }
+    cbBasededados->addItem(QStringLiteral("SINAPI"));
+    cbBasededados->setCurrentIndex(0);
+    for (const auto& R : RotulosRegimes())
+        cbRegime->addItem(QString::fromStdString(R));
+    Layout->addWidget(pnlFiltros);
+
+    // Abas
+    pgPrincipal = new QTabWidget(this);
+    pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
+    pgPrincipal->setStyleSheet(QStringLiteral("QTabBar::tab { width: 130px; height: 32px; "
+                                              "font: bold 13px \"Segoe UI Semibold\"; color: rgb(128,128,128); }"));
+    tabInsumos = CriarAba(TTipoCatalogo::Insumos);
+    tabComposicoes = CriarAba(TTipoCatalogo::Composicoes);
+    pgPrincipal->addTab(tabInsumos, QStringLiteral("Insumos"));
+    pgPrincipal->addTab(tabComposicoes, QStringLiteral("Composições"));
+    Layout->addWidget(pgPrincipal, 1);
+
+    // Rodapé
+    pnlRodape = Painel(this, "pnlRodape", 28);
+    PintarFundo(pnlRodape, QColor(246, 246, 246));
+    lblVersao = Rotulo(pnlRodape, "lblVersao", QString(), 16, 7);
+    lblVersao->setFont(Fonte(this, 10, false));
+    PintarTexto(lblVersao, QColor(130, 130, 130));
+    lblStatusConexao = Rotulo(pnlRodape, "lblStatusConexao", QStringLiteral("Sessão autenticada"), 1057, 7);
+    lblStatusConexao->setFont(Fonte(this, 10, false));
+    PintarTexto(lblStatusConexao, QColor(130, 130, 130));
+    lblStatusConexao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Layout->addWidget(pnlRodape);
+
+    // Botões ligados pelo desenho da janela.
+    connect(btnConfiguracoes, &QPushButton::clicked, this, [this] { btnConfiguracoesClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(btnPesquisar, &QPushButton::clicked, this, [this] { btnPesquisarClick(); });
+    connect(btnPesquisarComposicao, &QPushButton::clicked, this, [this] { btnPesquisarComposicaoClick(); });
+    connect(btnCarregarTodosInsumos, &QPushButton::clicked, this, [this] { btnCarregarTodosInsumosClick(); });
+    connect(btnCarregarTodasComposicoes, &QPushButton::clicked, this,
+            [this] { btnCarregarTodasComposicoesClick(); });
+    connect(btnAnterior, &QPushButton::clicked, this, [this] { btnAnteriorClick(); });
+    connect(btnProxima, &QPushButton::clicked, this, [this] { btnProximaClick(); });
+    connect(btnAnteriorComposicoes, &QPushButton::clicked, this, [this] { btnAnteriorComposicoesClick(); });
+    connect(btnProximaComposicoes, &QPushButton::clicked, this, [this] { btnProximaComposicoesClick(); });
+    connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(); });
+    connect(btnAtualizarComposicoes, &QPushButton::clicked, this, [this] { btnAtualizarComposicoesClick(); });
+}
+
+QWidget* TfrmPrincipal::CriarAba(TTipoCatalogo Tipo) {
+    const bool Ins = Tipo == TTipoCatalogo::Insumos;
+    auto* Aba = new QWidget(this);
+    Aba->setObjectName(Ins ? QStringLiteral("tabInsumos") : QStringLiteral("tabComposicoes"));
+    auto* Layout = new QVBoxLayout(Aba);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    auto& C = Controles(Tipo);
+
+    QFrame* Topo = Painel(Aba, Ins ? "Panel1" : "Panel3", 58);
+    C.Pesquisa = new QLineEdit(Topo);
+    C.Pesquisa->setObjectName(Ins ? QStringLiteral("edPesquisa") : QStringLiteral("edPesquisaComposicao"));
+    C.Pesquisa->setGeometry(16, 17, 340, 25);
+    C.Pesquisar = Botao(Topo, Ins ? "btnPesquisar" : "btnPesquisarComposicao", QStringLiteral("Pesquisar"), 360, 17,
+                        132, 26);
+    C.CarregarTodos = Botao(Topo, Ins ? "btnCarregarTodosInsumos" : "btnCarregarTodasComposicoes",
+                            Ins ? QStringLiteral("Carregar todos") : QStringLiteral("Carregar todas"), 504, 17, 136, 26);
+    C.Origem = Rotulo(Topo, Ins ? "lblCacheInsumos" : "lblCacheComposicoes", QStringLiteral("Aguardando consulta"),
+                      930, 23);
+    C.Origem->setFont(Fonte(this, 11, true, QStringLiteral("Segoe UI Semibold")));
+    PintarTexto(C.Origem, Cinza);
+    C.Atualizar = Botao(Topo, Ins ? "btnAtualizar" : "btnAtualizarComposicoes", QStringLiteral("Atualizar"), 1048, 17,
+                        91, 26);
+
+    C.Grade = new QTableWidget(Aba);
+    C.Grade->setObjectName(Ins ? QStringLiteral("grdInsumos") : QStringLiteral("grdComposicoes"));
+    C.Grade->setFont(Fonte(this, 13, true, QStringLiteral("Segoe UI Semibold")));
+
+    QFrame* Dica = Painel(Aba, Ins ? "Panel5" : "Panel6", 20);
+    QLabel* LabelDica = Rotulo(Dica, Ins ? "Label1" : "Label2",
+                               QStringLiteral("Dê duplo clique ou pressione Enter para ver os detalhes."), 9, 4);
+    LabelDica->setFont(Fonte(this, 12, false, QStringLiteral("Segoe UI")));
+    PintarTexto(LabelDica, Cinza);
+    LabelDica->adjustSize();
+
+    QFrame* Base = Painel(Aba, Ins ? "Panel2" : "Panel4", 48);
+    C.Anterior = Botao(Base, Ins ? "btnAnterior" : "btnAnteriorComposicoes", QStringLiteral("< Anterior"), 16, 10, 90,
+                       27);
+    C.Paginacao = new QLabel(QStringLiteral("Nenhum resultado"), Base);
+    C.Paginacao->setObjectName(Ins ? QStringLiteral("lblPaginacao") : QStringLiteral("lblPaginacaoComposicoes"));
+    C.Paginacao->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    C.Paginacao->setGeometry(350, Ins ? 16 : 15, 450, C.Paginacao->sizeHint().height());
+    C.Proxima = Botao(Base, Ins ? "btnProxima" : "btnProximaComposicoes", QStringLiteral("Próxima >"), 961, 10, 90, 27);
+    C.Paginas = Lista(Base, Ins ? "cbPaginaInsumos" : "cbPaginaComposicoes", 1063, 10, 76, 25);
+
+    Layout->addWidget(Topo);
+    Layout->addWidget(C.Grade, 1);
+    Layout->addWidget(Dica);
+    Layout->addWidget(Base);
+
+    if (Ins) {
+        Panel1 = Topo, Panel5 = Dica, Panel2 = Base, Label1 = LabelDica;
+        edPesquisa = C.Pesquisa, btnPesquisar = C.Pesquisar, btnCarregarTodosInsumos = C.CarregarTodos;
+        lblCacheInsumos = C.Origem, btnAtualizar = C.Atualizar, grdInsumos = C.Grade;
+        btnAnterior = C.Anterior, lblPaginacao = C.Paginacao, btnProxima = C.Proxima, cbPaginaInsumos = C.Paginas;
+    } else {
+        Panel3 = Topo, Panel6 = Dica, Panel4 = Base, Label2 = LabelDica;
+        edPesquisaComposicao = C.Pesquisa, btnPesquisarComposicao = C.Pesquisar;
+        btnCarregarTodasComposicoes = C.CarregarTodos, lblCacheComposicoes = C.Origem;
+        btnAtualizarComposicoes = C.Atualizar, grdComposicoes = C.Grade;
+        btnAnteriorComposicoes = C.Anterior, lblPaginacaoComposicoes = C.Paginacao;
+        btnProximaComposicoes = C.Proxima, cbPaginaComposicoes = C.Paginas;
+    }
+    return Aba;
+}
+
+TfrmPrincipal::TControlesAba& TfrmPrincipal::Controles(TTipoCatalogo Tipo) {
+    return Tipo == TTipoCatalogo::Insumos ? FInsumos : FComposicoes;
+}
+
+ConsultaPagina& TfrmPrincipal::Consulta(TTipoCatalogo Tipo) {
+    return Tipo == TTipoCatalogo::Insumos ? FConsultaInsumos : FConsultaComposicoes;
+}
+
+void TfrmPrincipal::FormCreate() {
+    // 1. Estado inicial.
+    FReferencias.clear();
+    FForcarOnline = false;
+    FAplicandoConfiguracoes = false;
+    FConsultaInsumos = ConsultaPagina{};
+    FConsultaComposicoes = ConsultaPagina{};
+
+    // 2 e 3. Preferências e cache; o programa segue mesmo sem cache.
+    FConfig = CarregarConfiguracoes();
+    std::string MensagemCache;
+    FCacheDisponivel = InicializarCache(MensagemCache);
+    if (!FCacheDisponivel)
+        DefinirStatusConexao(QStringLiteral("Cache local indisponível"));
+
+    // 4. Logotipo opcional ao lado do executável.
+    CarregarLogo();
+
+    // 5. Cabeçalho e rodapé.
+    const std::string Email = Aparar(Sessao.Email);
+    lblEmailUsuario->setText(Email.empty() ? QStringLiteral("Sessão autenticada") : QString::fromStdString(Email));
+    lblEmailUsuario->adjustSize();
+    DefinirStatusConexao(QStringLiteral("Sessão autenticada"));
+    lblVersao->setText(QStringLiteral("Tarvelindaro Consulta"));
+    lblVersao->adjustSize();
+
+    // 6 a 8. Listas preenchidas antes de ligar os manipuladores de mudança.
+    CarregarEstados();
+    SelecionarEstado(FConfig.Estado);
+    CarregarReferencias();
+    connect(cbReferencia, &QComboBox::currentIndexChanged, this, [this] { cbReferenciaChange(); });
+    cbRegime->setCurrentIndex(PosicaoDoRegime(FConfig.Regime));
+    connect(cbEstado, &QComboBox::currentIndexChanged, this, [this] { cbEstadoChange(); });
+    connect(cbRegime, &QComboBox::currentIndexChanged, this, [this] { cbRegimeChange(); });
+
+    // 9. Consultas ainda não definidas.
+    for (const auto Tipo : {TTipoCatalogo::Insumos, TTipoCatalogo::Composicoes}) {
+        auto& Q = Consulta(Tipo);
+        Q.Pagina = 1;
+        Q.TotalPaginas = 0;
+        Q.TotalResultados = 0;
+        Q.Texto.clear();
+        Q.UF = EstadoSelecionado();
+        Q.Regime = RegimeTodos;
+        auto& C = Controles(Tipo);
+        C.Anterior->setEnabled(false);
+        C.Proxima->setEnabled(false);
+        C.Paginacao->setText(QStringLiteral("Nenhum resultado"));
+    }
+
+    // 10 a 12.
+    MostrarAbaInicial();
+    ConfigurarGradeInsumos();
+    ConfigurarGradeComposicoes();
+    LigarManipuladoresFinais();
+    PosicionarAncorados();
+    FormResize();
+
+    // 13. Carga automática.
+    if (FConfig.CarregarInsumosAoIniciar) {
+        FConsultaInsumos.Definida = true;
+        ConsultarPaginaInsumos();
+        if (EstadoSelecionado() != "BR") {
+            FConsultaComposicoes.Definida = true;
+            ConsultarPaginaComposicoes();
+        } else {
+            lblPaginacaoComposicoes->setText(QStringLiteral("Selecione um estado para consultar composições."));
+        }
+    } else {
+        lblPaginacaoComposicoes->setText(QStringLiteral("Consulta não realizada automaticamente."));
+    }
+
+    // Sem cache toda consulta vai ao serviço: o aviso fica no rodapé, salvo quando há erro mais grave
+    // (referências não carregadas) a mostrar ali.
+    if (!FCacheDisponivel) {
+        lblStatusConexao->setToolTip(QStringLiteral("Cache local indisponível"));
+        if (lblStatusConexao->text() == QStringLiteral("Sessão autenticada"))
+            DefinirStatusConexao(QStringLiteral("Cache local indisponível"));
+    }
+}
+
+void TfrmPrincipal::CarregarLogo() {
+    imgLogo->hide();
+    const QString Arquivo = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("logo-tarvelindaro.png"));
+    if (!QFileInfo::exists(Arquivo))
+        return;
+    QPixmap Imagem;
+    if (!Imagem.load(Arquivo) || Imagem.isNull())
+        return;
+    imgLogo->setPixmap(Imagem.scaled(imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgLogo->show();
+}
+
+void TfrmPrincipal::MostrarAbaInicial() {
+    pgPrincipal->setCurrentWidget(FConfig.AbaInicial == "COMPOSICOES" ? tabComposicoes : tabInsumos);
+}
+
+void TfrmPrincipal::LigarManipuladoresFinais() {
+    for (QTableWidget* Grade : {grdInsumos, grdComposicoes}) {
+        Grade->setItemDelegate(new TDelegateGrade(this, Grade));
+        // A linha de títulos é o cabeçalho: recebe aqui as cores da linha 0.
+        const TAparenciaCelula Titulos = AparenciaCelula(TTipoCatalogo::Insumos, 0, 0, false);
+        Grade->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: %3; "
+                           "border: none; border-right: 1px solid rgb(222,214,206); "
+                           "border-bottom: 1px solid rgb(222,214,206); padding-left: 4px; }")
+                .arg(Cor(Titulos.Fundo).name(), Cor(Titulos.Texto).name(),
+                     Titulos.Negrito ? QStringLiteral("bold") : QStringLiteral("normal")));
+        Grade->installEventFilter(this);
+        Grade->viewport()->installEventFilter(this);
+    }
+    connect(grdInsumos, &QTableWidget::doubleClicked, this, [this] { grdInsumosDblClick(); });
+    connect(grdComposicoes, &QTableWidget::doubleClicked, this, [this] { grdComposicoesDblClick(); });
+    edPesquisa->installEventFilter(this);
+    edPesquisaComposicao->installEventFilter(this);
+    connect(cbPaginaInsumos, &QComboBox::currentIndexChanged, this, [this] { cbPaginaInsumosChange(); });
+    connect(cbPaginaComposicoes, &QComboBox::currentIndexChanged, this, [this] { cbPaginaComposicoesChange(); });
+}
+
+bool TfrmPrincipal::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Evento->type() == QEvent::KeyPress) {
+        const auto* Tecla = static_cast<QKeyEvent*>(Evento);
+        const bool Enter = Tecla->key() == Qt::Key_Return || Tecla->key() == Qt::Key_Enter;
+        if (Enter && (Objeto == edPesquisa || Objeto == edPesquisaComposicao)) {
+            char Key = 13;
+            if (Objeto == edPesquisa)
+                edPesquisaKeyPress(Key);
+            else
+                edPesquisaComposicaoKeyPress(Key);
+            return Key == 0;
+        }
+        if (Enter && (Objeto == grdInsumos || Objeto == grdComposicoes)) {
+            int Key = 13;
+            if (Objeto == grdInsumos)
+                grdInsumosKeyDown(Key);
+            else
+                grdComposicoesKeyDown(Key);
+            return Key == 0;
+        }
+    } else if (Evento->type() == QEvent::Resize && grdInsumos && grdComposicoes &&
+               (Objeto == grdInsumos->viewport() || Objeto == grdComposicoes->viewport())) {
+        // A largura útil da grade só se conhece depois que ela mesma se arruma.
+        FormResize();
+    }
+    return QWidget::eventFilter(Objeto, Evento);
+}
+
+void TfrmPrincipal::resizeEvent(QResizeEvent* Evento) {
+    QWidget::resizeEvent(Evento);
+    PosicionarAncorados();
+    FormResize();
+}
+
+void TfrmPrincipal::PosicionarAncorados() {
+    if (!pnlCabecalho || !grdInsumos || !grdComposicoes)
+        return;
+    const int Delta = width() - LarguraProjeto;
+    btnConfiguracoes->move(985 + Delta, 20);
+    BitBtn1->move(1113 + Delta, 20);
+    DefinirStatusConexao(lblStatusConexao->text());
+    for (auto* C : {&FInsumos, &FComposicoes}) {
+        C->Atualizar->move(1048 + Delta, 17);
+        AjustarRotuloOrigem(C->Origem);
+        C->Paginacao->resize(std::max(0, 450 + Delta), C->Paginacao->height());
+        C->Proxima->move(961 + Delta, 10);
+        C->Paginas->move(1063 + Delta, 10);
+    }
+}
+
+void TfrmPrincipal::AjustarRotuloOrigem(QLabel* Rotulo) {
+    // Ancorado à direita: cresce para a esquerda, 10 pixels antes do botão Atualizar.
+    const int Direita = 1038 + (width() - LarguraProjeto);
+    const QSize Tamanho = Rotulo->sizeHint();
+    Rotulo->setGeometry(Direita - Tamanho.width(), 23, Tamanho.width(), Tamanho.height());
+}
+
+void TfrmPrincipal::DefinirStatusConexao(const QString& Texto) {
+    lblStatusConexao->setText(Texto);
+    // Largura 83 alinhada à direita; um texto maior cresce para a esquerda em vez de ser cortado.
+    const int Direita = 1140 + (width() - LarguraProjeto);
+    const int Largura = std::max(83, lblStatusConexao->sizeHint().width());
+    lblStatusConexao->setGeometry(Direita - Largura, 7, Largura, lblStatusConexao->sizeHint().height());
+}
+
+void TfrmPrincipal::FormResize() {
+    if (!grdInsumos || !grdComposicoes)
+        return;
+    for (QTableWidget* Grade : {grdInsumos, grdComposicoes}) {
+        std::vector<int> Larguras;
+        for (int C = 0; C < Grade->columnCount(); ++C)
+            Larguras.push_back(Grade->columnWidth(C));
+        if (Larguras.size() < 2)
+            continue;
+        const int Nova = LarguraDescricao(Grade->viewport()->width(), Larguras);
+        if (Grade->columnWidth(1) != Nova)
+            Grade->setColumnWidth(1, Nova);
+    }
+}
+
+void TfrmPrincipal::GridPrepareCanvas(QTableWidget* Grade, int Coluna, int Linha, bool Selecionada,
+                                      QStyleOptionViewItem& Opcao) const {
+    const TTipoCatalogo Tipo = Grade == grdComposicoes ? TTipoCatalogo::Composicoes : TTipoCatalogo::Insumos;
+    const TAparenciaCelula A = AparenciaCelula(Tipo, Coluna, Linha, Selecionada);
+    if (!A.Alterar)
+        return;
+    Opcao.backgroundBrush = QBrush(Cor(A.Fundo));
+    Opcao.palette.setColor(QPalette::Text, Cor(A.Texto));
+    Opcao.font.setBold(A.Negrito);
+}
+
+void TfrmPrincipal::FormCloseQuery(bool& PodeFechar) {
+    // Lidas de novo: a confirmação mudada nas preferências vale já no próximo fechamento.
+    const TConfiguracoes Atuais = CarregarConfiguracoes();
+    PodeFechar = !Atuais.ConfirmarAoSair ||
+                 Perguntar(this, QStringLiteral("Deseja realmente sair do Tarvelindaro Consulta?"));
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* Evento) {
+    bool PodeFechar = true;
+    FormCloseQuery(PodeFechar);
+    if (PodeFechar)
+        Evento->accept();
+    else
+        Evento->ignore();
+}

@@ -1,0 +1,115 @@
+// Janela principal: detalhes, preferências e "Sobre".
+#include "ui/uPrincipal.h"
+
+#include "ui/uConfiguracoes.h"
+#include "ui/uDetalheComposicao.h"
+#include "ui/uDetalheInsumo.h"
+#include "ui/uSobre.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <memory>
+
+void TfrmPrincipal::AbrirDetalhe(TTipoCatalogo Tipo) {
+    QTableWidget* Grade = Controles(Tipo).Grade;
+    const int Linha = Grade->currentRow();
+    if (Linha < 0 || Linha >= Grade->rowCount())
+        return;
+    const QTableWidgetItem* Item = Grade->item(Linha, 0);
+    const std::string Codigo = Item ? Aparar(Item->text().toStdString()) : std::string();
+    if (Codigo.empty())
+        return;
+    // A UF é a da página mostrada; regime e referência são os escolhidos agora.
+    if (Tipo == TTipoCatalogo::Insumos)
+        AbrirDetalheInsumo(this, Codigo, FConsultaInsumos.UF, RegimeSelecionado(), DataReferenciaSelecionada());
+    else
+        AbrirDetalheComposicao(this, Codigo, FConsultaComposicoes.UF, RegimeSelecionado(),
+                               DataReferenciaSelecionada());
+}
+
+void TfrmPrincipal::grdInsumosDblClick() {
+    AbrirDetalhe(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::grdComposicoesDblClick() {
+    AbrirDetalhe(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::grdInsumosKeyDown(int& Key) {
+    if (Key != 13)
+        return;
+    Key = 0;
+    grdInsumosDblClick();
+}
+
+void TfrmPrincipal::grdComposicoesKeyDown(int& Key) {
+    if (Key != 13)
+        return;
+    Key = 0;
+    grdComposicoesDblClick();
+}
+
+void TfrmPrincipal::BitBtn1Click() {
+    if (frmSobre)
+        frmSobre->exec();
+}
+
+void TfrmPrincipal::btnConfiguracoesClick() {
+    // Criada para esta vez só; destruída em todo caminho ao sair daqui.
+    const auto Janela = std::make_unique<TfrmConfiguracoes>(this);
+    if (Janela->exec() != QDialog::Accepted)
+        return;
+
+    const std::string UFAnterior = UFDoRotulo(cbEstado->currentText().toStdString());
+    const int RegimeAnterior = cbRegime->currentIndex();
+    const std::string ReferenciaAnterior = DataReferenciaSelecionada();
+    const bool InsumosDefinida = FConsultaInsumos.Definida;
+    const bool ComposicoesDefinida = FConsultaComposicoes.Definida;
+    const int32_t LimiteAnterior = FConfig.ResultadosPorPagina;
+
+    FConfig = CarregarConfiguracoes();
+    {
+        // Os manipuladores de mudança das listas ficam quietos enquanto as preferências entram.
+        FAplicandoConfiguracoes = true;
+        const auto Fim = qScopeGuard([this] { FAplicandoConfiguracoes = false; });
+        AplicarConfiguracoesNasListas();
+        MostrarAbaInicial();
+    }
+
+    const std::string UFNova = UFDoRotulo(cbEstado->currentText().toStdString());
+    if (UFNova == UFAnterior && cbRegime->currentIndex() == RegimeAnterior &&
+        DataReferenciaSelecionada() == ReferenciaAnterior && FConfig.ResultadosPorPagina == LimiteAnterior)
+        return;
+
+    for (auto* Q : {&FConsultaInsumos, &FConsultaComposicoes}) {
+        Q->Pagina = 1;
+        Q->UF = UFNova;
+        Q->Regime = RegimeTodos;
+    }
+    if (UFNova != UFAnterior) {
+        for (auto* C : {&FInsumos, &FComposicoes}) {
+            C->Grade->clearContents();
+            C->Grade->setRowCount(0);
+            C->Paginacao->setText(QStringLiteral("Atualizando consulta para o novo estado..."));
+        }
+    }
+    bool RodarComposicoes = ComposicoesDefinida;
+    if (UFNova == "BR") {
+        FConsultaComposicoes.Definida = false;
+        RodarComposicoes = false;
+        grdComposicoes->clearContents();
+        grdComposicoes->setRowCount(0);
+        // Sem consulta definida, os botões de página não teriam o que fazer.
+        btnAnteriorComposicoes->setEnabled(false);
+        btnProximaComposicoes->setEnabled(false);
+        lblPaginacaoComposicoes->setText(QStringLiteral("Selecione um estado para consultar composições."));
+    }
+    if (InsumosDefinida)
+        ConsultarPaginaInsumos();
+    if (RodarComposicoes)
+        ConsultarPaginaComposicoes();
+}

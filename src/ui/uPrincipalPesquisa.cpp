@@ -1,0 +1,386 @@
+// Janela principal: pesquisa paginada de insumos e composições (um algoritmo para os dois tipos).
+#include "ui/uPrincipal.h"
+
+#include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "ui/uDialogos.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
+
+namespace {
+
+const char* MensagemDadosInvalidos(TTipoCatalogo Tipo) {
+    return Tipo == TTipoCatalogo::Insumos ? "A resposta da API não contém uma lista válida de insumos."
+                                          : "A resposta da API não contém uma lista válida de composições.";
+}
+
+const char* MensagemNadaParaAtualizar(TTipoCatalogo Tipo) {
+    return Tipo == TTipoCatalogo::Insumos ? "Não há uma consulta de insumos para atualizar."
+                                          : "Não há uma consulta de composições para atualizar.";
+}
+
+} // namespace
+
+void TfrmPrincipal::ConfigurarGradeInsumos() {
+    ConfigurarGrade(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::ConfigurarGradeComposicoes() {
+    ConfigurarGrade(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::ConfigurarGrade(TTipoCatalogo Tipo) {
+    QTableWidget* Grade = Controles(Tipo).Grade;
+    const auto& Titulos = TitulosColunas(Tipo);
+    const auto& Larguras = LargurasColunas(Tipo);
+    Grade->setColumnCount(static_cast<int>(Titulos.size()));
+    Grade->setRowCount(0);
+    QStringList Textos;
+    for (const auto& T : Titulos)
+        Textos << QString::fromStdString(T);
+    Grade->setHorizontalHeaderLabels(Textos);
+    for (std::size_t C = 0; C < Larguras.size(); ++C)
+        Grade->setColumnWidth(static_cast<int>(C), Larguras[C]);
+    Grade->verticalHeader()->hide();
+    Grade->verticalHeader()->setDefaultSectionSize(28);
+    Grade->horizontalHeader()->setFixedHeight(28);
+    Grade->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Grade->horizontalHeader()->setStretchLastSection(false);
+    Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grade->setShowGrid(true);
+    Grade->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Grade->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Grade->setWordWrap(false);
+}
+
+void TfrmPrincipal::ConsultarPaginaInsumos() {
+    ConsultarPagina(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::ConsultarPaginaComposicoes() {
+    ConsultarPagina(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
+    auto& C = Controles(Tipo);
+    auto& Q = Consulta(Tipo);
+
+    C.Pesquisar->setEnabled(false);
+    C.Anterior->setEnabled(false);
+    C.Proxima->setEnabled(false);
+    C.Pesquisar->setText(QStringLiteral("Pesquisando..."));
+    const auto Restaurar = qScopeGuard([&C] {
+        C.Pesquisar->setEnabled(true);
+        C.Pesquisar->setText(QStringLiteral("Pesquisar"));
+    });
+
+    const std::string DataReferencia = DataReferenciaSelecionada();
+    const int32_t Limite = FConfig.ResultadosPorPagina;
+    const std::string Tipocache = TipoCache(Tipo);
+    const std::string Chave = ChaveCache(Q, DataReferencia, Limite);
+
+    TJson Resposta;
+    bool DoCache = false;
+    if (!FForcarOnline) {
+        std::string Guardada;
+        if (LerCache(Tipocache, Chave, Guardada)) {
+            // Página guardada que não analisa mais (ou não é objeto) conta como ausente.
+            TJson Lida = TJson::parse(Guardada, nullptr, false);
+            if (Lida.is_object()) {
+                Resposta = std::move(Lida);
+                DoCache = true;
+            }
+        }
+    }
+
+    if (!DoCache) {
+        std::string Mensagem;
+        const bool Ok = Tipo == TTipoCatalogo::Insumos
+                            ? ConsultarInsumos(Q.Texto, Q.UF, Q.Regime, DataReferencia, Q.Pagina, Limite, Resposta,
+                                               Mensagem, false)
+                            : ConsultarComposicoes(Q.Texto, Q.UF, Q.Regime, DataReferencia, Q.Pagina, Limite,
+                                                   Resposta, Mensagem);
+        if (!Ok) {
+            C.Origem->setText(QStringLiteral("Falha na consulta à API"));
+            AjustarRotuloOrigem(C.Origem);
+            MostrarMensagem(this, QString::fromStdString(Mensagem));
+            return;
+        }
+        std::string MensagemGravacao;
+        GravarCache(Tipocache, Chave, Resposta.dump(-1, ' ', false, TJson::error_handler_t::replace),
+                    MensagemGravacao);
+    }
+
+    C.Origem->setText(DoCache ? QStringLiteral("Origem: cache local") : QStringLiteral("Origem: API (consulta online)"));
+    AjustarRotuloOrigem(C.Origem);
+
+    LerTotaisResposta(Resposta, Q);
+
+    const auto Dados = Resposta.find("dados");
+    if (Dados == Resposta.end() || !Dados->is_array()) {
+        MostrarMensagem(this, QString::fromUtf8(MensagemDadosInvalidos(Tipo)));
+        return;
+    }
+
+    const std::string Regime = RegimeSelecionado();
+    QTableWidget* Grade = C.Grade;
+    Grade->clearContents();
+    Grade->setRowCount(static_cast<int>(Dados->size()));
+    int Linha = 0;
+    for (const auto& Elemento : *Dados) {
+        const auto Textos = TextosLinha(Tipo, Elemento, Regime);
+        for (std::size_t Coluna = 0; Coluna < Textos.size(); ++Coluna) {
+            auto* Item = new QTableWidgetItem(QString::fromStdString(Textos[Coluna]));
+            Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            Grade->setItem(Linha, static_cast<int>(Coluna), Item);
+        }
+        ++Linha;
+    }
+
+    AtualizarPaginacaoDe(Tipo);
+}
+
+void TfrmPrincipal::AtualizarPaginacao() {
+    AtualizarPaginacaoDe(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::AtualizarPaginacaoComposicoes() {
+    AtualizarPaginacaoDe(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::AtualizarPaginacaoDe(TTipoCatalogo Tipo) {
+    auto& C = Controles(Tipo);
+    auto& Q = Consulta(Tipo);
+    const TEstadoPaginacao E = CalcularPaginacao(Q);
+
+    Q.PreenchendoPaginas = true;
+    {
+        const auto Fim = qScopeGuard([&Q] { Q.PreenchendoPaginas = false; });
+        C.Paginas->clear();
+        QStringList Paginas;
+        Paginas.reserve(static_cast<qsizetype>(E.Paginas.size()));
+        for (const auto& P : E.Paginas)
+            Paginas << QString::fromStdString(P);
+        C.Paginas->addItems(Paginas);
+        C.Paginas->setCurrentIndex(E.Selecionada);
+        C.Paginas->setEnabled(E.ListaHabilitada);
+    }
+
+    C.Paginacao->setText(QString::fromStdString(E.Rotulo));
+    C.Anterior->setEnabled(E.AnteriorHabilitado);
+    C.Proxima->setEnabled(E.ProximaHabilitado);
+}
+
+// ---- Pesquisa, carregar todos ----
+
+void TfrmPrincipal::Pesquisar(TTipoCatalogo Tipo) {
+    auto& C = Controles(Tipo);
+    const std::string Texto = Aparar(C.Pesquisa->text().toStdString());
+    if (Texto.empty()) {
+        MostrarMensagem(this, QStringLiteral("Informe um código ou descrição para pesquisar."));
+        C.Pesquisa->setFocus();
+        return;
+    }
+    const std::string UF = EstadoSelecionado();
+    if (Tipo == TTipoCatalogo::Composicoes && UF == "BR") {
+        MostrarMensagem(this,
+                        QStringLiteral("Média nacional não disponível para composições. Por favor, selecione um estado."));
+        cbEstado->setFocus();
+        return;
+    }
+    auto& Q = Consulta(Tipo);
+    Q.Texto = Texto;
+    Q.UF = UF;
+    Q.Regime = RegimeTodos;
+    Q.Definida = true;
+    Q.Pagina = 1;
+    ConsultarPagina(Tipo);
+}
+
+void TfrmPrincipal::CarregarTodos(TTipoCatalogo Tipo) {
+    const std::string UF = EstadoSelecionado();
+    if (Tipo == TTipoCatalogo::Composicoes && UF == "BR") {
+        MostrarMensagem(this, QStringLiteral("Para carregar as composições, é necessário selecionar um estado."));
+        cbEstado->setFocus();
+        return;
+    }
+    Controles(Tipo).Pesquisa->clear();
+    auto& Q = Consulta(Tipo);
+    Q.Texto.clear();
+    Q.UF = UF;
+    Q.Regime = RegimeTodos;
+    Q.Pagina = 1;
+    Q.Definida = true;
+    ConsultarPagina(Tipo);
+}
+
+void TfrmPrincipal::btnPesquisarClick() {
+    Pesquisar(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::btnPesquisarComposicaoClick() {
+    Pesquisar(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::btnCarregarTodosInsumosClick() {
+    CarregarTodos(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::btnCarregarTodasComposicoesClick() {
+    CarregarTodos(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::edPesquisaKeyPress(char& Key) {
+    if (Key != 13)
+        return;
+    Key = 0;
+    btnPesquisarClick();
+}
+
+void TfrmPrincipal::edPesquisaComposicaoKeyPress(char& Key) {
+    if (Key != 13)
+        return;
+    Key = 0;
+    btnPesquisarComposicaoClick();
+}
+
+// ---- Páginas ----
+
+void TfrmPrincipal::PaginaAnterior(TTipoCatalogo Tipo) {
+    auto& Q = Consulta(Tipo);
+    if (!Q.Definida || Q.Pagina <= 1)
+        return;
+    --Q.Pagina;
+    ConsultarPagina(Tipo);
+}
+
+void TfrmPrincipal::PaginaSeguinte(TTipoCatalogo Tipo) {
+    auto& Q = Consulta(Tipo);
+    if (!Q.Definida || Q.Pagina >= Q.TotalPaginas)
+        return;
+    ++Q.Pagina;
+    ConsultarPagina(Tipo);
+}
+
+void TfrmPrincipal::PaginaEscolhida(TTipoCatalogo Tipo) {
+    auto& Q = Consulta(Tipo);
+    const int Posicao = Controles(Tipo).Paginas->currentIndex();
+    // Depois de uma troca de estado a lista ainda mostra as páginas da consulta abandonada:
+    // escolher uma delas não pode reviver essa consulta.
+    if (Q.PreenchendoPaginas || Posicao < 0 || !Q.Definida)
+        return;
+    const int32_t Pagina = Posicao + 1;
+    if (Pagina == Q.Pagina)
+        return;
+    Q.Pagina = Pagina;
+    ConsultarPagina(Tipo);
+}
+
+void TfrmPrincipal::btnAnteriorClick() {
+    PaginaAnterior(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::btnProximaClick() {
+    PaginaSeguinte(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::btnAnteriorComposicoesClick() {
+    PaginaAnterior(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::btnProximaComposicoesClick() {
+    PaginaSeguinte(TTipoCatalogo::Composicoes);
+}
+
+void TfrmPrincipal::cbPaginaInsumosChange() {
+    PaginaEscolhida(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::cbPaginaComposicoesChange() {
+    PaginaEscolhida(TTipoCatalogo::Composicoes);
+}
+
+// ---- Atualizar ----
+
+void TfrmPrincipal::Atualizar(TTipoCatalogo Tipo) {
+    auto& Q = Consulta(Tipo);
+    auto& C = Controles(Tipo);
+    if (Q.Atualizando)
+        return;
+    if (!Q.Definida) {
+        MostrarMensagem(this, QString::fromUtf8(MensagemNadaParaAtualizar(Tipo)));
+        return;
+    }
+    Q.Atualizando = true;
+    C.Atualizar->setEnabled(false);
+    FForcarOnline = true;
+    const auto Fim = qScopeGuard([this, &Q, &C] {
+        FForcarOnline = false;
+        Q.Atualizando = false;
+        C.Atualizar->setEnabled(true);
+    });
+    ConsultarPagina(Tipo);
+}
+
+void TfrmPrincipal::btnAtualizarClick() {
+    Atualizar(TTipoCatalogo::Insumos);
+}
+
+void TfrmPrincipal::btnAtualizarComposicoesClick() {
+    Atualizar(TTipoCatalogo::Composicoes);
+}
+
+// ---- Mudanças dos filtros ----
+
+void TfrmPrincipal::cbEstadoChange() {
+    if (FAplicandoConfiguracoes)
+        return;
+    // Abandona as duas consultas sem rodar outra: a próxima pesquisa leva o estado novo.
+    for (const auto Tipo : {TTipoCatalogo::Insumos, TTipoCatalogo::Composicoes}) {
+        auto& Q = Consulta(Tipo);
+        auto& C = Controles(Tipo);
+        Q.Texto.clear();
+        Q.Pagina = 1;
+        Q.TotalPaginas = 0;
+        Q.TotalResultados = 0;
+        Q.Definida = false;
+        C.Grade->clearContents();
+        C.Grade->setRowCount(0);
+        C.Anterior->setEnabled(false);
+        C.Proxima->setEnabled(false);
+    }
+    lblPaginacao->setText(QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todos."));
+    lblPaginacaoComposicoes->setText(QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todas."));
+}
+
+void TfrmPrincipal::RefazerConsultasDefinidas() {
+    if (FConsultaInsumos.Definida) {
+        FConsultaInsumos.Pagina = 1;
+        ConsultarPaginaInsumos();
+    }
+    if (FConsultaComposicoes.Definida) {
+        FConsultaComposicoes.Pagina = 1;
+        ConsultarPaginaComposicoes();
+    }
+}
+
+void TfrmPrincipal::cbRegimeChange() {
+    if (FAplicandoConfiguracoes)
+        return;
+    RefazerConsultasDefinidas();
+}
+
+void TfrmPrincipal::cbReferenciaChange() {
+    if (FAplicandoConfiguracoes)
+        return;
+    RefazerConsultasDefinidas();
+}
