@@ -17,3 +17,9 @@ bool LimparCache(std::string& Mensagem);
 
 // Fecha a conexão e volta ao estado inicial (fim do processo; testes).
 void FinalizarCache();
+
+// Costuras para testes: espera máxima por um arquivo travado por outra conexão (0 volta ao padrão) e
+// um texto fixo para atualizado_em (vazio volta à hora local).
+inline constexpr int EsperaOcupadoCacheMs = 2000;
+void DefinirEsperaOcupadoParaTestes(int Milissegundos);
+void DefinirDataHoraCacheParaTestes(const std::string& DataHora);
