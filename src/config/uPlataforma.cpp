@@ -68,9 +68,16 @@ std::string Utf8DeCaminho(const std::filesystem::path& Caminho) { return Estreit
 bool HoraLocal(std::time_t Instante, std::tm& Hora) { return localtime_s(&Hora, &Instante) == 0; }
 
 std::string PastaUsuarioPlataforma() {
-    const wchar_t* Local = _wgetenv(L"LOCALAPPDATA");
-    if (Local == nullptr || *Local == L'\0')
+    const DWORD Tamanho = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (Tamanho <= 1)
         return {};
+    std::wstring Local(Tamanho, L'\0');
+    const DWORD Lido = GetEnvironmentVariableW(L"LOCALAPPDATA", Local.data(), Tamanho);
+    if (Lido == 0 || Lido >= Tamanho)
+        return {};
+    Local.resize(Lido);
+    while (!Local.empty() && (Local.back() == L'\\' || Local.back() == L'/'))
+        Local.pop_back();
     return Estreito(Local);
 }
 
@@ -132,13 +139,23 @@ std::filesystem::path CaminhoDeUtf8(const std::string& Texto) { return std::file
 
 std::string Utf8DeCaminho(const std::filesystem::path& Caminho) { return Caminho.string(); }
 
+namespace {
+
+std::string SemBarraFinal(std::string Pasta) {
+    while (Pasta.size() > 1 && Pasta.back() == '/')
+        Pasta.pop_back();
+    return Pasta;
+}
+
+} // namespace
+
 bool HoraLocal(std::time_t Instante, std::tm& Hora) { return ::localtime_r(&Instante, &Hora) != nullptr; }
 
 std::string PastaUsuarioPlataforma() {
     // Um XDG_CONFIG_HOME relativo não vale, pela própria convenção do XDG.
     const char* Xdg = std::getenv("XDG_CONFIG_HOME");
     if (Xdg != nullptr && Xdg[0] == '/')
-        return Utf8DeCaminho(std::filesystem::path(Xdg).lexically_normal());
+        return SemBarraFinal(Utf8DeCaminho(std::filesystem::path(Xdg).lexically_normal()));
     const char* Casa = std::getenv("HOME");
     std::string PastaCasa = (Casa != nullptr) ? Casa : "";
     if (PastaCasa.empty()) {
@@ -147,7 +164,7 @@ std::string PastaUsuarioPlataforma() {
     }
     if (PastaCasa.empty())
         return {};
-    return Utf8DeCaminho((std::filesystem::path(PastaCasa) / ".config").lexically_normal());
+    return SemBarraFinal(Utf8DeCaminho((std::filesystem::path(PastaCasa) / ".config").lexically_normal()));
 }
 
 std::string CaminhoExecutavel() {

@@ -57,8 +57,10 @@ void EsperarIgual(const TConfiguracoes& Lido, const TConfiguracoes& Esperado, co
 
 TEST_F(Configuracoes, CaminhoENomeDaAplicacao) {
     EXPECT_EQ(NomeAplicacao(), "testes_configuracoes");
-    EXPECT_EQ(PastaUsuario(), FPasta.string());
-    EXPECT_EQ(FArquivo, FPasta / "testes_configuracoes" / "testes_configuracoes.cfg");
+    const std::string Pasta = PastaUsuario();
+    EXPECT_TRUE(fs::equivalent(Pasta, FPasta)) << Pasta;
+    EXPECT_NE(Pasta.back(), '/');
+    EXPECT_EQ(FArquivo, fs::path(Pasta) / "testes_configuracoes" / "testes_configuracoes.cfg");
 }
 
 TEST_F(Configuracoes, SemArquivoDaOsPadroesENaoCriaNada) {
