@@ -4,6 +4,7 @@
 
 #include "app/uDominio.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,3 +56,5 @@ inline constexpr std::size_t LimiteCorpoResposta = 64u * 1024u * 1024u;
 void DefinirEnderecoServicoParaTestes(const std::string& Endereco);
 void DefinirCertificadosCAParaTestes(const std::string& ArquivoPem);
 void DefinirTempoParaTestes(int Milissegundos);
+// Troca o limite do corpo lido (0 volta a LimiteCorpoResposta), para provar o corte sem gerar 64 MiB.
+void DefinirLimiteCorpoParaTestes(std::size_t Bytes);

@@ -1,0 +1,424 @@
+#include "api/uApiCliente.h"
+
+#include "ConstrucaoConfig.h"
+#include "api/uHttp.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+std::string EnderecoParaTestes;
+
+const char* const TextoSessaoNaoEncontrada = "Sessão não encontrada. Faça login novamente.";
+const char* const TextoRespostaInvalidaApi = "Resposta inválida da API.";
+
+constexpr std::initializer_list<long> ListaA = {200, 400, 401, 403, 404, 405, 422, 429, 500, 502, 503, 504};
+constexpr std::initializer_list<long> ListaL = {200, 400, 401, 403, 405, 422, 429, 500};
+
+bool Aceito(std::initializer_list<long> Lista, long Status) {
+    return std::find(Lista.begin(), Lista.end(), Status) != Lista.end();
+}
+
+// Leitura de um membro como texto: string, número ou booleano; nulo, array e objeto não se leem.
+bool LerComoTexto(const TJson& Valor, std::string& Texto) {
+    if (Valor.is_null() || Valor.is_array() || Valor.is_object()) return false;
+    Texto = TextoDoValorJSON(Valor);
+    return true;
+}
+
+struct TOperacao {
+    const char* Caminho;
+    const char* Recusa;
+    const char* Conexao;
+};
+
+const TOperacao OpReferencias{"/api/desktop/referencias.php", "Não foi possível carregar as referências.",
+                              "Erro ao carregar as referências. Verifique sua conexão."};
+const TOperacao OpInsumos{"/api/desktop/insumos.php", "Não foi possível consultar os insumos.",
+                          "Erro ao consultar os insumos. Verifique sua conexão."};
+const TOperacao OpComposicoes{"/api/desktop/composicoes.php", "Não foi possível consultar as composições.",
+                              "Erro ao consultar as composições. Verifique sua conexão."};
+const TOperacao OpComposicao{"/api/desktop/composicao.php", "Não foi possível consultar a composição.",
+                             "Erro ao consultar a composição. Verifique sua conexão."};
+const TOperacao OpExplodida{"/api/desktop/composicao_explode.php",
+                            "Não foi possível consultar a composição explodida.",
+                            "Erro ao consultar a composição explodida. Verifique sua conexão."};
+const TOperacao OpHistorico{"/api/desktop/historico.php", "Não foi possível consultar o histórico de preços.",
+                            "Erro ao consultar o histórico de preços. Verifique sua conexão."};
+
+// Falha de troca dentro do envelope: vira o texto de conexão da operação.
+struct TFalhaTroca {};
+
+// Sessão, pedido e envelope comuns às operações autorizadas. Verdadeiro com o objeto de uma
+// resposta 200; falso com Mensagem pronta (recusa, "message" do serviço ou texto de conexão).
+bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, std::string& Mensagem) {
+    if (Sessao.Token.empty()) {
+        Mensagem = TextoSessaoNaoEncontrada;
+        return false;
+    }
+    try {
+        TPedidoHttp P;
+        P.Url = EnderecoServico() + Op.Caminho;
+        P.Corpo = Pedido.dump();
+        P.TempoMs = TempoEfetivoMs(TempoConsultaMs);
+        P.Cabecalhos = {"Content-Type: application/json", "Accept: application/json",
+                        "Authorization: Bearer " + Sessao.Token};
+        TRespostaHttp R;
+        if (!ExecutarHttp(P, R) || !Aceito(ListaA, R.Status)) throw TFalhaTroca{};
+        TJson Valor = TJson::parse(R.Corpo);
+        if (R.Status != 200) {
+            std::string Texto;
+            if (Valor.is_object()) {
+                auto It = Valor.find("message");
+                if (It != Valor.end() && !LerComoTexto(*It, Texto)) throw TFalhaTroca{};
+            }
+            Mensagem = Texto.empty() ? std::string(Op.Recusa) : Texto;
+            return false;
+        }
+        if (!Valor.is_object()) {
+            Mensagem = TextoRespostaInvalidaApi;
+            return false;
+        }
+        Objeto = std::move(Valor);
+        return true;
+    } catch (...) {
+        Mensagem = Op.Conexao;
+        return false;
+    }
+}
+
+// Executa a troca e, em 200, entrega o objeto ao chamador; Verificar roda as checagens próprias.
+template <typename FVerificar>
+bool Consultar(const TOperacao& Op, const TJson& Pedido, TJson& Json, std::string& Mensagem, FVerificar Verificar) {
+    TJson Objeto;
+    if (!TrocarAutorizada(Op, Pedido, Objeto, Mensagem)) return false;
+    try {
+        if (!Verificar(Objeto, Mensagem)) return false;
+    } catch (...) {
+        Mensagem = Op.Conexao;
+        return false;
+    }
+    Json = std::move(Objeto);
+    return true;
+}
+
+bool Consultar(const TOperacao& Op, const TJson& Pedido, TJson& Json, std::string& Mensagem) {
+    return Consultar(Op, Pedido, Json, Mensagem, [](const TJson&, std::string&) { return true; });
+}
+
+void LimitarPagina(int32_t& Pagina, int32_t& Limite) {
+    if (Pagina < 1) Pagina = 1;
+    if (Limite < 1) Limite = 20;
+    if (Limite > 100) Limite = 100;
+}
+
+bool ComecaComDigito(const std::string& Texto) {
+    return !Texto.empty() && Texto[0] >= '0' && Texto[0] <= '9';
+}
+
+}  // namespace
+
+std::string EnderecoServico() {
+    return EnderecoParaTestes.empty() ? std::string(TARVELINDARO_ENDERECO_SERVICO) : EnderecoParaTestes;
+}
+
+void DefinirEnderecoServicoParaTestes(const std::string& Endereco) { EnderecoParaTestes = Endereco; }
+
+// ---- Login ----
+
+bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::string& Token,
+                       std::string& Mensagem, std::string& DownloadUrl) {
+    Token.clear();
+    Mensagem.clear();
+    DownloadUrl.clear();
+    const char* const TextoConexao = "Erro de comunicação com o Tarvelindaro.";
+    try {
+        TJson Pedido = TJson::object();
+        Pedido["email"] = Email;
+        Pedido["senha"] = Senha;
+        Pedido["versao"] = VersaoPrograma;
+
+        TPedidoHttp P;
+        P.Url = EnderecoServico() + "/api/desktop/login.php";
+        P.Corpo = Pedido.dump();
+        P.TempoMs = TempoEfetivoMs(TempoLoginMs);
+        P.Cabecalhos = {"Content-Type: application/json", "Accept: application/json",
+                        std::string("User-Agent: TarvelindaroConsulta/") + VersaoPrograma};
+        TRespostaHttp R;
+        if (!ExecutarHttp(P, R) || !Aceito(ListaL, R.Status)) throw TFalhaTroca{};
+
+        if (R.Status == 200) {
+            TJson Valor = TJson::parse(R.Corpo);
+            if (!Valor.is_object()) {
+                Mensagem = "Resposta inválida do servidor.";
+                return false;
+            }
+            bool Sucesso = false;
+            auto ItSucesso = Valor.find("success");
+            if (ItSucesso != Valor.end() && !LerBooleanoJSON(*ItSucesso, Sucesso)) throw TFalhaTroca{};
+            if (!Sucesso) {
+                auto ItMsg = Valor.find("message");
+                if (ItMsg == Valor.end()) {
+                    Mensagem = "Não foi possível autenticar.";
+                } else if (!LerComoTexto(*ItMsg, Mensagem)) {
+                    throw TFalhaTroca{};
+                }
+                return false;
+            }
+            auto ItToken = Valor.find("token");
+            if (ItToken == Valor.end()) {
+                Mensagem = "O servidor não retornou o token.";
+                return false;
+            }
+            std::string Lido;
+            if (!LerComoTexto(*ItToken, Lido)) throw TFalhaTroca{};
+            if (Lido.size() != 64) {
+                Mensagem = "Token de autenticação inválido.";
+                return false;
+            }
+            Token = std::move(Lido);
+            return true;
+        }
+
+        // Outro status aceito: a leitura do corpo é tentativa; qualquer falha nela é engolida.
+        try {
+            TJson Valor = TJson::parse(R.Corpo);
+            if (Valor.is_object()) {
+                std::string Texto, Endereco;
+                auto ItMsg = Valor.find("message");
+                if (ItMsg != Valor.end() && !LerComoTexto(*ItMsg, Texto)) throw TFalhaTroca{};
+                auto ItUrl = Valor.find("download_url");
+                if (ItUrl != Valor.end() && !LerComoTexto(*ItUrl, Endereco)) throw TFalhaTroca{};
+                Mensagem = std::move(Texto);
+                DownloadUrl = std::move(Endereco);
+            }
+        } catch (...) {
+            Mensagem.clear();
+            DownloadUrl.clear();
+        }
+        if (Mensagem.empty()) Mensagem = "Erro na comunicação. Código HTTP: " + std::to_string(R.Status);
+        return false;
+    } catch (...) {
+        Token.clear();
+        DownloadUrl.clear();
+        Mensagem = TextoConexao;
+        return false;
+    }
+}
+
+// ---- Listas ----
+
+bool ObterReferencias(TJson& Json, std::string& Mensagem) {
+    Json = nullptr;
+    Mensagem.clear();
+    return Consultar(OpReferencias, TJson::object(), Json, Mensagem, [](const TJson& Objeto, std::string& Msg) {
+        bool Sucesso = false;
+        auto ItSucesso = Objeto.find("success");
+        if (ItSucesso == Objeto.end() || !LerBooleanoJSON(*ItSucesso, Sucesso) || !Sucesso) {
+            auto ItMsg = Objeto.find("message");
+            if (ItMsg != Objeto.end() && !LerComoTexto(*ItMsg, Msg)) throw TFalhaTroca{};
+            // Uma falha nunca volta sem texto.
+            if (Msg.empty()) Msg = OpReferencias.Recusa;
+            return false;
+        }
+        auto ItRefs = Objeto.find("referencias");
+        if (ItRefs == Objeto.end() || !ItRefs->is_array()) {
+            Msg = "O servidor não retornou a lista de referências.";
+            return false;
+        }
+        return true;
+    });
+}
+
+bool ConsultarInsumos(const std::string& Termo, const std::string& Estado, const std::string& Regime,
+                      const std::string& DataRef, int32_t Pagina, int32_t Limite, TJson& Json,
+                      std::string& Mensagem, bool Detalhe) {
+    Json = nullptr;
+    Mensagem.clear();
+    try {
+        const std::string Texto = Aparar(Termo);
+        LimitarPagina(Pagina, Limite);
+        // O código do insumo vai como texto, do jeito que foi digitado: zeros à esquerda contam.
+        int32_t Numero = 0;
+        const bool EhCodigo = ComecaComDigito(Texto) && LerInteiro32(Texto, Numero);
+        TJson Pedido = TJson::object();
+        Pedido[EhCodigo ? "codigo" : "nome"] = Texto;
+        Pedido["estado"] = Estado;
+        Pedido["pagina"] = Pagina;
+        Pedido["limite"] = Limite;
+        Pedido["regime"] = Regime;
+        Pedido["detail"] = Detalhe;
+        Pedido["data_ref"] = DataRef;
+        return Consultar(OpInsumos, Pedido, Json, Mensagem);
+    } catch (...) {
+        Json = nullptr;
+        Mensagem = OpInsumos.Conexao;
+        return false;
+    }
+}
+
+bool ConsultarComposicoes(const std::string& Termo, const std::string& Estado, const std::string& Regime,
+                          const std::string& DataRef, int32_t Pagina, int32_t Limite, TJson& Json,
+                          std::string& Mensagem) {
+    Json = nullptr;
+    Mensagem.clear();
+    try {
+        const std::string Texto = Aparar(Termo);
+        LimitarPagina(Pagina, Limite);
+        TJson Pedido = TJson::object();
+        // Já o código da composição vai como número.
+        if (!Texto.empty()) {
+            int32_t Numero = 0;
+            if (LerInteiro32(Texto, Numero)) Pedido["codigo"] = Numero;
+            else Pedido["nome"] = Texto;
+        }
+        Pedido["estado"] = Estado;
+        Pedido["pagina"] = Pagina;
+        Pedido["limite"] = Limite;
+        Pedido["regime"] = Regime;
+        Pedido["data_ref"] = DataRef;
+        return Consultar(OpComposicoes, Pedido, Json, Mensagem);
+    } catch (...) {
+        Json = nullptr;
+        Mensagem = OpComposicoes.Conexao;
+        return false;
+    }
+}
+
+bool ConsultarInsumo(const std::string& Codigo, const std::string& Estado, const std::string& DataRef,
+                     TJson& Json, std::string& Mensagem) {
+    return ConsultarInsumos(Codigo, Estado, RegimeTodos, DataRef, 1, 1, Json, Mensagem, true);
+}
+
+// ---- Itens ----
+
+bool ConsultarComposicao(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
+                         const std::string& DataRef, TJson& Json, std::string& Mensagem) {
+    Json = nullptr;
+    Mensagem.clear();
+    try {
+        const std::string Cod = Aparar(Codigo);
+        if (Cod.empty()) {
+            Mensagem = "Código da composição não informado.";
+            return false;
+        }
+        TJson Pedido = TJson::object();
+        Pedido["codigo"] = Cod;
+        Pedido["estado"] = Estado;
+        Pedido["regime"] = Regime;
+        Pedido["data_ref"] = DataRef;
+        return Consultar(OpComposicao, Pedido, Json, Mensagem);
+    } catch (...) {
+        Json = nullptr;
+        Mensagem = OpComposicao.Conexao;
+        return false;
+    }
+}
+
+bool ConsultarComposicaoExplodida(const std::string& Codigo, const std::string& Estado,
+                                  const std::string& Regime, const std::string& DataRef, TJson& Json,
+                                  std::string& Mensagem) {
+    Json = nullptr;
+    Mensagem.clear();
+    try {
+        const std::string Cod = Aparar(Codigo);
+        if (Cod.empty()) {
+            Mensagem = "Código da composição não informado.";
+            return false;
+        }
+        std::string RegimeNormalizado;
+        if (IgualSemCaixa(Regime, RegimeNaoDesonerado)) RegimeNormalizado = RegimeNaoDesonerado;
+        else if (IgualSemCaixa(Regime, RegimeDesonerado)) RegimeNormalizado = RegimeDesonerado;
+        else {
+            Mensagem = "Regime de preços inválido para a composição explodida.";
+            return false;
+        }
+        TJson Pedido = TJson::object();
+        Pedido["codigo"] = Cod;
+        Pedido["estado"] = Estado;
+        Pedido["regime"] = RegimeNormalizado;
+        Pedido["data_ref"] = DataRef;
+        return Consultar(OpExplodida, Pedido, Json, Mensagem);
+    } catch (...) {
+        Json = nullptr;
+        Mensagem = OpExplodida.Conexao;
+        return false;
+    }
+}
+
+bool ConsultarHistorico(const std::string& Codigo, const std::string& Estado, const std::string& Tipo,
+                        const std::string& Periodo, TJson& Json, std::string& Mensagem) {
+    Json = nullptr;
+    Mensagem.clear();
+    try {
+        const std::string Cod = Aparar(Codigo);
+        if (Cod.empty()) {
+            Mensagem = "Código do insumo não informado.";
+            return false;
+        }
+        if (!IgualSemCaixa(Tipo, "insumo") && !IgualSemCaixa(Tipo, "composicao")) {
+            Mensagem = "Tipo de item inválido.";
+            return false;
+        }
+        static const char* const Periodos[] = {"1m", "2m", "3m", "6m", "1y", "2y"};
+        if (std::none_of(std::begin(Periodos), std::end(Periodos),
+                         [&](const char* P) { return Periodo == P; })) {
+            Mensagem = "Período de consulta inválido.";
+            return false;
+        }
+        TJson Pedido = TJson::object();
+        Pedido["codigo"] = Cod;
+        Pedido["estado"] = Estado;
+        Pedido["item"] = MinusculasAscii(Tipo);
+        Pedido["periodo"] = Periodo;
+        return Consultar(OpHistorico, Pedido, Json, Mensagem);
+    } catch (...) {
+        Json = nullptr;
+        Mensagem = OpHistorico.Conexao;
+        return false;
+    }
+}
+
+// ---- Imagem do insumo ----
+
+namespace {
+
+// O código vira um único segmento de caminho: só letras, dígitos, "-", "_" e "~" vão como estão.
+// Até o ponto é codificado, para que ".." não suba de pasta nem no cliente nem no servidor.
+std::string CodificarSegmento(const std::string& Texto) {
+    static const char* const Hex = "0123456789ABCDEF";
+    std::string Saida;
+    for (unsigned char C : Texto) {
+        const bool Livre = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' ||
+                           C == '_' || C == '~';
+        if (Livre) {
+            Saida += static_cast<char>(C);
+        } else {
+            Saida += '%';
+            Saida += Hex[C >> 4];
+            Saida += Hex[C & 0x0F];
+        }
+    }
+    return Saida;
+}
+
+}  // namespace
+
+bool BaixarImagemInsumo(const std::string& Codigo, std::string& Bytes) {
+    Bytes.clear();
+    try {
+        TPedidoHttp P;
+        P.Post = false;
+        P.Url = EnderecoServico() + "/img/" + CodificarSegmento(Aparar(Codigo)) + ".jpg";
+        P.TempoMs = TempoEfetivoMs(TempoImagemMs);
+        P.SeguirRedirecionamentos = true;
+        TRespostaHttp R;
+        if (!ExecutarHttp(P, R) || R.Status != 200) return false;
+        Bytes = std::move(R.Corpo);
+        return true;
+    } catch (...) {
+        Bytes.clear();
+        return false;
+    }
+}
