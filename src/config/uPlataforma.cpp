@@ -119,6 +119,8 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
         const DWORD Pedir = static_cast<DWORD>(std::min<std::size_t>(Alvo - Escrito, 1u << 20));
         if (!WriteFile(Arquivo, Conteudo.data() + Escrito, Pedir, &Feito, nullptr))
             Falhar(TextoErroWindows(GetLastError()));
+        if (Feito == 0)
+            Falhar(TextoErroWindows(ERROR_WRITE_FAULT));
         Escrito += Feito;
     }
     if (Simular)
