@@ -10,9 +10,13 @@
 
 namespace {
 
-bool EhBrancoOuControle(char C) { return static_cast<unsigned char>(C) <= 32; }
+bool EhBrancoOuControle(char C) {
+    return static_cast<unsigned char>(C) <= 32;
+}
 
-char MinusculaAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+char MinusculaAscii(char C) {
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+}
 
 } // namespace
 
@@ -278,7 +282,9 @@ const std::vector<std::string>& RotulosEstados() {
     return Rotulos;
 }
 
-std::string UFDoRotulo(std::string_view Rotulo) { return std::string(Rotulo.substr(0, 2)); }
+std::string UFDoRotulo(std::string_view Rotulo) {
+    return std::string(Rotulo.substr(0, 2));
+}
 
 int PosicaoDaUF(const std::vector<std::string>& Rotulos, std::string_view UF) {
     for (std::size_t I = 0; I < Rotulos.size(); ++I)
@@ -290,8 +296,9 @@ int PosicaoDaUF(const std::vector<std::string>& Rotulos, std::string_view UF) {
 // ---- Mês de referência ----
 
 std::string NomeMes(int Mes) {
-    static const char* const Nomes[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
-                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    static const char* const Nomes[] = {"Janeiro",  "Fevereiro", "Março",    "Abril",
+                                        "Maio",     "Junho",     "Julho",    "Agosto",
+                                        "Setembro", "Outubro",   "Novembro", "Dezembro"};
     if (Mes < 1 || Mes > 12)
         return {};
     return Nomes[Mes - 1];

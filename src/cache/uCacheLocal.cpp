@@ -19,9 +19,11 @@ constexpr const char* SqlTabela =
     "CREATE TABLE IF NOT EXISTS consultas_cache (id INTEGER PRIMARY KEY AUTOINCREMENT, tipo TEXT NOT NULL, "
     "chave TEXT NOT NULL, resposta TEXT NOT NULL, atualizado_em TEXT NOT NULL, UNIQUE(tipo, chave))";
 constexpr const char* SqlIndice = "CREATE INDEX IF NOT EXISTS idx_cache_tipo ON consultas_cache(tipo)";
-constexpr const char* SqlGravar = "INSERT OR REPLACE INTO consultas_cache (tipo, chave, resposta, atualizado_em) "
-                                  "VALUES (:tipo, :chave, :resposta, :atualizado_em)";
-constexpr const char* SqlLer = "SELECT resposta FROM consultas_cache WHERE tipo = :tipo AND chave = :chave LIMIT 1";
+constexpr const char* SqlGravar =
+    "INSERT OR REPLACE INTO consultas_cache (tipo, chave, resposta, atualizado_em) "
+    "VALUES (:tipo, :chave, :resposta, :atualizado_em)";
+constexpr const char* SqlLer =
+    "SELECT resposta FROM consultas_cache WHERE tipo = :tipo AND chave = :chave LIMIT 1";
 constexpr const char* SqlLimpar = "DELETE FROM consultas_cache";
 
 constexpr const char* TextoPastaCache = "Não foi possível criar a pasta do cache.";
@@ -46,7 +48,9 @@ TConexao Conexao;
 int EsperaOcupadoMs = EsperaOcupadoCacheMs;
 std::string DataHoraFixa;
 
-[[noreturn]] void Falhar(sqlite3* Banco) { throw TErroCache{sqlite3_errmsg(Banco)}; }
+[[noreturn]] void Falhar(sqlite3* Banco) {
+    throw TErroCache{sqlite3_errmsg(Banco)};
+}
 
 void Executar(sqlite3* Banco, const char* Sql) {
     if (sqlite3_exec(Banco, Sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -119,7 +123,9 @@ std::string PastaCache() {
     return Utf8DeCaminho(Pasta);
 }
 
-std::string ArquivoCache() { return Utf8DeCaminho(CaminhoDeUtf8(PastaCache()) / "cache_consultas.db"); }
+std::string ArquivoCache() {
+    return Utf8DeCaminho(CaminhoDeUtf8(PastaCache()) / "cache_consultas.db");
+}
 
 bool InicializarCache(std::string& Mensagem) {
     Mensagem.clear();
@@ -133,8 +139,8 @@ bool InicializarCache(std::string& Mensagem) {
             throw TErroCache{TextoPastaCache};
         if (!Conexao) {
             sqlite3* Bruta = nullptr;
-            const int Resultado =
-                sqlite3_open_v2(ArquivoCache().c_str(), &Bruta, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            const int Resultado = sqlite3_open_v2(ArquivoCache().c_str(), &Bruta,
+                                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
             TConexao Nova(Bruta);
             if (Resultado != SQLITE_OK)
                 throw TErroCache{Bruta != nullptr ? sqlite3_errmsg(Bruta) : sqlite3_errstr(Resultado)};
@@ -230,4 +236,6 @@ void DefinirEsperaOcupadoParaTestes(int Milissegundos) {
         sqlite3_busy_timeout(Conexao.get(), EsperaOcupadoMs);
 }
 
-void DefinirDataHoraCacheParaTestes(const std::string& DataHora) { DataHoraFixa = DataHora; }
+void DefinirDataHoraCacheParaTestes(const std::string& DataHora) {
+    DataHoraFixa = DataHora;
+}

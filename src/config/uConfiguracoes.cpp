@@ -12,13 +12,16 @@ constexpr const char* SecaoConsulta = "Consulta";
 constexpr const char* SecaoPrograma = "Programa";
 constexpr const char* SecaoLogin = "Login";
 
-std::filesystem::path CaminhoConfiguracoes() { return CaminhoDeUtf8(ArquivoConfiguracoes()); }
+std::filesystem::path CaminhoConfiguracoes() {
+    return CaminhoDeUtf8(ArquivoConfiguracoes());
+}
 
 } // namespace
 
 std::string NomeAplicacao() {
     const std::string Executavel = CaminhoExecutavel();
-    const std::string Nome = Executavel.empty() ? std::string() : Utf8DeCaminho(CaminhoDeUtf8(Executavel).stem());
+    const std::string Nome =
+        Executavel.empty() ? std::string() : Utf8DeCaminho(CaminhoDeUtf8(Executavel).stem());
     // Sem o executável (caso raro), um nome fixo ainda mantém preferências e cache juntos.
     return Nome.empty() ? std::string("TarvelindaroConsulta") : Nome;
 }
@@ -40,7 +43,8 @@ TConfiguracoes CarregarConfiguracoes() {
 
     TConfiguracoes Config;
     Config.Estado = Ini.LerTexto(SecaoConsulta, "Estado", Padrao.Estado);
-    Config.ResultadosPorPagina = Ini.LerInteiro(SecaoConsulta, "ResultadosPorPagina", Padrao.ResultadosPorPagina);
+    Config.ResultadosPorPagina =
+        Ini.LerInteiro(SecaoConsulta, "ResultadosPorPagina", Padrao.ResultadosPorPagina);
     Config.Regime = Ini.LerTexto(SecaoConsulta, "Regime", Padrao.Regime);
     Config.Referencia = Ini.LerTexto(SecaoConsulta, "Referencia", Padrao.Referencia);
     Config.AbaInicial = Ini.LerTexto(SecaoPrograma, "AbaInicial", Padrao.AbaInicial);

@@ -21,7 +21,9 @@ std::string_view AparaBrancos(std::string_view Texto) {
     return Texto;
 }
 
-bool EhLinhaEmBranco(std::string_view Linha) { return AparaBrancos(Linha).empty(); }
+bool EhLinhaEmBranco(std::string_view Linha) {
+    return AparaBrancos(Linha).empty();
+}
 
 // Nome da seção quando a linha é um cabeçalho "[nome]".
 std::optional<std::string_view> NomeSecao(std::string_view Linha) {
@@ -129,7 +131,8 @@ std::optional<std::string> TArquivoIni::Ler(std::string_view Secao, std::string_
     return std::string(AparaBrancos(Texto.substr(*SinalIgual(Texto) + 1)));
 }
 
-std::string TArquivoIni::LerTexto(std::string_view Secao, std::string_view Chave, const std::string& Padrao) const {
+std::string TArquivoIni::LerTexto(std::string_view Secao, std::string_view Chave,
+                                  const std::string& Padrao) const {
     return Ler(Secao, Chave).value_or(Padrao);
 }
 
@@ -203,8 +206,8 @@ void TArquivoIni::Salvar(const std::filesystem::path& Caminho) const {
         std::error_code Erro;
         std::filesystem::create_directories(Caminho.parent_path(), Erro);
         if (Erro)
-            throw std::runtime_error("Não foi possível criar a pasta " + Utf8DeCaminho(Caminho.parent_path()) +
-                                     ": " + Erro.message());
+            throw std::runtime_error("Não foi possível criar a pasta " +
+                                     Utf8DeCaminho(Caminho.parent_path()) + ": " + Erro.message());
     }
     GravarArquivoAtomico(Caminho, Texto());
 }

@@ -48,8 +48,8 @@ public:
 
 private:
     struct TFaixaSecao {
-        std::size_t Cabecalho;  // linha "[nome]"
-        std::size_t Fim;        // uma depois da última linha da seção
+        std::size_t Cabecalho; // linha "[nome]"
+        std::size_t Fim;       // uma depois da última linha da seção
     };
     std::optional<TFaixaSecao> AcharSecao(std::string_view Secao) const;
     std::optional<std::size_t> AcharChave(const TFaixaSecao& Faixa, std::string_view Chave) const;

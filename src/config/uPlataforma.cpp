@@ -25,13 +25,17 @@ namespace {
 std::atomic<int64_t> FalhaSimulada{-1};
 
 // Consome a falha simulada: devolve o limite de bytes desta gravação (negativo: sem falha).
-int64_t TomarFalhaSimulada() { return FalhaSimulada.exchange(-1); }
+int64_t TomarFalhaSimulada() {
+    return FalhaSimulada.exchange(-1);
+}
 
 std::atomic<unsigned> ContadorTemporarios{0};
 
 } // namespace
 
-void DefinirFalhaGravacaoParaTestes(int64_t BytesAntesDaFalha) { FalhaSimulada = BytesAntesDaFalha; }
+void DefinirFalhaGravacaoParaTestes(int64_t BytesAntesDaFalha) {
+    FalhaSimulada = BytesAntesDaFalha;
+}
 
 #ifdef _WIN32
 
@@ -40,7 +44,8 @@ namespace {
 std::wstring Largo(const std::string& Texto) {
     if (Texto.empty())
         return {};
-    const int Tamanho = MultiByteToWideChar(CP_UTF8, 0, Texto.data(), static_cast<int>(Texto.size()), nullptr, 0);
+    const int Tamanho =
+        MultiByteToWideChar(CP_UTF8, 0, Texto.data(), static_cast<int>(Texto.size()), nullptr, 0);
     std::wstring Resultado(static_cast<std::size_t>(Tamanho), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, Texto.data(), static_cast<int>(Texto.size()), Resultado.data(), Tamanho);
     return Resultado;
@@ -49,23 +54,31 @@ std::wstring Largo(const std::string& Texto) {
 std::string Estreito(const std::wstring& Texto) {
     if (Texto.empty())
         return {};
-    const int Tamanho = WideCharToMultiByte(CP_UTF8, 0, Texto.data(), static_cast<int>(Texto.size()), nullptr, 0,
-                                            nullptr, nullptr);
+    const int Tamanho = WideCharToMultiByte(CP_UTF8, 0, Texto.data(), static_cast<int>(Texto.size()), nullptr,
+                                            0, nullptr, nullptr);
     std::string Resultado(static_cast<std::size_t>(Tamanho), '\0');
     WideCharToMultiByte(CP_UTF8, 0, Texto.data(), static_cast<int>(Texto.size()), Resultado.data(), Tamanho,
                         nullptr, nullptr);
     return Resultado;
 }
 
-std::string TextoErroWindows(DWORD Codigo) { return std::system_category().message(static_cast<int>(Codigo)); }
+std::string TextoErroWindows(DWORD Codigo) {
+    return std::system_category().message(static_cast<int>(Codigo));
+}
 
 } // namespace
 
-std::filesystem::path CaminhoDeUtf8(const std::string& Texto) { return std::filesystem::path(Largo(Texto)); }
+std::filesystem::path CaminhoDeUtf8(const std::string& Texto) {
+    return std::filesystem::path(Largo(Texto));
+}
 
-std::string Utf8DeCaminho(const std::filesystem::path& Caminho) { return Estreito(Caminho.wstring()); }
+std::string Utf8DeCaminho(const std::filesystem::path& Caminho) {
+    return Estreito(Caminho.wstring());
+}
 
-bool HoraLocal(std::time_t Instante, std::tm& Hora) { return localtime_s(&Hora, &Instante) == 0; }
+bool HoraLocal(std::time_t Instante, std::tm& Hora) {
+    return localtime_s(&Hora, &Instante) == 0;
+}
 
 std::string PastaUsuarioPlataforma() {
     const DWORD Tamanho = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
@@ -98,12 +111,15 @@ std::string CaminhoExecutavel() {
 void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
     const int64_t Limite = TomarFalhaSimulada();
     std::filesystem::path Temporario = Destino;
-    Temporario += L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++ContadorTemporarios);
+    Temporario +=
+        L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++ContadorTemporarios);
     const std::string Nome = Utf8DeCaminho(Destino);
 
-    HANDLE Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (Arquivo == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " + TextoErroWindows(GetLastError()));
+        throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " +
+                                 TextoErroWindows(GetLastError()));
     auto Falhar = [&](const std::string& Texto) {
         CloseHandle(Arquivo);
         DeleteFileW(Temporario.c_str());
@@ -111,8 +127,8 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
     };
     // Com a falha simulada, escreve só o começo e falha como um disco cheio no meio.
     const bool Simular = Limite >= 0;
-    const std::size_t Alvo = Simular ? std::min<std::size_t>(Conteudo.size(), static_cast<std::size_t>(Limite))
-                                     : Conteudo.size();
+    const std::size_t Alvo =
+        Simular ? std::min<std::size_t>(Conteudo.size(), static_cast<std::size_t>(Limite)) : Conteudo.size();
     std::size_t Escrito = 0;
     while (Escrito < Alvo) {
         DWORD Feito = 0;
@@ -128,18 +144,24 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
     if (!FlushFileBuffers(Arquivo))
         Falhar(TextoErroWindows(GetLastError()));
     CloseHandle(Arquivo);
-    if (!MoveFileExW(Temporario.c_str(), Destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(Temporario.c_str(), Destino.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD Codigo = GetLastError();
         DeleteFileW(Temporario.c_str());
-        throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " + TextoErroWindows(Codigo));
+        throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " +
+                                 TextoErroWindows(Codigo));
     }
 }
 
 #else
 
-std::filesystem::path CaminhoDeUtf8(const std::string& Texto) { return std::filesystem::path(Texto); }
+std::filesystem::path CaminhoDeUtf8(const std::string& Texto) {
+    return std::filesystem::path(Texto);
+}
 
-std::string Utf8DeCaminho(const std::filesystem::path& Caminho) { return Caminho.string(); }
+std::string Utf8DeCaminho(const std::filesystem::path& Caminho) {
+    return Caminho.string();
+}
 
 namespace {
 
@@ -151,7 +173,9 @@ std::string SemBarraFinal(std::string Pasta) {
 
 } // namespace
 
-bool HoraLocal(std::time_t Instante, std::tm& Hora) { return ::localtime_r(&Instante, &Hora) != nullptr; }
+bool HoraLocal(std::time_t Instante, std::tm& Hora) {
+    return ::localtime_r(&Instante, &Hora) != nullptr;
+}
 
 std::string PastaUsuarioPlataforma() {
     // Um XDG_CONFIG_HOME relativo não vale, pela própria convenção do XDG.
@@ -179,7 +203,9 @@ std::string CaminhoExecutavel() {
 
 namespace {
 
-std::string TextoErrno(int Codigo) { return std::generic_category().message(Codigo); }
+std::string TextoErrno(int Codigo) {
+    return std::generic_category().message(Codigo);
+}
 
 } // namespace
 
@@ -219,8 +245,8 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
         Falhar(errno);
     // Com a falha simulada, escreve só o começo e falha como um disco cheio no meio.
     const bool Simular = Limite >= 0;
-    const std::size_t Alvo = Simular ? std::min<std::size_t>(Conteudo.size(), static_cast<std::size_t>(Limite))
-                                     : Conteudo.size();
+    const std::size_t Alvo =
+        Simular ? std::min<std::size_t>(Conteudo.size(), static_cast<std::size_t>(Limite)) : Conteudo.size();
     std::size_t Escrito = 0;
     while (Escrito < Alvo) {
         const ssize_t Feito = ::write(Descritor, Conteudo.data() + Escrito, Alvo - Escrito);

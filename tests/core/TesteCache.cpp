@@ -28,7 +28,8 @@ public:
 
     void Executar(const std::string& Sql) {
         char* Erro = nullptr;
-        EXPECT_EQ(sqlite3_exec(FBanco, Sql.c_str(), nullptr, nullptr, &Erro), SQLITE_OK) << (Erro ? Erro : "");
+        EXPECT_EQ(sqlite3_exec(FBanco, Sql.c_str(), nullptr, nullptr, &Erro), SQLITE_OK)
+            << (Erro ? Erro : "");
         sqlite3_free(Erro);
     }
     // Linhas do resultado, colunas separadas por "|" (NULL vira "<nulo>").
@@ -43,7 +44,8 @@ public:
                 if (Coluna > 0)
                     Linha += "|";
                 const auto* Texto = reinterpret_cast<const char*>(sqlite3_column_text(Instrucao, Coluna));
-                Linha += Texto ? std::string(Texto, static_cast<std::size_t>(sqlite3_column_bytes(Instrucao, Coluna)))
+                Linha += Texto ? std::string(
+                                     Texto, static_cast<std::size_t>(sqlite3_column_bytes(Instrucao, Coluna)))
                                : "<nulo>";
             }
             Resultado.push_back(Linha);
@@ -94,7 +96,8 @@ protected:
 
 TEST_F(Cache, LocalDoArquivo) {
     EXPECT_EQ(fs::path(PastaCache()), FPastaUsuario / "testes_cache" / "TarvelindaroConsulta");
-    EXPECT_EQ(fs::path(ArquivoCache()), FPastaUsuario / "testes_cache" / "TarvelindaroConsulta" / "cache_consultas.db");
+    EXPECT_EQ(fs::path(ArquivoCache()),
+              FPastaUsuario / "testes_cache" / "TarvelindaroConsulta" / "cache_consultas.db");
     EXPECT_EQ(EsperaOcupadoCacheMs, 2000);
 }
 
@@ -106,17 +109,18 @@ TEST_F(Cache, InicializarCriaPastaEEsquemaExatos) {
 
     TBancoTeste Banco(ArquivoCache());
     // O SQLite guarda o texto da criação sem o "IF NOT EXISTS".
-    EXPECT_EQ(Banco.Linhas("SELECT type, name, sql FROM sqlite_master WHERE name IN ('consultas_cache', "
-                           "'idx_cache_tipo') ORDER BY type DESC"),
-              (std::vector<std::string>{
-                  "table|consultas_cache|CREATE TABLE consultas_cache (id INTEGER PRIMARY KEY AUTOINCREMENT, tipo "
-                  "TEXT NOT NULL, chave TEXT NOT NULL, resposta TEXT NOT NULL, atualizado_em TEXT NOT NULL, "
-                  "UNIQUE(tipo, chave))",
-                  "index|idx_cache_tipo|CREATE INDEX idx_cache_tipo ON consultas_cache(tipo)"}));
+    EXPECT_EQ(
+        Banco.Linhas("SELECT type, name, sql FROM sqlite_master WHERE name IN ('consultas_cache', "
+                     "'idx_cache_tipo') ORDER BY type DESC"),
+        (std::vector<std::string>{
+            "table|consultas_cache|CREATE TABLE consultas_cache (id INTEGER PRIMARY KEY AUTOINCREMENT, tipo "
+            "TEXT NOT NULL, chave TEXT NOT NULL, resposta TEXT NOT NULL, atualizado_em TEXT NOT NULL, "
+            "UNIQUE(tipo, chave))",
+            "index|idx_cache_tipo|CREATE INDEX idx_cache_tipo ON consultas_cache(tipo)"}));
     // Além delas, só o que o próprio SQLite cria: o índice do UNIQUE e a tabela do AUTOINCREMENT.
     EXPECT_EQ(Banco.Linhas("SELECT name FROM sqlite_master ORDER BY name"),
-              (std::vector<std::string>{"consultas_cache", "idx_cache_tipo", "sqlite_autoindex_consultas_cache_1",
-                                        "sqlite_sequence"}));
+              (std::vector<std::string>{"consultas_cache", "idx_cache_tipo",
+                                        "sqlite_autoindex_consultas_cache_1", "sqlite_sequence"}));
 }
 
 TEST_F(Cache, InicializarDuasVezesAbreUmaVez) {
@@ -133,7 +137,8 @@ TEST_F(Cache, TextosVoltamByteAByte) {
     const struct {
         std::string Tipo, Chave, Resposta;
     } Casos[] = {
-        {"INSUMO", "cimento|SP|2024-03-01|20|1", R"({"pagina":1,"dados":[{"descricao":"Cimento Portland"}]})"},
+        {"INSUMO", "cimento|SP|2024-03-01|20|1",
+         R"({"pagina":1,"dados":[{"descricao":"Cimento Portland"}]})"},
         {"COMPOSICAO", "cimento|SP|2024-03-01|20|1", R"({"pagina":1,"dados":[]})"},
         {"insumo", "cimento|SP|2024-03-01|20|1", "caixa diferente, linha diferente"},
         {"INSUMO", "ação|BR|2024-03-01|50|2", "Ação, aço, ç, ã, é, ü, €, 😀 e \"aspas\" ' ; -- DROP TABLE"},
@@ -184,7 +189,8 @@ TEST_F(Cache, AtualizadoEmNaHoraLocal) {
     TBancoTeste Banco(ArquivoCache());
     const auto Linhas = Banco.Linhas("SELECT atualizado_em FROM consultas_cache");
     ASSERT_EQ(Linhas.size(), 1u);
-    EXPECT_TRUE(std::regex_match(Linhas[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << Linhas[0];
+    EXPECT_TRUE(std::regex_match(Linhas[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+        << Linhas[0];
     EXPECT_GE(Linhas[0], Antes);
     EXPECT_LE(Linhas[0], Depois);
 }
@@ -302,8 +308,9 @@ TEST_F(Cache, ArquivoTravadoPorOutraConexao) {
     EXPECT_TRUE(LerCache("INSUMO", "nosso", Resposta));
     EXPECT_EQ(Resposta, "antes");
     EXPECT_TRUE(GravarCache("INSUMO", "nosso", "destravado", FMensagem)) << FMensagem;
-    EXPECT_EQ(Outro.Linhas("SELECT tipo, chave, resposta FROM consultas_cache ORDER BY id"),
-              (std::vector<std::string>{"INSUMO|dele|x", "COMPOSICAO|nosso|depois", "INSUMO|nosso|destravado"}));
+    EXPECT_EQ(
+        Outro.Linhas("SELECT tipo, chave, resposta FROM consultas_cache ORDER BY id"),
+        (std::vector<std::string>{"INSUMO|dele|x", "COMPOSICAO|nosso|depois", "INSUMO|nosso|destravado"}));
     EXPECT_EQ(Outro.Linhas("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
 }
 

@@ -20,14 +20,14 @@ TEST(Dominio, FormatarReferencia) {
         {"2024-03-01", "Março/2024"},
         {"2023-12-01", "Dezembro/2023"},
         {"2024-01-01", "Janeiro/2024"},
-        {"0024-06-01", "Junho/24"},     // o ano sai como número decimal simples
-        {"2024-03-15", "2024-03-15"},   // não é o primeiro dia
+        {"0024-06-01", "Junho/24"},   // o ano sai como número decimal simples
+        {"2024-03-15", "2024-03-15"}, // não é o primeiro dia
         {"2024-13-01", "2024-13-01"},
         {"2024-00-01", "2024-00-01"},
         {"2024-3-01", "2024-3-01"},
         {"abcd-03-01", "abcd-03-01"},
         {"2024/03/01", "2024/03/01"},
-        {"2024-+3-01", "2024-+3-01"},   // sinal não é dígito
+        {"2024-+3-01", "2024-+3-01"}, // sinal não é dígito
         {" 024-03-01", " 024-03-01"},
         {"2024-03-01 ", "2024-03-01 "}, // 11 caracteres
         {"", ""},
@@ -51,32 +51,14 @@ struct CasoNumero {
 
 TEST(Dominio, LerNumero) {
     const CasoNumero Casos[] = {
-        {"1234.5", true, 1234.5},
-        {"0", true, 0},
-        {"-12.25", true, -12.25},
-        {"+3", true, 3},
-        {".5", true, 0.5},
-        {"1e3", true, 1000},
-        {"00123", true, 123},
-        {"", false, 0},
-        {"+", false, 0},
-        {"-", false, 0},
-        {".", false, 0},
-        {"+-1", false, 0},
-        {"1,5", false, 0},       // vírgula não é separador decimal
-        {"1.234,50", false, 0},  // nem há separador de milhar
-        {"1 234", false, 0},
-        {" 1", false, 0},
-        {"1 ", false, 0},
-        {"nan", false, 0},
-        {"NaN", false, 0},
-        {"inf", false, 0},
-        {"-infinity", false, 0},
-        {"1e400", false, 0},
-        {"-1e400", false, 0},
-        {"0x1A", false, 0},
-        {"12a", false, 0},
-        {"abc", false, 0},
+        {"1234.5", true, 1234.5}, {"0", true, 0},      {"-12.25", true, -12.25}, {"+3", true, 3},
+        {".5", true, 0.5},        {"1e3", true, 1000}, {"00123", true, 123},     {"", false, 0},
+        {"+", false, 0},          {"-", false, 0},     {".", false, 0},          {"+-1", false, 0},
+        {"1,5", false, 0},      // vírgula não é separador decimal
+        {"1.234,50", false, 0}, // nem há separador de milhar
+        {"1 234", false, 0},      {" 1", false, 0},    {"1 ", false, 0},         {"nan", false, 0},
+        {"NaN", false, 0},        {"inf", false, 0},   {"-infinity", false, 0},  {"1e400", false, 0},
+        {"-1e400", false, 0},     {"0x1A", false, 0},  {"12a", false, 0},        {"abc", false, 0},
     };
     for (const auto& Caso : Casos) {
         double Valor = -777;
@@ -150,7 +132,7 @@ TEST(Dominio, FormatarMoeda) {
         {1234.5, "R$ 1.234,50"},
         {0, "R$ 0,00"},
         {0.004, "R$ 0,00"},
-        {-0.004, "R$ 0,00"},  // negativo arredondado a zero não leva sinal
+        {-0.004, "R$ 0,00"}, // negativo arredondado a zero não leva sinal
         {-0.0, "R$ 0,00"},
         {1.005, "R$ 1,00"},       // 1.005 em double fica abaixo do meio
         {999.995, "R$ 1.000,00"}, // e 999.995 acima: o vai-um chega ao milhar
@@ -171,7 +153,7 @@ TEST(Dominio, FormatarMoeda) {
 TEST(Dominio, FormatarNumeroComSeparadoresDados) {
     EXPECT_EQ(FormatarNumero(1234567.5, 3, " ", "."), "1 234 567.500");
     EXPECT_EQ(FormatarNumero(1234567.5, 0, "", ","), "1234568");
-    EXPECT_EQ(FormatarNumero(2.5, 0, "", ","), "2");  // empate exato: par
+    EXPECT_EQ(FormatarNumero(2.5, 0, "", ","), "2"); // empate exato: par
     EXPECT_EQ(FormatarNumero(-0.4, 0, ".", ","), "0");
     EXPECT_EQ(FormatarNumero(12.3456, 4, ".", ","), "12,3456");
     EXPECT_EQ(FormatarNumero(-999999.999, 2, ".", ","), "-1.000.000,00");
@@ -179,8 +161,8 @@ TEST(Dominio, FormatarNumeroComSeparadoresDados) {
 
 TEST(Dominio, FormatarVariacao) {
     const CasoFormato Casos[] = {
-        {2.5, "+2,50"},   {-1.234, "-1,23"},   {0, "0,00"},       {-0.0, "0,00"},
-        {0.004, "0,00"},  {-0.004, "0,00"},    {1234.5, "+1234,50"}, {0.005001, "+0,01"},
+        {2.5, "+2,50"},  {-1.234, "-1,23"}, {0, "0,00"},          {-0.0, "0,00"},
+        {0.004, "0,00"}, {-0.004, "0,00"},  {1234.5, "+1234,50"}, {0.005001, "+0,01"},
     };
     for (const auto& Caso : Casos)
         EXPECT_EQ(FormatarVariacao(Caso.Valor), Caso.Moeda) << Caso.Valor;
@@ -201,7 +183,7 @@ TEST(Dominio, AparaBrancosEControles) {
     EXPECT_EQ(Aparar(std::string("\t\r\n \x01 a b \x1f\x7f ", 12)), "a b \x1f\x7f");
     EXPECT_EQ(Aparar(std::string("\0x\0", 3)), "x");
     EXPECT_EQ(Aparar("   "), "");
-    EXPECT_EQ(Aparar("Ação"), "Ação");  // bytes UTF-8 acima de 127 ficam
+    EXPECT_EQ(Aparar("Ação"), "Ação"); // bytes UTF-8 acima de 127 ficam
     EXPECT_TRUE(IgualSemCaixa("TrUe", "true"));
     EXPECT_FALSE(IgualSemCaixa("true ", "true"));
     EXPECT_EQ(MinusculasAscii("ABC-Ção"), "abc-Ção");
@@ -213,7 +195,8 @@ TEST(Dominio, Regimes) {
     const struct {
         int Posicao;
         const char* Codigo;
-    } Posicoes[] = {{-1, "DESONERADO"}, {0, "DESONERADO"}, {1, "NAO_DESONERADO"}, {2, "SEM_ENCARGOS"}, {3, "DESONERADO"}};
+    } Posicoes[] = {
+        {-1, "DESONERADO"}, {0, "DESONERADO"}, {1, "NAO_DESONERADO"}, {2, "SEM_ENCARGOS"}, {3, "DESONERADO"}};
     for (const auto& Caso : Posicoes)
         EXPECT_EQ(RegimeDaPosicao(Caso.Posicao), Caso.Codigo) << Caso.Posicao;
 
@@ -261,7 +244,7 @@ TEST(Dominio, Estados) {
 // ---- Membros JSON ----
 
 struct CasoMembro {
-    const char* Json;  // objeto com o membro "m" (ou sem ele)
+    const char* Json; // objeto com o membro "m" (ou sem ele)
     const char* Texto;
     const char* Moeda;
 };
@@ -321,13 +304,13 @@ struct CasoBooleano {
 
 TEST(Dominio, LerBooleanoJSON) {
     const CasoBooleano Casos[] = {
-        {"true", true, true},      {"false", true, false},    {"1", true, true},
-        {"0", true, false},        {"-3", true, true},        {"0.0", true, false},
-        {"0.5", true, true},       {R"("true")", true, true}, {R"("TRUE")", true, true},
-        {R"("False")", true, false}, {R"("1")", true, true},  {R"("0")", true, false},
-        {R"("2.5")", true, true},  {R"("0.0")", true, false}, {R"("sim")", false, false},
-        {R"("")", false, false},   {R"(" true")", false, false}, {R"("nan")", false, false},
-        {"null", false, false},    {"[]", false, false},      {"{}", false, false},
+        {"true", true, true},        {"false", true, false},       {"1", true, true},
+        {"0", true, false},          {"-3", true, true},           {"0.0", true, false},
+        {"0.5", true, true},         {R"("true")", true, true},    {R"("TRUE")", true, true},
+        {R"("False")", true, false}, {R"("1")", true, true},       {R"("0")", true, false},
+        {R"("2.5")", true, true},    {R"("0.0")", true, false},    {R"("sim")", false, false},
+        {R"("")", false, false},     {R"(" true")", false, false}, {R"("nan")", false, false},
+        {"null", false, false},      {"[]", false, false},         {"{}", false, false},
     };
     for (const auto& Caso : Casos) {
         bool Valor = !Caso.Valor;
