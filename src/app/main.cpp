@@ -1,6 +1,8 @@
+#include "ui/uInicio.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication Aplicacao(argc, argv);
-    return 0;
+    return ExecutarInicio(Aplicacao);
 }

@@ -1,0 +1,35 @@
+#include "ui/uLogo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+
+QString CaminhoLogo() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("logo-tarvelindaro.png"));
+}
+
+bool CarregarLogo(QLabel* Imagem, const QString& Arquivo) {
+    QImage Original;
+    if (QFileInfo(Arquivo).isFile()) {
+        QImageReader Leitor(Arquivo);
+        Leitor.setAutoTransform(true);
+        Original = Leitor.read();
+    }
+    if (Original.isNull()) {
+        Imagem->clear();
+        Imagem->hide();
+        return false;
+    }
+    // Escala feita uma vez, já na densidade da tela, para não serrilhar em monitores de alta resolução.
+    const qreal Densidade = Imagem->devicePixelRatioF();
+    QPixmap Ajustado = QPixmap::fromImage(Original.scaled(Imagem->size() * Densidade, Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation));
+    Ajustado.setDevicePixelRatio(Densidade);
+    Imagem->setAlignment(Qt::AlignCenter);
+    Imagem->setPixmap(Ajustado);
+    Imagem->show();
+    return true;
+}
