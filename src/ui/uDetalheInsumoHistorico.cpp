@@ -1,0 +1,174 @@
+// Aba "Histórico de preços" da janela do insumo: consulta, variação no período, grade e disposição.
+#include "ui/uDetalheInsumo.h"
+
+#include "api/uApiCliente.h"
+#include "ui/uDetalheInsumoInterno.h"
+#include "ui/uGraficoHistorico.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <algorithm>
+#include <climits>
+
+using namespace DetalheInsumo;
+
+namespace {
+
+void DefinirCelula(QTableWidget* Grade, int Linha, int Coluna, const QString& Texto) {
+    auto* Item = Grade->item(Linha, Coluna);
+    if (Item == nullptr) {
+        Item = new QTableWidgetItem();
+        Grade->setItem(Linha, Coluna, Item);
+    }
+    Item->setText(Texto);
+}
+
+} // namespace
+
+std::string TfrmDetalheInsumo::PeriodoSelecionado() const {
+    return CodigoPeriodo(cbPeriodo != nullptr ? cbPeriodo->currentIndex() : -1);
+}
+
+void TfrmDetalheInsumo::pgDetalhesChange() {
+    if (pgDetalhes->currentWidget() == tabHistorico && !FHistoricoCarregado)
+        CarregarHistorico();
+}
+
+void TfrmDetalheInsumo::cbPeriodoChange() {
+    if (FCarregandoHistorico)
+        return;
+    if (pgDetalhes->currentWidget() == tabHistorico) {
+        FHistoricoCarregado = false;
+        CarregarHistorico();
+    }
+}
+
+void TfrmDetalheInsumo::CarregarHistorico() {
+    if (FCarregandoHistorico)
+        return;
+    FCarregandoHistorico = true;
+    // Em qualquer caminho: botão de volta e a marca de consulta desligada.
+    struct TFim {
+        TfrmDetalheInsumo* J;
+        ~TFim() {
+            J->btnFechar->setEnabled(true);
+            J->FCarregandoHistorico = false;
+        }
+    } const Fim{this};
+
+    FHistorico.clear();
+    lblHistorico->setText(QStringLiteral("Consultando histórico de preços..."));
+    lblVariacaoPeriodo->setText(QStringLiteral("Variação no período: calculando..."));
+    DefinirCorTexto(lblVariacaoPeriodo, CinzaRotulo);
+    lblStatus->setText(QStringLiteral("Consultando histórico de preços..."));
+    btnFechar->setEnabled(false);
+    pbGrafico->update();
+    ProcessarEventos();
+
+    auto Falhar = [this](const QString& Titulo) {
+        FHistorico.clear();
+        lblHistorico->setText(Titulo);
+        lblVariacaoPeriodo->setText(QStringLiteral("Variação no período: não disponível"));
+        DefinirCorTexto(lblVariacaoPeriodo, CinzaRotulo);
+        lblStatus->setText(QStringLiteral("Não foi possível carregar o histórico."));
+        PreencherGradeHistorico();
+        pbGrafico->update();
+    };
+
+    try {
+        TJson Resposta;
+        std::string Mensagem;
+        if (!ConsultarHistorico(FCodigo, FEstado, "insumo", PeriodoSelecionado(), Resposta, Mensagem)) {
+            Falhar(Q(Mensagem));
+            return;
+        }
+        const auto It = Resposta.is_object() ? Resposta.find("historico") : Resposta.end();
+        if (!Resposta.is_object() || It == Resposta.end() || !It->is_array()) {
+            Falhar(QStringLiteral("A API não retornou os dados do histórico."));
+            return;
+        }
+        FHistorico = LerPontosHistorico(*It);
+
+        FHistoricoCarregado = true;
+        AtualizarVariacaoPeriodo();
+        PreencherGradeHistorico();
+        pbGrafico->update();
+
+        if (FHistorico.empty())
+            lblHistorico->setText(
+                QStringLiteral("Não há histórico disponível para este insumo no período selecionado."));
+        else
+            lblHistorico->setText(QStringLiteral("Evolução mensal dos preços - ") + cbPeriodo->currentText());
+        lblStatus->setText(QStringLiteral("Histórico de preços carregado."));
+    } catch (const std::exception&) {
+        // Sem memória para os pontos: como uma resposta sem histórico, e a aba consulta de novo depois.
+        FHistoricoCarregado = false;
+        Falhar(QStringLiteral("A API não retornou os dados do histórico."));
+    }
+}
+
+void TfrmDetalheInsumo::AtualizarVariacaoPeriodo() {
+    const TVariacaoPeriodo V = CalcularVariacaoPeriodo(FHistorico, FRegime);
+    lblVariacaoPeriodo->setText(Q(V.Texto));
+    DefinirCorTexto(lblVariacaoPeriodo, CorDaVariacao(V.Cor));
+}
+
+void TfrmDetalheInsumo::PreencherGradeHistorico() {
+    grdHistorico->setHorizontalHeaderLabels(
+        {QStringLiteral("Referência"), QStringLiteral("Desonerado"), QStringLiteral("Não desonerado")});
+    if (FHistorico.empty()) {
+        grdHistorico->setRowCount(1);
+        DefinirCelula(grdHistorico, 0, 0, QStringLiteral("Sem dados"));
+        DefinirCelula(grdHistorico, 0, 1, QString());
+        DefinirCelula(grdHistorico, 0, 2, QString());
+        return;
+    }
+    // Teto só para a altura (linhas × 25) nunca estourar um int.
+    constexpr std::size_t MaximoLinhas = (INT_MAX - 4) / 25 - 1;
+    const int Linhas = static_cast<int>(std::min(FHistorico.size(), MaximoLinhas));
+    grdHistorico->setRowCount(Linhas);
+    for (int I = 0; I < Linhas; ++I) {
+        const THistoricoPreco& P = FHistorico[static_cast<std::size_t>(I)];
+        DefinirCelula(grdHistorico, I, 0, Q(P.Rotulo));
+        DefinirCelula(grdHistorico, I, 1, P.TemDesonerado ? Q(FormatarMoeda(P.PrecoDesonerado)) : QString());
+        DefinirCelula(grdHistorico, I, 2, P.TemNaoDesonerado ? Q(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
+    }
+    // Linha de títulos incluída na conta, como numa grade com linha fixa.
+    grdHistorico->resize(grdHistorico->width(), std::max(220, (Linhas + 1) * 25 + 4));
+    AjustarLayoutHistorico();
+}
+
+void TfrmDetalheInsumo::AjustarLayoutHistorico() {
+    if (sbHistorico == nullptr)
+        return;
+    const TLargurasHistorico L = CalcularLargurasHistorico(sbHistorico->viewport()->width());
+    if (pnlHistoricoTopo != nullptr) {
+        pnlHistoricoTopo->resize(L.Largura, pnlHistoricoTopo->height());
+        AjustarTopoHistorico();
+    }
+    if (pbGrafico != nullptr)
+        pbGrafico->resize(L.Largura, pbGrafico->height());
+    if (grdHistorico != nullptr) {
+        grdHistorico->resize(L.Largura, grdHistorico->height());
+        grdHistorico->setColumnWidth(0, L.Colunas[0]);
+        grdHistorico->setColumnWidth(1, L.Colunas[1]);
+        grdHistorico->setColumnWidth(2, L.Largura - grdHistorico->columnWidth(0) - grdHistorico->columnWidth(1));
+        // A área rolável vai até o fim da grade (com a margem de 10 pixels).
+        FConteudoHistorico->resize(L.Largura, grdHistorico->y() + grdHistorico->height() + 10);
+    }
+}
+
+void TfrmDetalheInsumo::AjustarTopoHistorico() {
+    // Âncoras do painel de 800: rótulos à esquerda e à direita, lista de períodos presa à direita.
+    const int W = pnlHistoricoTopo->width();
+    lblHistorico->resize(std::max(0, W - 16 - 334), lblHistorico->height());
+    lblVariacaoPeriodo->resize(std::max(0, W - 16 - 24), lblVariacaoPeriodo->height());
+    cbPeriodo->move(W - 150, cbPeriodo->y());
+}
