@@ -12,6 +12,9 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
+if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
+  PACOTES+=(python3)
+fi
 if [[ "${TARVELINDARO_EXTRAS:-}" == *fuzz* ]]; then
   PACOTES+=(clang libclang-rt-14-dev)
 fi

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Constrói e roda todos os benchmarks (otimizado) e escreve um relatório curto com figura, piso e razão.
+set -euo pipefail
+raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$raiz"
+
+TARVELINDARO_EXTRAS=bench bash scripts/instalar-dependencias.sh
+
+nucleos=$(nproc 2>/dev/null || echo 2)
+(( nucleos > 8 )) && nucleos=8
+alvos=(bench_cache bench_https bench_janelas_pagina bench_janelas_inicio bench_janelas_grafico bench_minimo_qt)
+
+cmake --preset bench
+cmake --build --preset bench -j "$nucleos" --target "${alvos[@]}"
+
+saida="build/bench/resultados"
+mkdir -p "$saida"
+export QT_QPA_PLATFORM=offscreen
+for b in bench_cache bench_https bench_janelas_pagina bench_janelas_inicio bench_janelas_grafico; do
+  echo "== $b"
+  "build/bench/bench/$b" --benchmark_format=console --benchmark_out_format=json --benchmark_out="$saida/$b.json"
+done
+
+python3 scripts/relatorio-bench.py "$saida" > build/bench/relatorio-bench.md
+echo
+cat build/bench/relatorio-bench.md
