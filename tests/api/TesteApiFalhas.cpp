@@ -209,6 +209,17 @@ TEST_F(TApiTeste, CorpoAcimaDoLimiteFalha) {
     EXPECT_FALSE(Insumos(Mensagem));
     EXPECT_EQ(Mensagem, ConexaoInsumos);
 
+    // Sem tamanho anunciado o corte acontece durante a leitura.
+    Servidor.LimparRoteiros();
+    for (const std::string* Corpo : {&Cabe, &Passa}) {
+        auto R = TRespostaRoteirizada::Json(200, *Corpo);
+        R.SemTamanho = true;
+        Servidor.Roteirizar("/api/desktop/insumos.php", R);
+    }
+    EXPECT_TRUE(Insumos(Mensagem)) << Mensagem;
+    EXPECT_FALSE(Insumos(Mensagem));
+    EXPECT_EQ(Mensagem, ConexaoInsumos);
+
     // Com o limite de verdade: um corpo de 64 MiB + 1 é recusado pelo tamanho anunciado.
     DefinirLimiteCorpoParaTestes(0);
     Servidor.LimparRoteiros();

@@ -152,6 +152,20 @@ TEST_F(TApiTeste, LoginMandaUserAgentESemAutorizacao) {
     EXPECT_FALSE(Req.TemCabecalho("Cookie"));
 }
 
+// Um corpo grande não faz o cliente HTTP acrescentar "Expect: 100-continue" nem esperar por ele.
+TEST_F(TApiTeste, CorpoGrandeSemExpect) {
+    Servidor.Roteirizar("/api/desktop/composicoes.php", TRespostaRoteirizada::Json(200, "{}"));
+    const std::string Termo((1u << 20) + 1000, 'a');
+    TJson Json;
+    std::string Mensagem;
+    ASSERT_TRUE(ConsultarComposicoes(Termo, "SP", "TODOS", "", 1, 20, Json, Mensagem)) << Mensagem;
+    const auto Reqs = Servidor.Requisicoes();
+    ASSERT_EQ(Reqs.size(), 1u);
+    const std::vector<std::string> Esperados = {"Host", "Content-Type", "Accept", "Authorization", "Content-Length"};
+    EXPECT_EQ(NomesCabecalhos(Reqs[0]), Esperados);
+    EXPECT_EQ(Reqs[0].Corpo, R"({"nome":")" + Termo + R"(","estado":"SP","pagina":1,"limite":20,"regime":"TODOS","data_ref":""})");
+}
+
 TEST_F(TApiTeste, NenhumCookieEntreChamadas) {
     auto R = TRespostaRoteirizada::Json(200, R"({"dados":[]})");
     R.Cabecalhos = {{"Set-Cookie", "sessao=abc; Path=/"}};

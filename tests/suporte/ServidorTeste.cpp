@@ -414,7 +414,7 @@ void TServidorTeste::TImpl::Responder(SSL* Ssl, int Fd, const TRespostaRoteiriza
     }
     std::string Cabecalhos = "HTTP/1.1 " + std::to_string(R.Status) + " " + TextoStatus(R.Status) + "\r\n";
     if (!R.TipoConteudo.empty()) Cabecalhos += "Content-Type: " + R.TipoConteudo + "\r\n";
-    Cabecalhos += "Content-Length: " + std::to_string(R.Corpo.size()) + "\r\n";
+    if (!R.SemTamanho) Cabecalhos += "Content-Length: " + std::to_string(R.Corpo.size()) + "\r\n";
     for (const auto& [N, V] : R.Cabecalhos) Cabecalhos += N + ": " + V + "\r\n";
     Cabecalhos += "Connection: close\r\n\r\n";
 

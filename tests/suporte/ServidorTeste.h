@@ -33,6 +33,7 @@ struct TRespostaRoteirizada {
     std::vector<std::pair<std::string, std::string>> Cabecalhos;  // extras (p.ex. Location)
     TModo Modo = TModo::Normal;
     int IntervaloMs = 0;
+    bool SemTamanho = false;  // sem Content-Length: o corpo termina quando a conexão fecha
 
     static TRespostaRoteirizada Json(int Status, std::string Corpo) {
         TRespostaRoteirizada R;
