@@ -450,6 +450,59 @@ private slots:
         QFile::remove(Largo);
     }
 
+    // Fechar a janela de acesso encerra o início: nenhuma outra janela, nada enviado ao serviço.
+    void InicioComAcessoFechado() {
+        Servidor->Roteirizar(CaminhoLogin, Sucesso());
+        bool AcessoVisto = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* Acesso = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+            if (!Acesso)
+                return;
+            AcessoVisto = true;
+            Acesso->edEmail->setText(QStringLiteral("ana@exemplo.com"));
+            Acesso->edSenha->setText(QStringLiteral("demo1234"));
+            Acesso->close();
+        });
+        QCOMPARE(ExecutarInicio(*qApp), 0);
+        QVERIFY(AcessoVisto);
+        for (QWidget* W : QApplication::topLevelWidgets())
+            QVERIFY2(!W->inherits("TfrmPrincipal") && !W->inherits("TfrmLogin"), W->metaObject()->className());
+        QVERIFY(frmSobre == nullptr);
+        QVERIFY(Servidor->Requisicoes().empty());
+        QVERIFY(Sessao.Token.empty());
+        QVERIFY(Dialogos->Gravados.empty());
+    }
+
+    // Acesso aceito: a principal aparece, a Sobre já existe oculta com ela, e fechar a principal encerra.
+    void InicioComAcessoAceito() {
+        Servidor->Roteirizar(CaminhoLogin, Sucesso());
+        bool PrincipalVista = false, SobreOculta = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* Acesso = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget()))
+                Entrar(*Acesso, QStringLiteral("ana@exemplo.com"), QStringLiteral("demo1234"));
+        });
+        QTimer Vigia;
+        connect(&Vigia, &QTimer::timeout, this, [&] {
+            for (QWidget* W : QApplication::topLevelWidgets()) {
+                if (W->inherits("TfrmPrincipal") && W->isVisible() && !QApplication::activeModalWidget()) {
+                    Vigia.stop();
+                    PrincipalVista = true;
+                    SobreOculta = frmSobre && !frmSobre->isVisible() && frmSobre->parentWidget() == W;
+                    W->close();
+                    return;
+                }
+            }
+        });
+        Vigia.start(20);
+        QTimer::singleShot(30000, &Vigia, [] { QCoreApplication::exit(1); });
+        QCOMPARE(ExecutarInicio(*qApp), 0);
+        QVERIFY(PrincipalVista);
+        QVERIFY(SobreOculta);
+        QVERIFY(frmSobre == nullptr);
+        QCOMPARE(Servidor->RequisicoesPara(CaminhoLogin).size(), std::size_t(1));
+        QVERIFY(Sessao.Token == TokenValido);
+    }
+
     // Com o catálogo pt_BR os botões das caixas do Qt saem em português, mesmo com outro idioma pedido.
     void CatalogoPortugues() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
