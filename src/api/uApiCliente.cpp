@@ -22,7 +22,8 @@ bool Aceito(std::initializer_list<long> Lista, long Status) {
 
 // Leitura de um membro como texto: string, número ou booleano; nulo, array e objeto não se leem.
 bool LerComoTexto(const TJson& Valor, std::string& Texto) {
-    if (Valor.is_null() || Valor.is_array() || Valor.is_object()) return false;
+    if (Valor.is_null() || Valor.is_array() || Valor.is_object())
+        return false;
     Texto = TextoDoValorJSON(Valor);
     return true;
 }
@@ -65,13 +66,15 @@ bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, s
         P.Cabecalhos = {"Content-Type: application/json", "Accept: application/json",
                         "Authorization: Bearer " + Sessao.Token};
         TRespostaHttp R;
-        if (!ExecutarHttp(P, R) || !Aceito(ListaA, R.Status)) throw TFalhaTroca{};
+        if (!ExecutarHttp(P, R) || !Aceito(ListaA, R.Status))
+            throw TFalhaTroca{};
         TJson Valor = TJson::parse(R.Corpo);
         if (R.Status != 200) {
             std::string Texto;
             if (Valor.is_object()) {
                 auto It = Valor.find("message");
-                if (It != Valor.end() && !LerComoTexto(*It, Texto)) throw TFalhaTroca{};
+                if (It != Valor.end() && !LerComoTexto(*It, Texto))
+                    throw TFalhaTroca{};
             }
             Mensagem = Texto.empty() ? std::string(Op.Recusa) : Texto;
             return false;
@@ -90,11 +93,14 @@ bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, s
 
 // Executa a troca e, em 200, entrega o objeto ao chamador; Verificar roda as checagens próprias.
 template <typename FVerificar>
-bool Consultar(const TOperacao& Op, const TJson& Pedido, TJson& Json, std::string& Mensagem, FVerificar Verificar) {
+bool Consultar(const TOperacao& Op, const TJson& Pedido, TJson& Json, std::string& Mensagem,
+               FVerificar Verificar) {
     TJson Objeto;
-    if (!TrocarAutorizada(Op, Pedido, Objeto, Mensagem)) return false;
+    if (!TrocarAutorizada(Op, Pedido, Objeto, Mensagem))
+        return false;
     try {
-        if (!Verificar(Objeto, Mensagem)) return false;
+        if (!Verificar(Objeto, Mensagem))
+            return false;
     } catch (...) {
         Mensagem = Op.Conexao;
         return false;
@@ -108,22 +114,27 @@ bool Consultar(const TOperacao& Op, const TJson& Pedido, TJson& Json, std::strin
 }
 
 void LimitarPagina(int32_t& Pagina, int32_t& Limite) {
-    if (Pagina < 1) Pagina = 1;
-    if (Limite < 1) Limite = 20;
-    if (Limite > 100) Limite = 100;
+    if (Pagina < 1)
+        Pagina = 1;
+    if (Limite < 1)
+        Limite = 20;
+    if (Limite > 100)
+        Limite = 100;
 }
 
 bool ComecaComDigito(const std::string& Texto) {
     return !Texto.empty() && Texto[0] >= '0' && Texto[0] <= '9';
 }
 
-}  // namespace
+} // namespace
 
 std::string EnderecoServico() {
     return EnderecoParaTestes.empty() ? std::string(TARVELINDARO_ENDERECO_SERVICO) : EnderecoParaTestes;
 }
 
-void DefinirEnderecoServicoParaTestes(const std::string& Endereco) { EnderecoParaTestes = Endereco; }
+void DefinirEnderecoServicoParaTestes(const std::string& Endereco) {
+    EnderecoParaTestes = Endereco;
+}
 
 // ---- Login ----
 
@@ -146,7 +157,8 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
         P.Cabecalhos = {"Content-Type: application/json", "Accept: application/json",
                         std::string("User-Agent: TarvelindaroConsulta/") + VersaoPrograma};
         TRespostaHttp R;
-        if (!ExecutarHttp(P, R) || !Aceito(ListaL, R.Status)) throw TFalhaTroca{};
+        if (!ExecutarHttp(P, R) || !Aceito(ListaL, R.Status))
+            throw TFalhaTroca{};
 
         if (R.Status == 200) {
             TJson Valor = TJson::parse(R.Corpo);
@@ -156,7 +168,8 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
             }
             bool Sucesso = false;
             auto ItSucesso = Valor.find("success");
-            if (ItSucesso != Valor.end() && !LerBooleanoJSON(*ItSucesso, Sucesso)) throw TFalhaTroca{};
+            if (ItSucesso != Valor.end() && !LerBooleanoJSON(*ItSucesso, Sucesso))
+                throw TFalhaTroca{};
             if (!Sucesso) {
                 auto ItMsg = Valor.find("message");
                 if (ItMsg == Valor.end()) {
@@ -172,7 +185,8 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
                 return false;
             }
             std::string Lido;
-            if (!LerComoTexto(*ItToken, Lido)) throw TFalhaTroca{};
+            if (!LerComoTexto(*ItToken, Lido))
+                throw TFalhaTroca{};
             if (Lido.size() != 64) {
                 Mensagem = "Token de autenticação inválido.";
                 return false;
@@ -187,9 +201,11 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
             if (Valor.is_object()) {
                 std::string Texto, Endereco;
                 auto ItMsg = Valor.find("message");
-                if (ItMsg != Valor.end() && !LerComoTexto(*ItMsg, Texto)) throw TFalhaTroca{};
+                if (ItMsg != Valor.end() && !LerComoTexto(*ItMsg, Texto))
+                    throw TFalhaTroca{};
                 auto ItUrl = Valor.find("download_url");
-                if (ItUrl != Valor.end() && !LerComoTexto(*ItUrl, Endereco)) throw TFalhaTroca{};
+                if (ItUrl != Valor.end() && !LerComoTexto(*ItUrl, Endereco))
+                    throw TFalhaTroca{};
                 Mensagem = std::move(Texto);
                 DownloadUrl = std::move(Endereco);
             }
@@ -197,7 +213,8 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
             Mensagem.clear();
             DownloadUrl.clear();
         }
-        if (Mensagem.empty()) Mensagem = "Erro na comunicação. Código HTTP: " + std::to_string(R.Status);
+        if (Mensagem.empty())
+            Mensagem = "Erro na comunicação. Código HTTP: " + std::to_string(R.Status);
         return false;
     } catch (...) {
         Token.clear();
@@ -212,23 +229,26 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
 bool ObterReferencias(TJson& Json, std::string& Mensagem) {
     Json = nullptr;
     Mensagem.clear();
-    return Consultar(OpReferencias, TJson::object(), Json, Mensagem, [](const TJson& Objeto, std::string& Msg) {
-        bool Sucesso = false;
-        auto ItSucesso = Objeto.find("success");
-        if (ItSucesso == Objeto.end() || !LerBooleanoJSON(*ItSucesso, Sucesso) || !Sucesso) {
-            auto ItMsg = Objeto.find("message");
-            if (ItMsg != Objeto.end() && !LerComoTexto(*ItMsg, Msg)) throw TFalhaTroca{};
-            // Uma falha nunca volta sem texto.
-            if (Msg.empty()) Msg = OpReferencias.Recusa;
-            return false;
-        }
-        auto ItRefs = Objeto.find("referencias");
-        if (ItRefs == Objeto.end() || !ItRefs->is_array()) {
-            Msg = "O servidor não retornou a lista de referências.";
-            return false;
-        }
-        return true;
-    });
+    return Consultar(OpReferencias, TJson::object(), Json, Mensagem,
+                     [](const TJson& Objeto, std::string& Msg) {
+                         bool Sucesso = false;
+                         auto ItSucesso = Objeto.find("success");
+                         if (ItSucesso == Objeto.end() || !LerBooleanoJSON(*ItSucesso, Sucesso) || !Sucesso) {
+                             auto ItMsg = Objeto.find("message");
+                             if (ItMsg != Objeto.end() && !LerComoTexto(*ItMsg, Msg))
+                                 throw TFalhaTroca{};
+                             // Uma falha nunca volta sem texto.
+                             if (Msg.empty())
+                                 Msg = OpReferencias.Recusa;
+                             return false;
+                         }
+                         auto ItRefs = Objeto.find("referencias");
+                         if (ItRefs == Objeto.end() || !ItRefs->is_array()) {
+                             Msg = "O servidor não retornou a lista de referências.";
+                             return false;
+                         }
+                         return true;
+                     });
 }
 
 bool ConsultarInsumos(const std::string& Termo, const std::string& Estado, const std::string& Regime,
@@ -270,8 +290,10 @@ bool ConsultarComposicoes(const std::string& Termo, const std::string& Estado, c
         // Já o código da composição vai como número.
         if (!Texto.empty()) {
             int32_t Numero = 0;
-            if (LerInteiro32(Texto, Numero)) Pedido["codigo"] = Numero;
-            else Pedido["nome"] = Texto;
+            if (LerInteiro32(Texto, Numero))
+                Pedido["codigo"] = Numero;
+            else
+                Pedido["nome"] = Texto;
         }
         Pedido["estado"] = Estado;
         Pedido["pagina"] = Pagina;
@@ -328,8 +350,10 @@ bool ConsultarComposicaoExplodida(const std::string& Codigo, const std::string& 
             return false;
         }
         std::string RegimeNormalizado;
-        if (IgualSemCaixa(Regime, RegimeNaoDesonerado)) RegimeNormalizado = RegimeNaoDesonerado;
-        else if (IgualSemCaixa(Regime, RegimeDesonerado)) RegimeNormalizado = RegimeDesonerado;
+        if (IgualSemCaixa(Regime, RegimeNaoDesonerado))
+            RegimeNormalizado = RegimeNaoDesonerado;
+        else if (IgualSemCaixa(Regime, RegimeDesonerado))
+            RegimeNormalizado = RegimeDesonerado;
         else {
             Mensagem = "Regime de preços inválido para a composição explodida.";
             return false;
@@ -390,8 +414,8 @@ std::string CodificarSegmento(const std::string& Texto) {
     static const char* const Hex = "0123456789ABCDEF";
     std::string Saida;
     for (unsigned char C : Texto) {
-        const bool Livre = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' ||
-                           C == '_' || C == '~';
+        const bool Livre = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') ||
+                           C == '-' || C == '_' || C == '~';
         if (Livre) {
             Saida += static_cast<char>(C);
         } else {
@@ -403,7 +427,7 @@ std::string CodificarSegmento(const std::string& Texto) {
     return Saida;
 }
 
-}  // namespace
+} // namespace
 
 bool BaixarImagemInsumo(const std::string& Codigo, std::string& Bytes) {
     Bytes.clear();
@@ -414,7 +438,8 @@ bool BaixarImagemInsumo(const std::string& Codigo, std::string& Bytes) {
         P.TempoMs = TempoEfetivoMs(TempoImagemMs);
         P.SeguirRedirecionamentos = true;
         TRespostaHttp R;
-        if (!ExecutarHttp(P, R) || R.Status != 200) return false;
+        if (!ExecutarHttp(P, R) || R.Status != 200)
+            return false;
         Bytes = std::move(R.Corpo);
         return true;
     } catch (...) {

@@ -73,33 +73,47 @@ int ConexaoPronta(void* Usuario, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-struct TLiberaEasy { void operator()(CURL* E) const { curl_easy_cleanup(E); } };
-struct TLiberaMulti { void operator()(CURLM* M) const { curl_multi_cleanup(M); } };
-struct TLiberaLista { void operator()(curl_slist* L) const { curl_slist_free_all(L); } };
+struct TLiberaEasy {
+    void operator()(CURL* E) const { curl_easy_cleanup(E); }
+};
+struct TLiberaMulti {
+    void operator()(CURLM* M) const { curl_multi_cleanup(M); }
+};
+struct TLiberaLista {
+    void operator()(curl_slist* L) const { curl_slist_free_all(L); }
+};
 
 void IniciarCurl() {
     static std::once_flag Uma;
     std::call_once(Uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
+} // namespace
 
 std::string CertificadosCA() {
     return TemCertificadosCAParaTestes ? CertificadosCAParaTestes : std::string(TARVELINDARO_CERTIFICADOS_CA);
 }
 
-std::size_t LimiteCorpoEmUso() { return LimiteCorpoParaTestes ? LimiteCorpoParaTestes : LimiteCorpoResposta; }
+std::size_t LimiteCorpoEmUso() {
+    return LimiteCorpoParaTestes ? LimiteCorpoParaTestes : LimiteCorpoResposta;
+}
 
-int TempoEfetivoMs(int TempoMs) { return TempoParaTestesMs > 0 ? TempoParaTestesMs : TempoMs; }
+int TempoEfetivoMs(int TempoMs) {
+    return TempoParaTestesMs > 0 ? TempoParaTestesMs : TempoMs;
+}
 
 void DefinirCertificadosCAParaTestes(const std::string& ArquivoPem) {
     CertificadosCAParaTestes = ArquivoPem;
     TemCertificadosCAParaTestes = !ArquivoPem.empty();
 }
 
-void DefinirTempoParaTestes(int Milissegundos) { TempoParaTestesMs = Milissegundos > 0 ? Milissegundos : 0; }
+void DefinirTempoParaTestes(int Milissegundos) {
+    TempoParaTestesMs = Milissegundos > 0 ? Milissegundos : 0;
+}
 
-void DefinirLimiteCorpoParaTestes(std::size_t Bytes) { LimiteCorpoParaTestes = Bytes; }
+void DefinirLimiteCorpoParaTestes(std::size_t Bytes) {
+    LimiteCorpoParaTestes = Bytes;
+}
 
 bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Resposta = TRespostaHttp{};
@@ -107,13 +121,15 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
 
     std::unique_ptr<CURL, TLiberaEasy> Easy(curl_easy_init());
     std::unique_ptr<CURLM, TLiberaMulti> Multi(curl_multi_init());
-    if (!Easy || !Multi) return false;
+    if (!Easy || !Multi)
+        return false;
     CURL* E = Easy.get();
 
     std::unique_ptr<curl_slist, TLiberaLista> Lista;
     for (const std::string& C : Pedido.Cabecalhos) {
         curl_slist* Nova = curl_slist_append(Lista.get(), C.c_str());
-        if (!Nova) return false;
+        if (!Nova)
+            return false;
         Lista.release();
         Lista.reset(Nova);
     }
@@ -122,10 +138,13 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
         bool JaTem = false;
         const std::string Nome(Vazio, std::char_traits<char>::length(Vazio) - 1);
         for (const std::string& C : Pedido.Cabecalhos)
-            if (C.compare(0, Nome.size() + 1, Nome + ":") == 0) JaTem = true;
-        if (JaTem) continue;
+            if (C.compare(0, Nome.size() + 1, Nome + ":") == 0)
+                JaTem = true;
+        if (JaTem)
+            continue;
         curl_slist* Nova = curl_slist_append(Lista.get(), Vazio);
-        if (!Nova) return false;
+        if (!Nova)
+            return false;
         Lista.release();
         Lista.reset(Nova);
     }
@@ -138,7 +157,8 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
 
     bool Ok = true;
     auto Opcao = [&](CURLoption O, auto Valor) {
-        if (curl_easy_setopt(E, O, Valor) != CURLE_OK) Ok = false;
+        if (curl_easy_setopt(E, O, Valor) != CURLE_OK)
+            Ok = false;
     };
     Opcao(CURLOPT_URL, Pedido.Url.c_str());
     Opcao(CURLOPT_PROTOCOLS_STR, "https");
@@ -161,7 +181,8 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Opcao(CURLOPT_SSL_VERIFYPEER, 1L);
     Opcao(CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string Ca = CertificadosCA();
-    if (!Ca.empty()) Opcao(CURLOPT_CAINFO, Ca.c_str());
+    if (!Ca.empty())
+        Opcao(CURLOPT_CAINFO, Ca.c_str());
     Opcao(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Troca.Limite));
     Opcao(CURLOPT_WRITEFUNCTION, ReceberCorpo);
     Opcao(CURLOPT_WRITEDATA, static_cast<void*>(&Troca));
@@ -172,14 +193,17 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Opcao(CURLOPT_XFERINFODATA, static_cast<void*>(&Troca));
     Opcao(CURLOPT_PREREQFUNCTION, ConexaoPronta);
     Opcao(CURLOPT_PREREQDATA, static_cast<void*>(&Troca));
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
 
-    if (curl_multi_add_handle(Multi.get(), E) != CURLM_OK) return false;
+    if (curl_multi_add_handle(Multi.get(), E) != CURLM_OK)
+        return false;
     CURLcode Resultado = CURLE_OK;
     bool Terminou = false;
     for (;;) {
         int Ativos = 0;
-        if (curl_multi_perform(Multi.get(), &Ativos) != CURLM_OK) break;
+        if (curl_multi_perform(Multi.get(), &Ativos) != CURLM_OK)
+            break;
         int Restam = 0;
         while (CURLMsg* Msg = curl_multi_info_read(Multi.get(), &Restam)) {
             if (Msg->msg == CURLMSG_DONE && Msg->easy_handle == E) {
@@ -187,10 +211,13 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
                 Terminou = true;
             }
         }
-        if (Terminou || Ativos == 0) break;
+        if (Terminou || Ativos == 0)
+            break;
         // O relógio também é conferido aqui: o libcurl só chama o progresso quando é servido.
-        if (Troca.Ociosa()) break;
-        if (curl_multi_poll(Multi.get(), nullptr, 0, PassoConsultaMs, nullptr) != CURLM_OK) break;
+        if (Troca.Ociosa())
+            break;
+        if (curl_multi_poll(Multi.get(), nullptr, 0, PassoConsultaMs, nullptr) != CURLM_OK)
+            break;
     }
     curl_multi_remove_handle(Multi.get(), E);
     if (!Terminou || Resultado != CURLE_OK || Troca.Estourou) {

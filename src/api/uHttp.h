@@ -7,9 +7,9 @@
 #include <vector>
 
 struct TPedidoHttp {
-    bool Post = true;                     // POST com Corpo; falso: GET sem corpo
+    bool Post = true; // POST com Corpo; falso: GET sem corpo
     std::string Url;
-    std::vector<std::string> Cabecalhos;  // "Nome: valor", nesta ordem
+    std::vector<std::string> Cabecalhos; // "Nome: valor", nesta ordem
     std::string Corpo;
     int TempoMs = 0;                      // espera máxima de cada leitura/escrita e da conexão
     bool SeguirRedirecionamentos = false; // só https, no máximo MaxRedirecionamentos

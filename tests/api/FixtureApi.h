@@ -35,7 +35,8 @@ protected:
     // Nomes dos cabeçalhos na ordem do fio.
     static std::vector<std::string> NomesCabecalhos(const TRequisicaoGravada& Req) {
         std::vector<std::string> Nomes;
-        for (const auto& C : Req.Cabecalhos) Nomes.push_back(C.first);
+        for (const auto& C : Req.Cabecalhos)
+            Nomes.push_back(C.first);
         return Nomes;
     }
 };

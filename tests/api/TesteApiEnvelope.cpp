@@ -19,22 +19,28 @@ struct TOperacaoTeste {
 };
 
 const TOperacaoTeste Operacoes[] = {
-    {"ObterReferencias", "/api/desktop/referencias.php", [](TJson& J, std::string& M) { return ObterReferencias(J, M); },
+    {"ObterReferencias", "/api/desktop/referencias.php",
+     [](TJson& J, std::string& M) { return ObterReferencias(J, M); },
      "Não foi possível carregar as referências.", "Erro ao carregar as referências. Verifique sua conexão."},
     {"ConsultarInsumos", "/api/desktop/insumos.php",
-     [](TJson& J, std::string& M) { return ConsultarInsumos("cimento", "SP", "TODOS", "", 1, 20, J, M, false); },
+     [](TJson& J, std::string& M) {
+         return ConsultarInsumos("cimento", "SP", "TODOS", "", 1, 20, J, M, false);
+     },
      "Não foi possível consultar os insumos.", "Erro ao consultar os insumos. Verifique sua conexão."},
     {"ConsultarInsumo", "/api/desktop/insumos.php",
      [](TJson& J, std::string& M) { return ConsultarInsumo("00370", "SP", "", J, M); },
      "Não foi possível consultar os insumos.", "Erro ao consultar os insumos. Verifique sua conexão."},
     {"ConsultarComposicoes", "/api/desktop/composicoes.php",
      [](TJson& J, std::string& M) { return ConsultarComposicoes("94", "SP", "TODOS", "", 1, 20, J, M); },
-     "Não foi possível consultar as composições.", "Erro ao consultar as composições. Verifique sua conexão."},
+     "Não foi possível consultar as composições.",
+     "Erro ao consultar as composições. Verifique sua conexão."},
     {"ConsultarComposicao", "/api/desktop/composicao.php",
      [](TJson& J, std::string& M) { return ConsultarComposicao("94", "SP", "DESONERADO", "", J, M); },
      "Não foi possível consultar a composição.", "Erro ao consultar a composição. Verifique sua conexão."},
     {"ConsultarComposicaoExplodida", "/api/desktop/composicao_explode.php",
-     [](TJson& J, std::string& M) { return ConsultarComposicaoExplodida("94", "SP", "DESONERADO", "", J, M); },
+     [](TJson& J, std::string& M) {
+         return ConsultarComposicaoExplodida("94", "SP", "DESONERADO", "", J, M);
+     },
      "Não foi possível consultar a composição explodida.",
      "Erro ao consultar a composição explodida. Verifique sua conexão."},
     {"ConsultarHistorico", "/api/desktop/historico.php",
@@ -50,7 +56,7 @@ struct TCasoEnvelope {
     int Status;
     const char* Corpo;
     TEsperado Esperado;
-    const char* Texto = "";  // com TEsperado::Texto
+    const char* Texto = ""; // com TEsperado::Texto
 };
 
 // Um corpo de 200 que as checagens das referências também aceitam.
@@ -62,7 +68,8 @@ const TCasoEnvelope CasosEnvelope[] = {
     {"200 texto JSON", 200, "\"ok\"", TEsperado::Invalida},
     {"200 corpo vazio", 200, "", TEsperado::Conexao},
     {"200 HTML", 200, "<html>ok</html>", TEsperado::Conexao},
-    {"400 message texto", 400, R"({"message":"Parâmetros inválidos."})", TEsperado::Texto, "Parâmetros inválidos."},
+    {"400 message texto", 400, R"({"message":"Parâmetros inválidos."})", TEsperado::Texto,
+     "Parâmetros inválidos."},
     {"400 message numero", 400, R"({"message":42})", TEsperado::Texto, "42"},
     {"400 message negativo", 400, R"({"message":-7})", TEsperado::Texto, "-7"},
     {"400 message verdadeiro", 400, R"({"message":true})", TEsperado::Texto, "True"},
@@ -94,7 +101,7 @@ const TCasoEnvelope CasosEnvelope[] = {
 
 class TEnvelopeTeste : public TApiTeste, public ::testing::WithParamInterface<TCasoEnvelope> {};
 
-}  // namespace
+} // namespace
 
 TEST_P(TEnvelopeTeste, CadaOperacao) {
     const TCasoEnvelope& Caso = GetParam();
@@ -102,22 +109,31 @@ TEST_P(TEnvelopeTeste, CadaOperacao) {
         SCOPED_TRACE(Op.Nome);
         Servidor.LimparRoteiros();
         auto Resposta = TRespostaRoteirizada::Json(Caso.Status, Caso.Corpo);
-        if (Caso.Status / 100 == 3) Resposta.Cabecalhos = {{"Location", Servidor.Endereco() + "/outro"}};
+        if (Caso.Status / 100 == 3)
+            Resposta.Cabecalhos = {{"Location", Servidor.Endereco() + "/outro"}};
         Servidor.Roteirizar(Op.Caminho, Resposta);
         TJson Json = {{"velho", true}};
         std::string Mensagem = "sobra";
         const bool Ok = Op.Chamar(Json, Mensagem);
         switch (Caso.Esperado) {
-            case TEsperado::Sucesso:
-                EXPECT_TRUE(Ok);
-                EXPECT_EQ(Mensagem, "");
-                // O objeto inteiro, na ordem em que veio.
-                EXPECT_EQ(Json.dump(), TJson::parse(Caso.Corpo).dump());
-                break;
-            case TEsperado::Texto: EXPECT_EQ(Mensagem, Caso.Texto); break;
-            case TEsperado::Recusa: EXPECT_EQ(Mensagem, Op.Recusa); break;
-            case TEsperado::Conexao: EXPECT_EQ(Mensagem, Op.Conexao); break;
-            case TEsperado::Invalida: EXPECT_EQ(Mensagem, "Resposta inválida da API."); break;
+        case TEsperado::Sucesso:
+            EXPECT_TRUE(Ok);
+            EXPECT_EQ(Mensagem, "");
+            // O objeto inteiro, na ordem em que veio.
+            EXPECT_EQ(Json.dump(), TJson::parse(Caso.Corpo).dump());
+            break;
+        case TEsperado::Texto:
+            EXPECT_EQ(Mensagem, Caso.Texto);
+            break;
+        case TEsperado::Recusa:
+            EXPECT_EQ(Mensagem, Op.Recusa);
+            break;
+        case TEsperado::Conexao:
+            EXPECT_EQ(Mensagem, Op.Conexao);
+            break;
+        case TEsperado::Invalida:
+            EXPECT_EQ(Mensagem, "Resposta inválida da API.");
+            break;
         }
         if (Caso.Esperado != TEsperado::Sucesso) {
             EXPECT_FALSE(Ok);
@@ -133,7 +149,8 @@ TEST_P(TEnvelopeTeste, CadaOperacao) {
 
 INSTANTIATE_TEST_SUITE_P(Status, TEnvelopeTeste, ::testing::ValuesIn(CasosEnvelope), [](const auto& Info) {
     std::string N;
-    for (const char* P = Info.param.Nome; *P; ++P) N += (std::isalnum(static_cast<unsigned char>(*P)) ? *P : '_');
+    for (const char* P = Info.param.Nome; *P; ++P)
+        N += (std::isalnum(static_cast<unsigned char>(*P)) ? *P : '_');
     return N;
 });
 
@@ -179,7 +196,7 @@ const TCasoReferencias CasosReferencias[] = {
     {R"({"success":false,"message":null})", false, RefConexao},
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TApiTeste, ReferenciasChecamSuccessELista) {
     for (const TCasoReferencias& Caso : CasosReferencias) {
@@ -190,8 +207,10 @@ TEST_F(TApiTeste, ReferenciasChecamSuccessELista) {
         std::string Mensagem;
         EXPECT_EQ(ObterReferencias(Json, Mensagem), Caso.Ok);
         EXPECT_EQ(Mensagem, Caso.Mensagem);
-        if (Caso.Ok) EXPECT_EQ(Json.dump(), TJson::parse(Caso.Corpo).dump());
-        else EXPECT_TRUE(Json.is_null());
+        if (Caso.Ok)
+            EXPECT_EQ(Json.dump(), TJson::parse(Caso.Corpo).dump());
+        else
+            EXPECT_TRUE(Json.is_null());
     }
 }
 
@@ -217,28 +236,37 @@ std::vector<TCasoLogin> CasosLogin() {
     return {
         {"sucesso", 200, R"({"success":true,"token":")" + Token64 + R"("})", true, "", "", Token64},
         {"sucesso numero 1", 200, R"({"success":1,"token":")" + Token64 + R"("})", true, "", "", Token64},
-        {"sucesso texto True", 200, R"({"success":"True","token":")" + Token64 + R"("})", true, "", "", Token64},
+        {"sucesso texto True", 200, R"({"success":"True","token":")" + Token64 + R"("})", true, "", "",
+         Token64},
         {"download em 200 ignorado", 200,
-         R"({"success":false,"message":"Atualize.","download_url":"https://baixar.exemplo/novo"})", false, "Atualize.", "", ""},
-        {"token 63", 200, R"({"success":true,"token":")" + T63 + R"("})", false, "Token de autenticação inválido.", "", ""},
-        {"token 65", 200, R"({"success":true,"token":")" + T65 + R"("})", false, "Token de autenticação inválido.", "", ""},
+         R"({"success":false,"message":"Atualize.","download_url":"https://baixar.exemplo/novo"})", false,
+         "Atualize.", "", ""},
+        {"token 63", 200, R"({"success":true,"token":")" + T63 + R"("})", false,
+         "Token de autenticação inválido.", "", ""},
+        {"token 65", 200, R"({"success":true,"token":")" + T65 + R"("})", false,
+         "Token de autenticação inválido.", "", ""},
         {"sem token", 200, R"({"success":true})", false, "O servidor não retornou o token.", "", ""},
         {"token nulo", 200, R"({"success":true,"token":null})", false, ConexaoLogin, "", ""},
         {"falso sem message", 200, R"({"success":false})", false, "Não foi possível autenticar.", "", ""},
-        {"sem success", 200, R"({"token":")" + Token64 + R"("})", false, "Não foi possível autenticar.", "", ""},
-        {"success zero texto", 200, R"({"success":"0","message":"Senha incorreta."})", false, "Senha incorreta.", "", ""},
+        {"sem success", 200, R"({"token":")" + Token64 + R"("})", false, "Não foi possível autenticar.", "",
+         ""},
+        {"success zero texto", 200, R"({"success":"0","message":"Senha incorreta."})", false,
+         "Senha incorreta.", "", ""},
         {"message vazio fica vazio", 200, R"({"success":false,"message":""})", false, "", "", ""},
         {"message nulo", 200, R"({"success":false,"message":null})", false, ConexaoLogin, "", ""},
-        {"success nulo", 200, R"({"success":null,"token":")" + Token64 + R"("})", false, ConexaoLogin, "", ""},
+        {"success nulo", 200, R"({"success":null,"token":")" + Token64 + R"("})", false, ConexaoLogin, "",
+         ""},
         {"success texto qualquer", 200, R"({"success":"sim"})", false, ConexaoLogin, "", ""},
         {"200 array", 200, "[]", false, "Resposta inválida do servidor.", "", ""},
         {"200 vazio", 200, "", false, ConexaoLogin, "", ""},
         {"200 HTML", 200, "<html></html>", false, ConexaoLogin, "", ""},
-        {"401 message", 401, R"({"message":"E-mail ou senha inválidos."})", false, "E-mail ou senha inválidos.", "", ""},
+        {"401 message", 401, R"({"message":"E-mail ou senha inválidos."})", false,
+         "E-mail ou senha inválidos.", "", ""},
         {"403 message e download", 403,
          R"({"message":"Versão desatualizada.","download_url":"https://baixar.exemplo/novo"})", false,
          "Versão desatualizada.", "https://baixar.exemplo/novo", ""},
-        {"400 message vazio", 400, R"({"message":""})", false, "Erro na comunicação. Código HTTP: 400", "", ""},
+        {"400 message vazio", 400, R"({"message":""})", false, "Erro na comunicação. Código HTTP: 400", "",
+         ""},
         {"405 message numero", 405, R"({"message":3})", false, "3", "", ""},
         {"422 so download", 422, R"({"download_url":"https://baixar.exemplo/x"})", false,
          "Erro na comunicação. Código HTTP: 422", "https://baixar.exemplo/x", ""},
@@ -257,7 +285,7 @@ std::vector<TCasoLogin> CasosLogin() {
     };
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TApiTeste, LoginTextosDeCadaResposta) {
     Sessao = TSessao{};
@@ -265,7 +293,8 @@ TEST_F(TApiTeste, LoginTextosDeCadaResposta) {
         SCOPED_TRACE(Caso.Nome);
         Servidor.LimparRoteiros();
         auto Resposta = TRespostaRoteirizada::Json(Caso.Status, Caso.Corpo);
-        if (Caso.Status == 302) Resposta.Cabecalhos = {{"Location", Servidor.Endereco() + "/outro"}};
+        if (Caso.Status == 302)
+            Resposta.Cabecalhos = {{"Location", Servidor.Endereco() + "/outro"}};
         Servidor.Roteirizar("/api/desktop/login.php", Resposta);
         std::string Token = "x", Mensagem = "x", Url = "x";
         EXPECT_EQ(AutenticarUsuario("a@b.com", "senha", Token, Mensagem, Url), Caso.Ok);

@@ -24,14 +24,15 @@ bool Insumos(std::string& Mensagem) {
     return ConsultarInsumos("cimento", "SP", "TODOS", "", 1, 20, Json, Mensagem, false);
 }
 
-TRespostaRoteirizada ComModo(TModo Modo, std::string Corpo = R"({"dados":[1,2,3,4,5,6,7,8,9,10]})", int IntervaloMs = 0) {
+TRespostaRoteirizada ComModo(TModo Modo, std::string Corpo = R"({"dados":[1,2,3,4,5,6,7,8,9,10]})",
+                             int IntervaloMs = 0) {
     auto R = TRespostaRoteirizada::Json(200, std::move(Corpo));
     R.Modo = Modo;
     R.IntervaloMs = IntervaloMs;
     return R;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ApiConstantes, TemposLimiteEVersao) {
     EXPECT_EQ(TempoLoginMs, 15000);
@@ -140,7 +141,7 @@ const TCasoCertificado CasosCertificado[] = {
     {"autoridade nao confiavel", {false, false, true}},
 };
 
-}  // namespace
+} // namespace
 
 TEST(ApiCertificados, CertificadoRuimNaoMandaNada) {
     DefinirCertificadosCAParaTestes(TServidorTeste::ArquivoCA());
@@ -150,7 +151,8 @@ TEST(ApiCertificados, CertificadoRuimNaoMandaNada) {
         SCOPED_TRACE(Caso.Nome);
         TServidorTeste Ruim(Caso.Opcoes);
         Ruim.DefinirPadrao([](const TRequisicaoGravada&) {
-            return TRespostaRoteirizada::Json(200, R"({"success":true,"token":")" + std::string(64, 'a') + "\"}");
+            return TRespostaRoteirizada::Json(200,
+                                              R"({"success":true,"token":")" + std::string(64, 'a') + "\"}");
         });
         DefinirEnderecoServicoParaTestes(Ruim.Endereco());
         std::string Mensagem;
@@ -243,7 +245,7 @@ TRespostaRoteirizada Imagem(int Status, std::string Corpo) {
     return R;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TApiTeste, ImagemStatusERedirecionamentos) {
     Servidor.Roteirizar("/img/00370.jpg", Imagem(200, BytesJpeg));
@@ -256,7 +258,8 @@ TEST_F(TApiTeste, ImagemStatusERedirecionamentos) {
     Laco.Cabecalhos = {{"Location", "/img/laco.jpg"}};
     Servidor.Roteirizar("/img/laco.jpg", Laco);
     auto ParaHttp = Imagem(302, "");
-    ParaHttp.Cabecalhos = {{"Location", "http://127.0.0.1:" + std::to_string(Servidor.Porta()) + "/img/00370.jpg"}};
+    ParaHttp.Cabecalhos = {
+        {"Location", "http://127.0.0.1:" + std::to_string(Servidor.Porta()) + "/img/00370.jpg"}};
     Servidor.Roteirizar("/img/http.jpg", ParaHttp);
 
     std::string Bytes = "sobra";
@@ -288,14 +291,10 @@ TEST_F(TApiTeste, ImagemCodigoEUmSoSegmento) {
         const char* Caminho;
     };
     const TCaso Casos[] = {
-        {"12/34", "/img/12%2F34.jpg"},
-        {"a?b=1", "/img/a%3Fb%3D1.jpg"},
-        {"..", "/img/%2E%2E.jpg"},
-        {"../../etc/passwd", "/img/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd.jpg"},
-        {"#frag", "/img/%23frag.jpg"},
-        {"a b%", "/img/a%20b%25.jpg"},
-        {"ção", "/img/%C3%A7%C3%A3o.jpg"},
-        {"\t00370\n", "/img/00370.jpg"},
+        {"12/34", "/img/12%2F34.jpg"},     {"a?b=1", "/img/a%3Fb%3D1.jpg"},
+        {"..", "/img/%2E%2E.jpg"},         {"../../etc/passwd", "/img/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd.jpg"},
+        {"#frag", "/img/%23frag.jpg"},     {"a b%", "/img/a%20b%25.jpg"},
+        {"ção", "/img/%C3%A7%C3%A3o.jpg"}, {"\t00370\n", "/img/00370.jpg"},
     };
     Servidor.DefinirPadrao([](const TRequisicaoGravada&) { return Imagem(200, BytesJpeg); });
     for (const TCaso& Caso : Casos) {
@@ -328,7 +327,8 @@ TEST_F(TApiTeste, SenhaETokenNaoVaoParaASaida) {
     Sessao.Token.clear();
     Servidor.Roteirizar("/api/desktop/login.php",
                         TRespostaRoteirizada::Json(200, R"({"success":true,"token":")" + Token + "\"}"));
-    Servidor.DefinirPadrao([](const TRequisicaoGravada&) { return TRespostaRoteirizada::Json(500, "<html>"); });
+    Servidor.DefinirPadrao(
+        [](const TRequisicaoGravada&) { return TRespostaRoteirizada::Json(500, "<html>"); });
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -352,5 +352,6 @@ TEST_F(TApiTeste, SenhaETokenNaoVaoParaASaida) {
         EXPECT_EQ(S->find(Token), std::string::npos);
     }
     // O token só vai no cabeçalho de autorização, nunca no corpo.
-    for (const auto& Req : Servidor.Requisicoes()) EXPECT_EQ(Req.Corpo.find(Token), std::string::npos);
+    for (const auto& Req : Servidor.Requisicoes())
+        EXPECT_EQ(Req.Corpo.find(Token), std::string::npos);
 }

@@ -36,7 +36,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IgualSemCaixaAscii(const std::string& A, const std::string& B) {
-    if (A.size() != B.size()) return false;
+    if (A.size() != B.size())
+        return false;
     for (std::size_t I = 0; I < A.size(); ++I) {
         if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
             return false;
@@ -44,17 +45,19 @@ bool IgualSemCaixaAscii(const std::string& A, const std::string& B) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string TRequisicaoGravada::Cabecalho(const std::string& Nome) const {
     for (const auto& [N, V] : Cabecalhos)
-        if (IgualSemCaixaAscii(N, Nome)) return V;
+        if (IgualSemCaixaAscii(N, Nome))
+            return V;
     return {};
 }
 
 bool TRequisicaoGravada::TemCabecalho(const std::string& Nome) const {
     for (const auto& [N, V] : Cabecalhos)
-        if (IgualSemCaixaAscii(N, Nome)) return true;
+        if (IgualSemCaixaAscii(N, Nome))
+            return true;
     return false;
 }
 
@@ -64,13 +67,18 @@ bool TRequisicaoGravada::TemCabecalho(const std::string& Nome) const {
 
 namespace {
 
-struct TLiberaPkey { void operator()(EVP_PKEY* P) const { EVP_PKEY_free(P); } };
-struct TLiberaX509 { void operator()(X509* X) const { X509_free(X); } };
+struct TLiberaPkey {
+    void operator()(EVP_PKEY* P) const { EVP_PKEY_free(P); }
+};
+struct TLiberaX509 {
+    void operator()(X509* X) const { X509_free(X); }
+};
 using TPkey = std::unique_ptr<EVP_PKEY, TLiberaPkey>;
 using TX509 = std::unique_ptr<X509, TLiberaX509>;
 
 void Exigir(bool Ok, const char* Oque) {
-    if (!Ok) throw std::runtime_error(std::string("servidor de teste: falha em ") + Oque);
+    if (!Ok)
+        throw std::runtime_error(std::string("servidor de teste: falha em ") + Oque);
 }
 
 TPkey GerarChave() {
@@ -105,8 +113,10 @@ TX509 EmitirCertificado(EVP_PKEY* Chave, const std::string& NomeComum, X509* Emi
     X509_gmtime_adj(X509_getm_notAfter(Cert.get()), FimSeg);
     X509_set_pubkey(Cert.get(), Chave);
     X509_NAME* Nome = X509_get_subject_name(Cert.get());
-    X509_NAME_add_entry_by_txt(Nome, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Testes Tarvelindaro"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(Nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(NomeComum.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(Nome, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Testes Tarvelindaro"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(Nome, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(NomeComum.c_str()), -1, -1, 0);
     X509* Assinante = Emissor ? Emissor : Cert.get();
     X509_set_issuer_name(Cert.get(), X509_get_subject_name(Assinante));
     if (Autoridade) {
@@ -189,8 +199,10 @@ TEspera Esperar(int Fd, short Eventos, const std::atomic<bool>& Parar) {
     while (!Parar.load()) {
         pollfd P{Fd, Eventos, 0};
         const int R = ::poll(&P, 1, PassoEsperaMs);
-        if (R > 0) return TEspera::Pronto;
-        if (R < 0 && errno != EINTR) return TEspera::Erro;
+        if (R > 0)
+            return TEspera::Pronto;
+        if (R < 0 && errno != EINTR)
+            return TEspera::Erro;
     }
     return TEspera::Parar;
 }
@@ -201,13 +213,18 @@ bool OperarTls(SSL* Ssl, int Fd, const std::atomic<bool>& Parar, F Operacao, int
     for (;;) {
         ERR_clear_error();
         Resultado = Operacao();
-        if (Resultado > 0) return true;
+        if (Resultado > 0)
+            return true;
         const int Erro = SSL_get_error(Ssl, Resultado);
         short Eventos = 0;
-        if (Erro == SSL_ERROR_WANT_READ) Eventos = POLLIN;
-        else if (Erro == SSL_ERROR_WANT_WRITE) Eventos = POLLOUT;
-        else return false;
-        if (Esperar(Fd, Eventos, Parar) != TEspera::Pronto) return false;
+        if (Erro == SSL_ERROR_WANT_READ)
+            Eventos = POLLIN;
+        else if (Erro == SSL_ERROR_WANT_WRITE)
+            Eventos = POLLOUT;
+        else
+            return false;
+        if (Esperar(Fd, Eventos, Parar) != TEspera::Pronto)
+            return false;
     }
 }
 
@@ -216,7 +233,9 @@ bool EnviarTudo(SSL* Ssl, int Fd, const std::atomic<bool>& Parar, const char* Da
     while (Enviado < Tamanho) {
         const int Parte = static_cast<int>(std::min<std::size_t>(Tamanho - Enviado, 1u << 20));
         int R = 0;
-        if (!OperarTls(Ssl, Fd, Parar, [&] { return SSL_write(Ssl, Dados + Enviado, Parte); }, R)) return false;
+        if (!OperarTls(
+                Ssl, Fd, Parar, [&] { return SSL_write(Ssl, Dados + Enviado, Parte); }, R))
+            return false;
         Enviado += static_cast<std::size_t>(R);
     }
     return true;
@@ -224,30 +243,49 @@ bool EnviarTudo(SSL* Ssl, int Fd, const std::atomic<bool>& Parar, const char* Da
 
 std::string TextoStatus(int Status) {
     switch (Status) {
-        case 200: return "OK";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 307: return "Temporary Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 418: return "I'm a teapot";
-        case 422: return "Unprocessable Entity";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 418:
+        return "I'm a teapot";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
 std::string Aparado(const std::string& T) {
     std::size_t I = 0, F = T.size();
-    while (I < F && (T[I] == ' ' || T[I] == '\t')) ++I;
-    while (F > I && (T[F - 1] == ' ' || T[F - 1] == '\t')) --F;
+    while (I < F && (T[I] == ' ' || T[I] == '\t'))
+        ++I;
+    while (F > I && (T[F - 1] == ' ' || T[F - 1] == '\t'))
+        --F;
     return T.substr(I, F - I);
 }
 
@@ -257,7 +295,8 @@ void AnalisarCabecalhos(const std::string& Bloco, TRequisicaoGravada& Req) {
     bool Primeira = true;
     while (Pos < Bloco.size()) {
         std::size_t Fim = Bloco.find("\r\n", Pos);
-        if (Fim == std::string::npos) Fim = Bloco.size();
+        if (Fim == std::string::npos)
+            Fim = Bloco.size();
         const std::string Linha = Bloco.substr(Pos, Fim - Pos);
         Pos = Fim + 2;
         if (Primeira) {
@@ -270,7 +309,8 @@ void AnalisarCabecalhos(const std::string& Bloco, TRequisicaoGravada& Req) {
             }
             continue;
         }
-        if (Linha.empty()) break;
+        if (Linha.empty())
+            break;
         const std::size_t DoisPontos = Linha.find(':');
         if (DoisPontos == std::string::npos) {
             Req.Cabecalhos.emplace_back(Linha, "");
@@ -280,9 +320,11 @@ void AnalisarCabecalhos(const std::string& Bloco, TRequisicaoGravada& Req) {
     }
 }
 
-}  // namespace
+} // namespace
 
-std::string TServidorTeste::ArquivoCA() { return Autoridades().Confiavel.Arquivo.string(); }
+std::string TServidorTeste::ArquivoCA() {
+    return Autoridades().Confiavel.Arquivo.string();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Servidor
@@ -320,8 +362,8 @@ void TServidorTeste::TImpl::Preparar() {
     const std::string Comum = Opcoes.OutroNomeHost ? "outro.exemplo" : "127.0.0.1";
     const long Inicio = Opcoes.CertificadoExpirado ? -86400L * 30 : -3600L;
     const long Fim = Opcoes.CertificadoExpirado ? -86400L : 86400L * 30;
-    TX509 Cert = EmitirCertificado(Chave.get(), Comum, Emissora.Cert.get(), Emissora.Chave.get(), false, Nomes,
-                                   Inicio, Fim);
+    TX509 Cert = EmitirCertificado(Chave.get(), Comum, Emissora.Cert.get(), Emissora.Chave.get(), false,
+                                   Nomes, Inicio, Fim);
 
     Ctx = SSL_CTX_new(TLS_server_method());
     Exigir(Ctx != nullptr, "SSL_CTX_new");
@@ -349,9 +391,11 @@ void TServidorTeste::TImpl::Preparar() {
 
 void TServidorTeste::TImpl::Laco() {
     while (!Parar.load()) {
-        if (Esperar(Escuta, POLLIN, Parar) != TEspera::Pronto) continue;
+        if (Esperar(Escuta, POLLIN, Parar) != TEspera::Pronto)
+            continue;
         const int Fd = ::accept4(Escuta, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (Fd < 0) continue;
+        if (Fd < 0)
+            continue;
         Atender(Fd);
         ::close(Fd);
     }
@@ -363,17 +407,22 @@ bool TServidorTeste::TImpl::LerRequisicao(SSL* Ssl, int Fd, TRequisicaoGravada& 
     std::size_t FimCabecalhos = std::string::npos;
     while ((FimCabecalhos = Bruto.find("\r\n\r\n")) == std::string::npos) {
         int R = 0;
-        if (!OperarTls(Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R)) return false;
+        if (!OperarTls(
+                Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R))
+            return false;
         Bruto.append(Buf, static_cast<std::size_t>(R));
     }
     AnalisarCabecalhos(Bruto.substr(0, FimCabecalhos), Req);
     std::size_t Comprimento = 0;
     const std::string Cl = Req.Cabecalho("Content-Length");
-    if (!Cl.empty()) Comprimento = static_cast<std::size_t>(std::stoull(Cl));
+    if (!Cl.empty())
+        Comprimento = static_cast<std::size_t>(std::stoull(Cl));
     const std::size_t InicioCorpo = FimCabecalhos + 4;
     while (Bruto.size() < InicioCorpo + Comprimento) {
         int R = 0;
-        if (!OperarTls(Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R)) return false;
+        if (!OperarTls(
+                Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R))
+            return false;
         Bruto.append(Buf, static_cast<std::size_t>(R));
     }
     Req.Corpo = Bruto.substr(InicioCorpo, Comprimento);
@@ -386,22 +435,26 @@ TRespostaRoteirizada TServidorTeste::TImpl::Escolher(const TRequisicaoGravada& R
     {
         std::lock_guard<std::mutex> G(Trava);
         auto It = Roteiros.find(Req.Caminho);
-        if (It == Roteiros.end()) It = Roteiros.find(Req.Caminho.substr(0, Req.Caminho.find('?')));
+        if (It == Roteiros.end())
+            It = Roteiros.find(Req.Caminho.substr(0, Req.Caminho.find('?')));
         if (It != Roteiros.end() && !It->second.empty()) {
             TRespostaRoteirizada R = It->second.front();
-            if (It->second.size() > 1) It->second.pop_front();
+            if (It->second.size() > 1)
+                It->second.pop_front();
             return R;
         }
         Gerador = Padrao;
     }
-    if (Gerador) return Gerador(Req);
+    if (Gerador)
+        return Gerador(Req);
     return TRespostaRoteirizada::Json(404, "{}");
 }
 
 void TServidorTeste::TImpl::EsperarFimDoCliente(SSL* Ssl, int Fd) {
     char Buf[4096];
     int R = 0;
-    while (OperarTls(Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R)) {
+    while (OperarTls(
+        Ssl, Fd, Parar, [&] { return SSL_read(Ssl, Buf, sizeof Buf); }, R)) {
     }
 }
 
@@ -413,60 +466,75 @@ void TServidorTeste::TImpl::Responder(SSL* Ssl, int Fd, const TRespostaRoteiriza
         return;
     }
     std::string Cabecalhos = "HTTP/1.1 " + std::to_string(R.Status) + " " + TextoStatus(R.Status) + "\r\n";
-    if (!R.TipoConteudo.empty()) Cabecalhos += "Content-Type: " + R.TipoConteudo + "\r\n";
-    if (!R.SemTamanho) Cabecalhos += "Content-Length: " + std::to_string(R.Corpo.size()) + "\r\n";
-    for (const auto& [N, V] : R.Cabecalhos) Cabecalhos += N + ": " + V + "\r\n";
+    if (!R.TipoConteudo.empty())
+        Cabecalhos += "Content-Type: " + R.TipoConteudo + "\r\n";
+    if (!R.SemTamanho)
+        Cabecalhos += "Content-Length: " + std::to_string(R.Corpo.size()) + "\r\n";
+    for (const auto& [N, V] : R.Cabecalhos)
+        Cabecalhos += N + ": " + V + "\r\n";
     Cabecalhos += "Connection: close\r\n\r\n";
 
     switch (R.Modo) {
-        case TModo::FecharNosCabecalhos:
-            EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size() / 2);
+    case TModo::FecharNosCabecalhos:
+        EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size() / 2);
+        return;
+    case TModo::FecharNoCorpo: {
+        if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size()))
             return;
-        case TModo::FecharNoCorpo: {
-            if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size())) return;
-            EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size() / 2);
+        EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size() / 2);
+        return;
+    }
+    case TModo::Gotejar: {
+        const std::string Tudo = Cabecalhos + R.Corpo;
+        for (std::size_t I = 0; I < Tudo.size() && !Parar.load(); ++I) {
+            if (!EnviarTudo(Ssl, Fd, Parar, Tudo.data() + I, 1))
+                return;
+            const auto Ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(R.IntervaloMs);
+            while (!Parar.load() && std::chrono::steady_clock::now() < Ate)
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::min(R.IntervaloMs, PassoEsperaMs)));
+        }
+        break;
+    }
+    default:
+        if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size()))
             return;
-        }
-        case TModo::Gotejar: {
-            const std::string Tudo = Cabecalhos + R.Corpo;
-            for (std::size_t I = 0; I < Tudo.size() && !Parar.load(); ++I) {
-                if (!EnviarTudo(Ssl, Fd, Parar, Tudo.data() + I, 1)) return;
-                const auto Ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(R.IntervaloMs);
-                while (!Parar.load() && std::chrono::steady_clock::now() < Ate)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(R.IntervaloMs, PassoEsperaMs)));
-            }
-            break;
-        }
-        default:
-            if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size())) return;
-            if (!EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size())) return;
-            break;
+        if (!EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size()))
+            return;
+        break;
     }
     // Fecha com close_notify, como um servidor bem-comportado.
     int Ignorado = 0;
-    OperarTls(Ssl, Fd, Parar, [&] { return SSL_shutdown(Ssl); }, Ignorado);
+    OperarTls(
+        Ssl, Fd, Parar, [&] { return SSL_shutdown(Ssl); }, Ignorado);
 }
 
 void TServidorTeste::TImpl::Atender(int Fd) {
     SSL* Ssl = SSL_new(Ctx);
-    if (!Ssl) return;
+    if (!Ssl)
+        return;
     SSL_set_fd(Ssl, Fd);
     int R = 0;
-    if (OperarTls(Ssl, Fd, Parar, [&] { return SSL_accept(Ssl); }, R)) {
-        TRequisicaoGravada Req;
-        if (LerRequisicao(Ssl, Fd, Req)) {
-            {
-                std::lock_guard<std::mutex> G(Trava);
-                Gravadas.push_back(Req);
+    // Um pedido malformado só encerra esta conexão, nunca o thread do servidor.
+    try {
+        if (OperarTls(
+                Ssl, Fd, Parar, [&] { return SSL_accept(Ssl); }, R)) {
+            TRequisicaoGravada Req;
+            if (LerRequisicao(Ssl, Fd, Req)) {
+                {
+                    std::lock_guard<std::mutex> G(Trava);
+                    Gravadas.push_back(Req);
+                }
+                TRespostaRoteirizada Resposta;
+                try {
+                    Resposta = Escolher(Req);
+                } catch (...) {
+                    Resposta = TRespostaRoteirizada::Json(500, "{}");
+                }
+                Responder(Ssl, Fd, Resposta);
             }
-            TRespostaRoteirizada Resposta;
-            try {
-                Resposta = Escolher(Req);
-            } catch (...) {
-                Resposta = TRespostaRoteirizada::Json(500, "{}");
-            }
-            Responder(Ssl, Fd, Resposta);
         }
+    } catch (...) {
     }
     SSL_free(Ssl);
     ERR_clear_error();
@@ -482,14 +550,21 @@ TServidorTeste::TServidorTeste(TOpcoes Opcoes) : Impl(std::make_unique<TImpl>())
 
 TServidorTeste::~TServidorTeste() {
     Impl->Parar.store(true);
-    if (Impl->Linha.joinable()) Impl->Linha.join();
-    if (Impl->Escuta >= 0) ::close(Impl->Escuta);
-    if (Impl->Ctx) SSL_CTX_free(Impl->Ctx);
+    if (Impl->Linha.joinable())
+        Impl->Linha.join();
+    if (Impl->Escuta >= 0)
+        ::close(Impl->Escuta);
+    if (Impl->Ctx)
+        SSL_CTX_free(Impl->Ctx);
 }
 
-int TServidorTeste::Porta() const { return Impl->PortaEscuta; }
+int TServidorTeste::Porta() const {
+    return Impl->PortaEscuta;
+}
 
-std::string TServidorTeste::Endereco() const { return "https://127.0.0.1:" + std::to_string(Impl->PortaEscuta); }
+std::string TServidorTeste::Endereco() const {
+    return "https://127.0.0.1:" + std::to_string(Impl->PortaEscuta);
+}
 
 void TServidorTeste::Roteirizar(const std::string& Caminho, TRespostaRoteirizada Resposta) {
     std::lock_guard<std::mutex> G(Impl->Trava);
@@ -516,7 +591,8 @@ std::vector<TRequisicaoGravada> TServidorTeste::RequisicoesPara(const std::strin
     std::lock_guard<std::mutex> G(Impl->Trava);
     std::vector<TRequisicaoGravada> R;
     for (const auto& Req : Impl->Gravadas)
-        if (Req.Caminho == Caminho) R.push_back(Req);
+        if (Req.Caminho == Caminho)
+            R.push_back(Req);
     return R;
 }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct TRequisicaoGravada {
-    std::string Bruto;    // bytes crus recebidos (cabeçalhos e corpo)
-    std::string Metodo;   // "POST", "GET"
-    std::string Caminho;  // alvo da linha de requisição, p.ex. "/api/desktop/login.php"
-    std::vector<std::pair<std::string, std::string>> Cabecalhos;  // na ordem em que vieram
+    std::string Bruto;   // bytes crus recebidos (cabeçalhos e corpo)
+    std::string Metodo;  // "POST", "GET"
+    std::string Caminho; // alvo da linha de requisição, p.ex. "/api/desktop/login.php"
+    std::vector<std::pair<std::string, std::string>> Cabecalhos; // na ordem em que vieram
     std::string Corpo;
     // Valor do primeiro cabeçalho com esse nome (sem caixa); vazio quando não veio.
     std::string Cabecalho(const std::string& Nome) const;
@@ -30,10 +30,10 @@ struct TRespostaRoteirizada {
     int Status = 200;
     std::string Corpo;
     std::string TipoConteudo = "application/json; charset=utf-8";
-    std::vector<std::pair<std::string, std::string>> Cabecalhos;  // extras (p.ex. Location)
+    std::vector<std::pair<std::string, std::string>> Cabecalhos; // extras (p.ex. Location)
     TModo Modo = TModo::Normal;
     int IntervaloMs = 0;
-    bool SemTamanho = false;  // sem Content-Length: o corpo termina quando a conexão fecha
+    bool SemTamanho = false; // sem Content-Length: o corpo termina quando a conexão fecha
 
     static TRespostaRoteirizada Json(int Status, std::string Corpo) {
         TRespostaRoteirizada R;
@@ -47,9 +47,9 @@ class TServidorTeste {
 public:
     struct TOpcoes {
         // Certificado emitido pela autoridade de teste para 127.0.0.1 e localhost (padrão).
-        bool CertificadoExpirado = false;      // válido no passado
-        bool OutroNomeHost = false;            // emitido só para "outro.exemplo"
-        bool AutoridadeNaoConfiavel = false;   // emitido por outra autoridade, fora do ArquivoCA()
+        bool CertificadoExpirado = false;    // válido no passado
+        bool OutroNomeHost = false;          // emitido só para "outro.exemplo"
+        bool AutoridadeNaoConfiavel = false; // emitido por outra autoridade, fora do ArquivoCA()
     };
 
     TServidorTeste();
@@ -59,7 +59,7 @@ public:
     TServidorTeste& operator=(const TServidorTeste&) = delete;
 
     int Porta() const;
-    std::string Endereco() const;  // "https://127.0.0.1:<porta>"
+    std::string Endereco() const; // "https://127.0.0.1:<porta>"
 
     // PEM da autoridade de teste (gerada uma vez por processo, num arquivo temporário).
     static std::string ArquivoCA();
