@@ -1,3 +1,194 @@
 #include "ui/uConfiguracoes.h"
 
-TfrmConfiguracoes::TfrmConfiguracoes(QWidget* Owner) : QDialog(Owner) {}
+#include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "ui/uDialogos.h"
+#include "ui/uRegrasConfiguracoes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+// As posições dos controles de um grupo contam a partir da área interna, abaixo do título;
+// um painel sem moldura que ocupa essa área serve de origem.
+QWidget* AreaInterna(QGroupBox* Grupo) {
+    auto* Layout = new QVBoxLayout(Grupo);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    auto* Area = new QWidget(Grupo);
+    Area->setObjectName(Grupo->objectName() + QStringLiteral("Area"));
+    Layout->addWidget(Area);
+    return Area;
+}
+
+QGroupBox* NovoGrupo(QWidget* Pai, const char* Nome, const QString& Titulo, int X, int Y, int L, int A) {
+    auto* G = new QGroupBox(Titulo, Pai);
+    G->setObjectName(QString::fromLatin1(Nome));
+    G->setGeometry(X, Y, L, A);
+    return G;
+}
+
+QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int L, int A) {
+    auto* R = new QLabel(Texto, Pai);
+    R->setObjectName(QString::fromLatin1(Nome));
+    R->setGeometry(X, Y, L, A);
+    return R;
+}
+
+QComboBox* NovaLista(QWidget* Pai, const char* Nome, const std::vector<std::string>& Itens, int X, int Y, int L,
+                     int A) {
+    auto* C = new QComboBox(Pai);
+    C->setObjectName(QString::fromLatin1(Nome));
+    C->setEditable(false);
+    C->setGeometry(X, Y, L, A);
+    for (const auto& Item : Itens)
+        C->addItem(QString::fromStdString(Item));
+    return C;
+}
+
+QCheckBox* NovaCaixa(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int L, int A) {
+    auto* C = new QCheckBox(Texto, Pai);
+    C->setObjectName(QString::fromLatin1(Nome));
+    C->setGeometry(X, Y, L, A);
+    return C;
+}
+
+QPushButton* NovoBotao(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int L, int A) {
+    auto* B = new QPushButton(Texto, Pai);
+    B->setObjectName(QString::fromLatin1(Nome));
+    B->setGeometry(X, Y, L, A);
+    return B;
+}
+
+} // namespace
+
+TfrmConfiguracoes::TfrmConfiguracoes(QWidget* Owner) : QDialog(Owner) {
+    setObjectName(QStringLiteral("frmConfiguracoes"));
+    setWindowTitle(QStringLiteral("Configurações"));
+    // Borda de diálogo só com o menu do sistema: sem maximizar, minimizar nem ajuda.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(550, 535);
+    setSizeGripEnabled(false);
+    // Sem mover aqui: o QDialog centra sobre o dono quando é mostrado.
+
+    CriarComponentes();
+    CarregarReferencias();
+    CarregarValores();
+}
+
+void TfrmConfiguracoes::CriarComponentes() {
+    gbConsulta = NovoGrupo(this, "gbConsulta", QStringLiteral("Preferências de consulta"), 16, 16, 502, 210);
+    QWidget* Consulta = AreaInterna(gbConsulta);
+    lblEstado = NovoRotulo(Consulta, "lblEstado", QStringLiteral("Estado:"), 16, 30, 120, 20);
+    cbEstado = NovaLista(Consulta, "cbEstado", RotulosEstadosConfiguracoes(), 16, 52, 220, 28);
+    lblResultados =
+        NovoRotulo(Consulta, "lblResultados", QStringLiteral("Resultados por consulta:"), 260, 30, 220, 20);
+    cbResultados = NovaLista(Consulta, "cbResultados", RotulosResultados(), 260, 52, 210, 28);
+    lblRegime = NovoRotulo(Consulta, "lblRegime", QStringLiteral("Regime de encargos:"), 16, 100, 220, 20);
+    cbRegime = NovaLista(Consulta, "cbRegime", RotulosRegimes(), 16, 122, 220, 28);
+    lblReferencia =
+        NovoRotulo(Consulta, "lblReferencia", QStringLiteral("Referência SINAPI:"), 260, 100, 220, 20);
+    cbReferencia = NovaLista(Consulta, "cbReferencia", {}, 260, 122, 210, 28);
+
+    gbInicializacao =
+        NovoGrupo(this, "gbInicializacao", QStringLiteral("Inicialização do programa"), 16, 238, 502, 125);
+    QWidget* Inicializacao = AreaInterna(gbInicializacao);
+    lblAbaInicial = NovoRotulo(Inicializacao, "lblAbaInicial", QStringLiteral("Aba inicial:"), 16, 28, 150, 20);
+    cbAbaInicial = NovaLista(Inicializacao, "cbAbaInicial", RotulosAbas(), 16, 50, 220, 28);
+    chkCarregarDados =
+        NovaCaixa(Inicializacao, "chkCarregarDados", QStringLiteral("Carregar dados ao iniciar"), 250, 35, 240, 24);
+    chkConfirmarSair =
+        NovaCaixa(Inicializacao, "chkConfirmarSair", QStringLiteral("Confirmar antes de sair"), 250, 75, 240, 24);
+
+    gbArmazenamento = NovoGrupo(this, "gbArmazenamento", QStringLiteral("Armazenamento local"), 16, 375, 502, 85);
+    QWidget* Armazenamento = AreaInterna(gbArmazenamento);
+    lblArmazenamento = NovoRotulo(Armazenamento, "lblArmazenamento",
+                                  QStringLiteral("Remove os dados de consultas armazenados neste computador."), 16,
+                                  10, 300, 45);
+    lblArmazenamento->setWordWrap(true);
+    lblArmazenamento->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    btnLimparCache =
+        NovoBotao(Armazenamento, "btnLimparCache", QStringLiteral("Limpar cache local"), 335, 27, 150, 32);
+
+    btnSalvar = NovoBotao(this, "btnSalvar", QStringLiteral("Salvar"), 310, 475, 100, 32);
+    btnSalvar->setDefault(true);
+    btnCancelar = NovoBotao(this, "btnCancelar", QStringLiteral("Cancelar"), 418, 475, 100, 32);
+
+    connect(btnSalvar, &QPushButton::clicked, this, &TfrmConfiguracoes::btnSalvarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &TfrmConfiguracoes::btnCancelarClick);
+    connect(btnLimparCache, &QPushButton::clicked, this, &TfrmConfiguracoes::btnLimparCacheClick);
+}
+
+void TfrmConfiguracoes::CarregarReferencias() {
+    cbReferencia->clear();
+    FReferencias.clear();
+
+    // Sem serviço a lista fica só com "Automática", sem mensagem: o usuário ainda pode salvar o resto.
+    TJson Json;
+    std::string Mensagem;
+    TJson Datas;
+    if (ObterReferencias(Json, Mensagem) && Json.is_object()) {
+        const auto It = Json.find("referencias");
+        if (It != Json.end())
+            Datas = *It;
+    }
+    for (const auto& Entrada : MontarListaReferencias(Datas)) {
+        FReferencias.push_back(Entrada.Valor);
+        cbReferencia->addItem(QString::fromStdString(Entrada.Rotulo));
+    }
+}
+
+void TfrmConfiguracoes::CarregarValores() {
+    FConfig = CarregarConfiguracoes();
+    cbEstado->setCurrentIndex(PosicaoEstadoConfiguracoes(FConfig.Estado));
+    cbResultados->setCurrentIndex(PosicaoDosResultados(FConfig.ResultadosPorPagina));
+    cbRegime->setCurrentIndex(PosicaoDoRegime(FConfig.Regime));
+    cbReferencia->setCurrentIndex(PosicaoDaReferencia(FReferencias, FConfig.Referencia));
+    cbAbaInicial->setCurrentIndex(PosicaoDaAba(FConfig.AbaInicial));
+    chkCarregarDados->setChecked(FConfig.CarregarInsumosAoIniciar);
+    chkConfirmarSair->setChecked(FConfig.ConfirmarAoSair);
+}
+
+void TfrmConfiguracoes::SalvarValores() {
+    FConfig.Estado = EstadoDaPosicaoConfiguracoes(cbEstado->currentIndex());
+    FConfig.ResultadosPorPagina = ResultadosDaPosicao(cbResultados->currentIndex());
+    FConfig.Regime = RegimeDaPosicao(cbRegime->currentIndex());
+    FConfig.Referencia = ReferenciaDaPosicao(FReferencias, cbReferencia->currentIndex());
+    FConfig.AbaInicial = AbaDaPosicao(cbAbaInicial->currentIndex());
+    FConfig.CarregarInsumosAoIniciar = chkCarregarDados->isChecked();
+    FConfig.ConfirmarAoSair = chkConfirmarSair->isChecked();
+    SalvarConfiguracoes(FConfig);
+}
+
+void TfrmConfiguracoes::btnSalvarClick() {
+    // Uma falha de gravação não fecha a janela: o usuário vê o erro e pode tentar de novo ou cancelar.
+    try {
+        SalvarValores();
+    } catch (const std::exception& Erro) {
+        MostrarErro(this, QString(), QString::fromUtf8(Erro.what()));
+        return;
+    }
+    accept();
+}
+
+void TfrmConfiguracoes::btnCancelarClick() {
+    reject();
+}
+
+void TfrmConfiguracoes::btnLimparCacheClick() {
+    const QString Pergunta = QStringLiteral("Deseja realmente limpar todo o cache local?\r\n\r\n"
+                                            "Os dados armazenados das consultas serão removidos.");
+    if (!Perguntar(this, Pergunta))
+        return;
+    std::string Mensagem;
+    if (LimparCache(Mensagem))
+        MostrarMensagem(this, QStringLiteral("Cache local limpo com sucesso."));
+    else
+        MostrarMensagem(this, QStringLiteral("Não foi possível limpar o cache: ") + QString::fromStdString(Mensagem));
+}
