@@ -164,7 +164,8 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Opcao(CURLOPT_PROTOCOLS_STR, "https");
     Opcao(CURLOPT_REDIR_PROTOCOLS_STR, "https");
     Opcao(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    Opcao(CURLOPT_NOSIGNAL, 1L);
+    // Sem CURLOPT_NOSIGNAL: assim o libcurl ignora SIGPIPE durante a troca e um servidor que fecha
+    // no meio da escrita não derruba o programa.
     Opcao(CURLOPT_FORBID_REUSE, 1L);
     Opcao(CURLOPT_FRESH_CONNECT, 1L);
     if (Pedido.Post) {
