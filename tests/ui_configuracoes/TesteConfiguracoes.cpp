@@ -495,7 +495,15 @@ private slots:
         QCOMPARE(J.result(), int(QDialog::Rejected));
         QCOMPARE(Dialogos->Gravados.size(), std::size_t(1));
         QVERIFY(Dialogos->Gravados[0].TipoMensagem == TTipoMensagem::Erro);
-        QVERIFY(!Dialogos->Gravados[0].Texto.isEmpty());
+        // O texto mostrado é o da própria falha de gravação.
+        QString Esperado;
+        try {
+            SalvarConfiguracoes(TConfiguracoes{});
+        } catch (const std::exception& Erro) {
+            Esperado = QString::fromUtf8(Erro.what());
+        }
+        QVERIFY(!Esperado.isEmpty());
+        QCOMPARE(Dialogos->Gravados[0].Texto, Esperado);
         J.btnCancelar->click();
         QCOMPARE(J.result(), int(QDialog::Rejected));
         QVERIFY(fs::is_regular_file(Pasta));
