@@ -1,0 +1,150 @@
+// servico-demo: serviço HTTPS local que faz as vezes do serviço do fabricante, com um catálogo de exemplo.
+
+#include "Catalogo.h"
+#include "Certificados.h"
+#include "Rotas.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const Uso =
+    "Uso: servico-demo [--porta N] [--estado PASTA] [--email E] [--senha S] [--versao-minima V] [--endereco IP]\n"
+    "  --porta N          porta HTTPS (padrão 8443; 0 escolhe uma porta livre)\n"
+    "  --estado PASTA     pasta da autoridade certificadora e do certificado (padrão ./servico-demo-estado)\n"
+    "  --email E          e-mail da conta de demonstração (padrão demo@tarvelindaro.com.br)\n"
+    "  --senha S          senha da conta de demonstração (padrão demo1234)\n"
+    "  --versao-minima V  versões do programa abaixo desta são recusadas com 403 (padrão 1.0.0)\n"
+    "  --endereco IP      endereço em que ouvir (padrão 127.0.0.1)\n";
+
+struct TArgumentos {
+    TConfiguracaoServico Servico;
+    std::string Estado = "./servico-demo-estado";
+};
+
+// Falso com a mensagem quando a linha de comando não serve.
+bool LerArgumentos(int argc, char** argv, TArgumentos& A, std::string& Erro, bool& Ajuda) {
+    for (int I = 1; I < argc; ++I) {
+        std::string Nome = argv[I], Valor;
+        if (Nome == "--ajuda" || Nome == "--help" || Nome == "-h") {
+            Ajuda = true;
+            return true;
+        }
+        auto Igual = Nome.find('=');
+        if (Nome.rfind("--", 0) == 0 && Igual != std::string::npos) {
+            Valor = Nome.substr(Igual + 1);
+            Nome = Nome.substr(0, Igual);
+        } else if (I + 1 < argc) {
+            Valor = argv[++I];
+        } else {
+            Erro = "falta o valor de " + Nome;
+            return false;
+        }
+        if (Nome == "--porta") {
+            char* Fim = nullptr;
+            long P = std::strtol(Valor.c_str(), &Fim, 10);
+            if (Valor.empty() || *Fim != '\0' || P < 0 || P > 65535) {
+                Erro = "porta inválida: " + Valor;
+                return false;
+            }
+            A.Servico.Porta = static_cast<int>(P);
+        } else if (Nome == "--estado") {
+            A.Estado = Valor;
+        } else if (Nome == "--email") {
+            A.Servico.Email = Valor;
+        } else if (Nome == "--senha") {
+            A.Servico.Senha = Valor;
+        } else if (Nome == "--versao-minima") {
+            int Comparacao = 0;
+            if (!CompararVersoes(Valor, Valor, Comparacao)) {
+                Erro = "versão mínima inválida: " + Valor;
+                return false;
+            }
+            A.Servico.VersaoMinima = Valor;
+        } else if (Nome == "--endereco") {
+            A.Servico.Endereco = Valor;
+        } else {
+            Erro = "opção desconhecida: " + Nome;
+            return false;
+        }
+    }
+    if (A.Estado.empty() || A.Servico.Email.empty() || A.Servico.Senha.empty()) {
+        Erro = "estado, e-mail e senha não podem ser vazios";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TArgumentos Args;
+    std::string Erro;
+    bool Ajuda = false;
+    if (!LerArgumentos(argc, argv, Args, Erro, Ajuda)) {
+        std::cerr << "servico-demo: " << Erro << "\n" << Uso;
+        return 2;
+    }
+    if (Ajuda) {
+        std::cout << Uso;
+        return 0;
+    }
+
+    // Os sinais de parada ficam bloqueados em todas as linhas de execução; uma só os espera.
+    sigset_t Sinais;
+    sigemptyset(&Sinais);
+    sigaddset(&Sinais, SIGINT);
+    sigaddset(&Sinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &Sinais, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    TCertificados Certificados;
+    if (!PrepararCertificados(Args.Estado, Certificados, Erro)) {
+        std::cerr << "servico-demo: não foi possível preparar os certificados: " << Erro << "\n";
+        return 1;
+    }
+    const TCatalogo Catalogo;
+    TSessoes Sessoes;
+
+    httplib::SSLServer Servidor(Certificados.ArquivoCertificado.c_str(), Certificados.ArquivoChave.c_str());
+    if (!Servidor.is_valid()) {
+        std::cerr << "servico-demo: certificado ou chave do servidor inválidos\n";
+        return 1;
+    }
+    Servidor.set_payload_max_length(1024 * 1024);
+    Servidor.set_read_timeout(30, 0);
+    Servidor.set_write_timeout(30, 0);
+
+    int Porta = Args.Servico.Porta;
+    if (Porta == 0)
+        Porta = Servidor.bind_to_any_port(Args.Servico.Endereco);
+    else if (!Servidor.bind_to_port(Args.Servico.Endereco, Porta))
+        Porta = -1;
+    if (Porta <= 0) {
+        std::cerr << "servico-demo: não foi possível ouvir em " << Args.Servico.Endereco << ":" << Args.Servico.Porta << "\n";
+        return 1;
+    }
+    Args.Servico.Porta = Porta;
+    RegistrarRotas(Servidor, Catalogo, Sessoes, Args.Servico);
+
+    std::cout << "CA: " << Certificados.ArquivoCA << "\n"
+              << "Ouvindo em https://" << Args.Servico.Endereco << ":" << Porta << "\n"
+              << std::flush;
+
+    // Espera SIGINT ou SIGTERM e para o servidor; o fim normal também acorda esta linha.
+    std::thread Vigia([&Servidor, Sinais] {
+        int Sinal = 0;
+        sigwait(&Sinais, &Sinal);
+        Servidor.stop();
+    });
+    const bool Ok = Servidor.listen_after_bind();
+    pthread_kill(Vigia.native_handle(), SIGTERM);
+    Vigia.join();
+    std::cerr << "servico-demo: encerrado\n";
+    return Ok ? 0 : 1;
+}
