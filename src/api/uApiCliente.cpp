@@ -1,6 +1,7 @@
 #include "api/uApiCliente.h"
 
 #include "ConstrucaoConfig.h"
+#include "api/uEnvelope.h"
 #include "api/uHttp.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@ namespace {
 std::string EnderecoParaTestes;
 
 const char* const TextoSessaoNaoEncontrada = "Sessão não encontrada. Faça login novamente.";
-const char* const TextoRespostaInvalidaApi = "Resposta inválida da API.";
-
-constexpr std::initializer_list<long> ListaA = {200, 400, 401, 403, 404, 405, 422, 429, 500, 502, 503, 504};
-constexpr std::initializer_list<long> ListaL = {200, 400, 401, 403, 405, 422, 429, 500};
-
-bool Aceito(std::initializer_list<long> Lista, long Status) {
-    return std::find(Lista.begin(), Lista.end(), Status) != Lista.end();
-}
-
 // Leitura de um membro como texto: string, número ou booleano; nulo, array e objeto não se leem.
 bool LerComoTexto(const TJson& Valor, std::string& Texto) {
     if (Valor.is_null() || Valor.is_array() || Valor.is_object())
@@ -66,25 +58,11 @@ bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, s
         P.Cabecalhos = {"Content-Type: application/json", "Accept: application/json",
                         "Authorization: Bearer " + Sessao.Token};
         TRespostaHttp R;
-        if (!ExecutarHttp(P, R) || !Aceito(ListaA, R.Status))
-            throw TFalhaTroca{};
-        TJson Valor = TJson::parse(R.Corpo);
-        if (R.Status != 200) {
-            std::string Texto;
-            if (Valor.is_object()) {
-                auto It = Valor.find("message");
-                if (It != Valor.end() && !LerComoTexto(*It, Texto))
-                    throw TFalhaTroca{};
-            }
-            Mensagem = Texto.empty() ? std::string(Op.Recusa) : Texto;
+        if (!ExecutarHttp(P, R)) {
+            Mensagem = Op.Conexao;
             return false;
         }
-        if (!Valor.is_object()) {
-            Mensagem = TextoRespostaInvalidaApi;
-            return false;
-        }
-        Objeto = std::move(Valor);
-        return true;
+        return LerEnvelope(R.Status, R.Corpo, Op.Recusa, Op.Conexao, Objeto, Mensagem);
     } catch (...) {
         Mensagem = Op.Conexao;
         return false;
@@ -157,65 +135,9 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
         P.Cabecalhos = {"Content-Type: application/json", "Accept: application/json",
                         std::string("User-Agent: TarvelindaroConsulta/") + VersaoPrograma};
         TRespostaHttp R;
-        if (!ExecutarHttp(P, R) || !Aceito(ListaL, R.Status))
+        if (!ExecutarHttp(P, R))
             throw TFalhaTroca{};
-
-        if (R.Status == 200) {
-            TJson Valor = TJson::parse(R.Corpo);
-            if (!Valor.is_object()) {
-                Mensagem = "Resposta inválida do servidor.";
-                return false;
-            }
-            bool Sucesso = false;
-            auto ItSucesso = Valor.find("success");
-            if (ItSucesso != Valor.end() && !LerBooleanoJSON(*ItSucesso, Sucesso))
-                throw TFalhaTroca{};
-            if (!Sucesso) {
-                auto ItMsg = Valor.find("message");
-                if (ItMsg == Valor.end()) {
-                    Mensagem = "Não foi possível autenticar.";
-                } else if (!LerComoTexto(*ItMsg, Mensagem)) {
-                    throw TFalhaTroca{};
-                }
-                return false;
-            }
-            auto ItToken = Valor.find("token");
-            if (ItToken == Valor.end()) {
-                Mensagem = "O servidor não retornou o token.";
-                return false;
-            }
-            std::string Lido;
-            if (!LerComoTexto(*ItToken, Lido))
-                throw TFalhaTroca{};
-            if (Lido.size() != 64) {
-                Mensagem = "Token de autenticação inválido.";
-                return false;
-            }
-            Token = std::move(Lido);
-            return true;
-        }
-
-        // Outro status aceito: a leitura do corpo é tentativa; qualquer falha nela é engolida.
-        try {
-            TJson Valor = TJson::parse(R.Corpo);
-            if (Valor.is_object()) {
-                std::string Texto, Endereco;
-                auto ItMsg = Valor.find("message");
-                if (ItMsg != Valor.end() && !LerComoTexto(*ItMsg, Texto))
-                    throw TFalhaTroca{};
-                auto ItUrl = Valor.find("download_url");
-                if (ItUrl != Valor.end() && !LerComoTexto(*ItUrl, Endereco))
-                    throw TFalhaTroca{};
-                Mensagem = std::move(Texto);
-                DownloadUrl = std::move(Endereco);
-            }
-        } catch (...) {
-            Mensagem.clear();
-            DownloadUrl.clear();
-        }
-        if (Mensagem.empty())
-            Mensagem = "Erro na comunicação. Código HTTP: " + std::to_string(R.Status);
-        return false;
+        return LerRespostaLogin(R.Status, R.Corpo, Token, Mensagem, DownloadUrl);
     } catch (...) {
         Token.clear();
         DownloadUrl.clear();
