@@ -141,14 +141,16 @@ void TfrmPrincipal::CriarComponentes() {
     imgLogo->setGeometry(18, 9, 46, 47);
     imgLogo->setAlignment(Qt::AlignCenter);
     imgLogo->hide();
-    lblNomeAplicativo = Rotulo(pnlCabecalho, "lblNomeAplicativo", QStringLiteral("Tarvelindaro Consulta"), 76, 12);
+    lblNomeAplicativo =
+        Rotulo(pnlCabecalho, "lblNomeAplicativo", QStringLiteral("Tarvelindaro Consulta"), 76, 12);
     lblNomeAplicativo->setFont(Fonte(this, 18, true));
     PintarTexto(lblNomeAplicativo, QColor(68, 80, 82));
     lblNomeAplicativo->adjustSize();
     lblEmailUsuario = Rotulo(pnlCabecalho, "lblEmailUsuario", QString(), 78, 38);
     lblEmailUsuario->setFont(Fonte(this, 10, false));
     PintarTexto(lblEmailUsuario, QColor(130, 130, 130));
-    btnConfiguracoes = Botao(pnlCabecalho, "btnConfiguracoes", QStringLiteral("Configurações..."), 985, 20, 123, 26);
+    btnConfiguracoes =
+        Botao(pnlCabecalho, "btnConfiguracoes", QStringLiteral("Configurações..."), 985, 20, 123, 26);
     BitBtn1 = Botao(pnlCabecalho, "BitBtn1", QString(), 1113, 20, 30, 26);
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     Layout->addWidget(pnlCabecalho);
@@ -187,8 +189,9 @@ void TfrmPrincipal::CriarComponentes() {
     // Abas
     pgPrincipal = new QTabWidget(this);
     pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
-    pgPrincipal->setStyleSheet(QStringLiteral("QTabBar::tab { width: 130px; height: 32px; "
-                                              "font: bold 13px \"Segoe UI Semibold\"; color: rgb(128,128,128); }"));
+    pgPrincipal->setStyleSheet(
+        QStringLiteral("QTabBar::tab { width: 130px; height: 32px; "
+                       "font: bold 13px \"Segoe UI Semibold\"; color: rgb(128,128,128); }"));
     tabInsumos = CriarAba(TTipoCatalogo::Insumos);
     tabComposicoes = CriarAba(TTipoCatalogo::Composicoes);
     pgPrincipal->addTab(tabInsumos, QStringLiteral("Insumos"));
@@ -236,36 +239,40 @@ QWidget* TfrmPrincipal::CriarAba(TTipoCatalogo Tipo) {
     C.Pesquisa = new QLineEdit(Topo);
     C.Pesquisa->setObjectName(Ins ? QStringLiteral("edPesquisa") : QStringLiteral("edPesquisaComposicao"));
     C.Pesquisa->setGeometry(16, 17, 340, 25);
-    C.Pesquisar = Botao(Topo, Ins ? "btnPesquisar" : "btnPesquisarComposicao", QStringLiteral("Pesquisar"), 360, 17,
-                        132, 26);
-    C.CarregarTodos = Botao(Topo, Ins ? "btnCarregarTodosInsumos" : "btnCarregarTodasComposicoes",
-                            Ins ? QStringLiteral("Carregar todos") : QStringLiteral("Carregar todas"), 504, 17, 136, 26);
-    C.Origem = Rotulo(Topo, Ins ? "lblCacheInsumos" : "lblCacheComposicoes", QStringLiteral("Aguardando consulta"),
-                      930, 23);
+    C.Pesquisar = Botao(Topo, Ins ? "btnPesquisar" : "btnPesquisarComposicao", QStringLiteral("Pesquisar"),
+                        360, 17, 132, 26);
+    C.CarregarTodos =
+        Botao(Topo, Ins ? "btnCarregarTodosInsumos" : "btnCarregarTodasComposicoes",
+              Ins ? QStringLiteral("Carregar todos") : QStringLiteral("Carregar todas"), 504, 17, 136, 26);
+    C.Origem = Rotulo(Topo, Ins ? "lblCacheInsumos" : "lblCacheComposicoes",
+                      QStringLiteral("Aguardando consulta"), 930, 23);
     C.Origem->setFont(Fonte(this, 11, true, QStringLiteral("Segoe UI Semibold")));
     PintarTexto(C.Origem, Cinza);
-    C.Atualizar = Botao(Topo, Ins ? "btnAtualizar" : "btnAtualizarComposicoes", QStringLiteral("Atualizar"), 1048, 17,
-                        91, 26);
+    C.Atualizar = Botao(Topo, Ins ? "btnAtualizar" : "btnAtualizarComposicoes", QStringLiteral("Atualizar"),
+                        1048, 17, 91, 26);
 
     C.Grade = new QTableWidget(Aba);
     C.Grade->setObjectName(Ins ? QStringLiteral("grdInsumos") : QStringLiteral("grdComposicoes"));
     C.Grade->setFont(Fonte(this, 13, true, QStringLiteral("Segoe UI Semibold")));
 
     QFrame* Dica = Painel(Aba, Ins ? "Panel5" : "Panel6", 20);
-    QLabel* LabelDica = Rotulo(Dica, Ins ? "Label1" : "Label2",
-                               QStringLiteral("Dê duplo clique ou pressione Enter para ver os detalhes."), 9, 4);
+    QLabel* LabelDica =
+        Rotulo(Dica, Ins ? "Label1" : "Label2",
+               QStringLiteral("Dê duplo clique ou pressione Enter para ver os detalhes."), 9, 4);
     LabelDica->setFont(Fonte(this, 12, false, QStringLiteral("Segoe UI")));
     PintarTexto(LabelDica, Cinza);
     LabelDica->adjustSize();
 
     QFrame* Base = Painel(Aba, Ins ? "Panel2" : "Panel4", 48);
-    C.Anterior = Botao(Base, Ins ? "btnAnterior" : "btnAnteriorComposicoes", QStringLiteral("< Anterior"), 16, 10, 90,
-                       27);
+    C.Anterior = Botao(Base, Ins ? "btnAnterior" : "btnAnteriorComposicoes", QStringLiteral("< Anterior"), 16,
+                       10, 90, 27);
     C.Paginacao = new QLabel(QStringLiteral("Nenhum resultado"), Base);
-    C.Paginacao->setObjectName(Ins ? QStringLiteral("lblPaginacao") : QStringLiteral("lblPaginacaoComposicoes"));
+    C.Paginacao->setObjectName(Ins ? QStringLiteral("lblPaginacao")
+                                   : QStringLiteral("lblPaginacaoComposicoes"));
     C.Paginacao->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     C.Paginacao->setGeometry(350, Ins ? 16 : 15, 450, C.Paginacao->sizeHint().height());
-    C.Proxima = Botao(Base, Ins ? "btnProxima" : "btnProximaComposicoes", QStringLiteral("Próxima >"), 961, 10, 90, 27);
+    C.Proxima = Botao(Base, Ins ? "btnProxima" : "btnProximaComposicoes", QStringLiteral("Próxima >"), 961,
+                      10, 90, 27);
     C.Paginas = Lista(Base, Ins ? "cbPaginaInsumos" : "cbPaginaComposicoes", 1063, 10, 76, 25);
 
     Layout->addWidget(Topo);
@@ -277,7 +284,8 @@ QWidget* TfrmPrincipal::CriarAba(TTipoCatalogo Tipo) {
         Panel1 = Topo, Panel5 = Dica, Panel2 = Base, Label1 = LabelDica;
         edPesquisa = C.Pesquisa, btnPesquisar = C.Pesquisar, btnCarregarTodosInsumos = C.CarregarTodos;
         lblCacheInsumos = C.Origem, btnAtualizar = C.Atualizar, grdInsumos = C.Grade;
-        btnAnterior = C.Anterior, lblPaginacao = C.Paginacao, btnProxima = C.Proxima, cbPaginaInsumos = C.Paginas;
+        btnAnterior = C.Anterior, lblPaginacao = C.Paginacao, btnProxima = C.Proxima,
+        cbPaginaInsumos = C.Paginas;
     } else {
         Panel3 = Topo, Panel6 = Dica, Panel4 = Base, Label2 = LabelDica;
         edPesquisaComposicao = C.Pesquisa, btnPesquisarComposicao = C.Pesquisar;
@@ -317,7 +325,8 @@ void TfrmPrincipal::FormCreate() {
 
     // 5. Cabeçalho e rodapé.
     const std::string Email = Aparar(Sessao.Email);
-    lblEmailUsuario->setText(Email.empty() ? QStringLiteral("Sessão autenticada") : QString::fromStdString(Email));
+    lblEmailUsuario->setText(Email.empty() ? QStringLiteral("Sessão autenticada")
+                                           : QString::fromStdString(Email));
     lblEmailUsuario->adjustSize();
     DefinirStatusConexao(QStringLiteral("Sessão autenticada"));
     lblVersao->setText(QStringLiteral("Tarvelindaro Consulta"));
@@ -363,7 +372,8 @@ void TfrmPrincipal::FormCreate() {
             FConsultaComposicoes.Definida = true;
             ConsultarPaginaComposicoes();
         } else {
-            lblPaginacaoComposicoes->setText(QStringLiteral("Selecione um estado para consultar composições."));
+            lblPaginacaoComposicoes->setText(
+                QStringLiteral("Selecione um estado para consultar composições."));
         }
     } else {
         lblPaginacaoComposicoes->setText(QStringLiteral("Consulta não realizada automaticamente."));
@@ -380,7 +390,8 @@ void TfrmPrincipal::FormCreate() {
 
 void TfrmPrincipal::CarregarLogo() {
     imgLogo->hide();
-    const QString Arquivo = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("logo-tarvelindaro.png"));
+    const QString Arquivo =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("logo-tarvelindaro.png"));
     if (!QFileInfo::exists(Arquivo))
         return;
     QPixmap Imagem;
@@ -413,7 +424,8 @@ void TfrmPrincipal::LigarManipuladoresFinais() {
     edPesquisa->installEventFilter(this);
     edPesquisaComposicao->installEventFilter(this);
     connect(cbPaginaInsumos, &QComboBox::currentIndexChanged, this, [this] { cbPaginaInsumosChange(); });
-    connect(cbPaginaComposicoes, &QComboBox::currentIndexChanged, this, [this] { cbPaginaComposicoesChange(); });
+    connect(cbPaginaComposicoes, &QComboBox::currentIndexChanged, this,
+            [this] { cbPaginaComposicoesChange(); });
 }
 
 bool TfrmPrincipal::eventFilter(QObject* Objeto, QEvent* Evento) {

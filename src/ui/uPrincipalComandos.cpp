@@ -25,7 +25,8 @@ void TfrmPrincipal::AbrirDetalhe(TTipoCatalogo Tipo) {
         return;
     // A UF é a da página mostrada; regime e referência são os escolhidos agora.
     if (Tipo == TTipoCatalogo::Insumos)
-        AbrirDetalheInsumo(this, Codigo, FConsultaInsumos.UF, RegimeSelecionado(), DataReferenciaSelecionada());
+        AbrirDetalheInsumo(this, Codigo, FConsultaInsumos.UF, RegimeSelecionado(),
+                           DataReferenciaSelecionada());
     else
         AbrirDetalheComposicao(this, Codigo, FConsultaComposicoes.UF, RegimeSelecionado(),
                                DataReferenciaSelecionada());

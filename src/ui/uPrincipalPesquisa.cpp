@@ -105,8 +105,8 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
     if (!DoCache) {
         std::string Mensagem;
         const bool Ok = Tipo == TTipoCatalogo::Insumos
-                            ? ConsultarInsumos(Q.Texto, Q.UF, Q.Regime, DataReferencia, Q.Pagina, Limite, Resposta,
-                                               Mensagem, false)
+                            ? ConsultarInsumos(Q.Texto, Q.UF, Q.Regime, DataReferencia, Q.Pagina, Limite,
+                                               Resposta, Mensagem, false)
                             : ConsultarComposicoes(Q.Texto, Q.UF, Q.Regime, DataReferencia, Q.Pagina, Limite,
                                                    Resposta, Mensagem);
         if (!Ok) {
@@ -120,7 +120,8 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
                     MensagemGravacao);
     }
 
-    C.Origem->setText(DoCache ? QStringLiteral("Origem: cache local") : QStringLiteral("Origem: API (consulta online)"));
+    C.Origem->setText(DoCache ? QStringLiteral("Origem: cache local")
+                              : QStringLiteral("Origem: API (consulta online)"));
     AjustarRotuloOrigem(C.Origem);
 
     LerTotaisResposta(Resposta, Q);
@@ -192,8 +193,9 @@ void TfrmPrincipal::Pesquisar(TTipoCatalogo Tipo) {
     }
     const std::string UF = EstadoSelecionado();
     if (Tipo == TTipoCatalogo::Composicoes && UF == "BR") {
-        MostrarMensagem(this,
-                        QStringLiteral("Média nacional não disponível para composições. Por favor, selecione um estado."));
+        MostrarMensagem(
+            this, QStringLiteral(
+                      "Média nacional não disponível para composições. Por favor, selecione um estado."));
         cbEstado->setFocus();
         return;
     }
@@ -209,7 +211,8 @@ void TfrmPrincipal::Pesquisar(TTipoCatalogo Tipo) {
 void TfrmPrincipal::CarregarTodos(TTipoCatalogo Tipo) {
     const std::string UF = EstadoSelecionado();
     if (Tipo == TTipoCatalogo::Composicoes && UF == "BR") {
-        MostrarMensagem(this, QStringLiteral("Para carregar as composições, é necessário selecionar um estado."));
+        MostrarMensagem(this,
+                        QStringLiteral("Para carregar as composições, é necessário selecionar um estado."));
         cbEstado->setFocus();
         return;
     }
@@ -359,7 +362,8 @@ void TfrmPrincipal::cbEstadoChange() {
         C.Proxima->setEnabled(false);
     }
     lblPaginacao->setText(QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todos."));
-    lblPaginacaoComposicoes->setText(QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todas."));
+    lblPaginacaoComposicoes->setText(
+        QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todas."));
 }
 
 void TfrmPrincipal::RefazerConsultasDefinidas() {

@@ -13,8 +13,8 @@ std::string ChaveCache(const ConsultaPagina& Consulta, const std::string& DataRe
 }
 
 const std::vector<std::string>& TitulosColunas(TTipoCatalogo Tipo) {
-    static const std::vector<std::string> Insumos = {"Código",         "Descrição", "Unidade", "Tipo",
-                                                     "Preço unitário", "Referência"};
+    static const std::vector<std::string> Insumos = {"Código", "Descrição",      "Unidade",
+                                                     "Tipo",   "Preço unitário", "Referência"};
     static const std::vector<std::string> Composicoes = {"Código",         "Descrição", "Unidade",   "Grupo",
                                                          "Preço unitário", "M.O. (%)",  "Referência"};
     return Tipo == TTipoCatalogo::Insumos ? Insumos : Composicoes;
@@ -42,13 +42,17 @@ std::vector<std::string> TextosLinha(TTipoCatalogo Tipo, const TJson& Linha, con
         return std::vector<std::string>(Colunas);
     const std::string Referencia = FormatarReferencia(LerTextoJSON(Linha, "data_referencia"));
     if (Tipo == TTipoCatalogo::Insumos)
-        return {LerTextoJSON(Linha, "codigo"),  LerTextoJSON(Linha, "nome"),  LerTextoJSON(Linha, "unidade"),
-                LerTextoJSON(Linha, "tipo"),    PrecoDoRegime(Linha, Regime), Referencia};
+        return {LerTextoJSON(Linha, "codigo"), LerTextoJSON(Linha, "nome"),  LerTextoJSON(Linha, "unidade"),
+                LerTextoJSON(Linha, "tipo"),   PrecoDoRegime(Linha, Regime), Referencia};
     // "Sem encargos" não tem percentual de mão de obra.
     const std::string CampoMaoObra = CampoMaoObraDoRegime(Regime);
     const std::string MaoObra = CampoMaoObra.empty() ? "-" : LerTextoJSON(Linha, CampoMaoObra);
-    return {LerTextoJSON(Linha, "codigo"), LerTextoJSON(Linha, "descricao"), LerTextoJSON(Linha, "unidade"),
-            LerTextoJSON(Linha, "grupo"),  PrecoDoRegime(Linha, Regime),      MaoObra,
+    return {LerTextoJSON(Linha, "codigo"),
+            LerTextoJSON(Linha, "descricao"),
+            LerTextoJSON(Linha, "unidade"),
+            LerTextoJSON(Linha, "grupo"),
+            PrecoDoRegime(Linha, Regime),
+            MaoObra,
             Referencia};
 }
 
@@ -102,8 +106,9 @@ TEstadoPaginacao CalcularPaginacao(const ConsultaPagina& Consulta) {
         E.ListaHabilitada = true;
     }
     if (Consulta.TotalResultados != 0) {
-        E.Rotulo = "Página " + std::to_string(Consulta.Pagina) + " de " + std::to_string(Consulta.TotalPaginas) +
-                   " | " + std::to_string(Consulta.TotalResultados) + " resultados";
+        E.Rotulo = "Página " + std::to_string(Consulta.Pagina) + " de " +
+                   std::to_string(Consulta.TotalPaginas) + " | " + std::to_string(Consulta.TotalResultados) +
+                   " resultados";
         E.AnteriorHabilitado = Consulta.Pagina > 1;
         E.ProximaHabilitado = Consulta.Pagina < Consulta.TotalPaginas;
     } else {

@@ -12,9 +12,9 @@ enum class TTipoCatalogo { Insumos, Composicoes };
 
 // Estado de uma consulta paginada (uma para insumos, outra para composições).
 struct ConsultaPagina {
-    std::string Texto;             // texto aparado da pesquisa; vazio em "carregar todos"
-    std::string UF;                // UF para a qual a consulta foi definida
-    std::string Regime = "TODOS";  // sempre "TODOS": toda página traz os três regimes
+    std::string Texto;            // texto aparado da pesquisa; vazio em "carregar todos"
+    std::string UF;               // UF para a qual a consulta foi definida
+    std::string Regime = "TODOS"; // sempre "TODOS": toda página traz os três regimes
     int32_t Pagina = 1;
     int32_t TotalPaginas = 0;
     int32_t TotalResultados = 0;
@@ -47,8 +47,8 @@ void LerTotaisResposta(const TJson& Resposta, ConsultaPagina& Consulta);
 
 // O que os controles de paginação devem mostrar.
 struct TEstadoPaginacao {
-    std::vector<std::string> Paginas;  // "1" .. total de páginas
-    int Selecionada = -1;              // posição na lista; -1 nenhuma
+    std::vector<std::string> Paginas; // "1" .. total de páginas
+    int Selecionada = -1;             // posição na lista; -1 nenhuma
     bool ListaHabilitada = false;
     std::string Rotulo;
     bool AnteriorHabilitado = false;
@@ -66,7 +66,7 @@ struct TCor {
     bool operator==(const TCor&) const = default;
 };
 struct TAparenciaCelula {
-    bool Alterar = false;  // falso: fica o desenho padrão (seleção)
+    bool Alterar = false; // falso: fica o desenho padrão (seleção)
     TCor Fundo;
     TCor Texto;
     bool Negrito = false;

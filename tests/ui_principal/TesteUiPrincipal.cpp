@@ -1,0 +1,757 @@
+// Fluxos da janela principal: início, filtros, pesquisa paginada com o cache real e o serviço roteirizado.
+#include "Apoio.h"
+
+#include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "ui/uPrincipal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+TJson DuasLinhasInsumo() {
+    return TJson::array(
+        {LinhaInsumo("00370", "Cimento Portland CP II", 1234.5), LinhaInsumo("88316", "Servente", 20)});
+}
+
+TJson DuasLinhasComposicao() {
+    return TJson::array({LinhaComposicao("87471", "Alvenaria de vedação", 80),
+                         LinhaComposicao("92873", "Lançamento de concreto", 150)});
+}
+
+// Pesquisa de insumos pelo botão, como o usuário faria.
+void PesquisarInsumos(TfrmPrincipal& W, const QString& Texto) {
+    W.edPesquisa->setText(Texto);
+    QTest::mouseClick(W.btnPesquisar, Qt::LeftButton);
+}
+
+void PesquisarComposicoes(TfrmPrincipal& W, const QString& Texto) {
+    W.edPesquisaComposicao->setText(Texto);
+    QTest::mouseClick(W.btnPesquisarComposicao, Qt::LeftButton);
+}
+
+} // namespace
+
+class TesteUiPrincipal : public QObject {
+    Q_OBJECT
+
+    TDialogosRoteirizados* D = nullptr;
+
+private slots:
+    void init() { D = PrepararCaso(); }
+    void cleanup() { EncerrarCaso(); }
+
+    // ---- Início ----
+
+    void preferenciasPadraoNoInicio() {
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        QCOMPARE(W.windowTitle(), QStringLiteral("Tarvelindaro Consulta"));
+        QCOMPARE(W.size(), QSize(1160, 720));
+        QCOMPARE(W.minimumSize(), QSize(850, 550));
+        QCOMPARE(W.lblEmailUsuario->text(), QStringLiteral("ana@exemplo.com.br"));
+        QCOMPARE(W.lblStatusConexao->text(), QStringLiteral("Sessão autenticada"));
+        QCOMPARE(W.lblVersao->text(), QStringLiteral("Tarvelindaro Consulta"));
+        QCOMPARE(W.cbEstado->currentText(), QStringLiteral("BR - Brasil (Média nacional)"));
+        QCOMPARE(W.cbEstado->count(), 28);
+        QCOMPARE(W.cbRegime->currentIndex(), 0);
+        QCOMPARE(W.cbBasededados->currentText(), QStringLiteral("SINAPI"));
+        QCOMPARE(W.cbReferencia->currentText(), QStringLiteral("Março/2024"));
+        QCOMPARE(W.pgPrincipal->currentWidget(), W.tabInsumos);
+
+        // Carga automática: só insumos, página 1, texto vazio, UF "BR".
+        const auto Pedidos = Corpos(CaminhoInsumos);
+        QCOMPARE(Pedidos.size(), std::size_t(1));
+        QCOMPARE(Pedidos[0].value("nome", "?"), std::string());
+        QCOMPARE(Pedidos[0].value("estado", "?"), std::string("BR"));
+        QCOMPARE(Pedidos[0].value("pagina", 0), 1);
+        QCOMPARE(Pedidos[0].value("limite", 0), 20);
+        QCOMPARE(Pedidos[0].value("regime", "?"), std::string("TODOS"));
+        QCOMPARE(Pedidos[0].value("detail", true), false);
+        QCOMPARE(Pedidos[0].value("data_ref", "?"), std::string("2024-03-01"));
+        QVERIFY(Servidor().RequisicoesPara(CaminhoComposicoes).empty());
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+        QVERIFY(W.ConsultaInsumos().Definida);
+        QVERIFY(!W.ConsultaComposicoes().Definida);
+        QCOMPARE(W.lblPaginacaoComposicoes->text(),
+                 QStringLiteral("Selecione um estado para consultar composições."));
+        QVERIFY(D->Textos().isEmpty());
+    }
+
+    void cargaInicialDesligada() {
+        TConfiguracoes C = PreferenciasSemCarga("SP");
+        C.AbaInicial = "COMPOSICOES";
+        C.Regime = "SEM_ENCARGOS";
+        C.Referencia = "2024-02-01"; // no início vale sempre o primeiro mês
+        GravarPreferencias(C);
+        Sessao.Email = " \t";
+        TfrmPrincipal W;
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+        QVERIFY(Servidor().RequisicoesPara(CaminhoComposicoes).empty());
+        QCOMPARE(W.grdInsumos->rowCount(), 0);
+        QCOMPARE(W.grdComposicoes->rowCount(), 0);
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Nenhum resultado"));
+        QCOMPARE(W.lblPaginacaoComposicoes->text(),
+                 QStringLiteral("Consulta não realizada automaticamente."));
+        QCOMPARE(W.lblEmailUsuario->text(), QStringLiteral("Sessão autenticada"));
+        QCOMPARE(W.cbEstado->currentText(), QStringLiteral("SP - São Paulo"));
+        QCOMPARE(W.cbRegime->currentIndex(), 2);
+        QCOMPARE(W.cbReferencia->currentIndex(), 0);
+        QCOMPARE(W.DataReferenciaSelecionada(), std::string("2024-03-01"));
+        QCOMPARE(W.pgPrincipal->currentWidget(), W.tabComposicoes);
+        QVERIFY(!W.btnAnterior->isEnabled());
+        QVERIFY(!W.btnProxima->isEnabled());
+        QVERIFY(!W.btnAnteriorComposicoes->isEnabled());
+        QVERIFY(!W.btnProximaComposicoes->isEnabled());
+        QCOMPARE(W.ConsultaInsumos().UF, std::string("SP"));
+        QCOMPARE(W.ConsultaComposicoes().UF, std::string("SP"));
+    }
+
+    void inicioComEstadoCarregaAsDuas() {
+        TConfiguracoes C;
+        C.Estado = "SP";
+        GravarPreferencias(C);
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        Responder(CaminhoComposicoes,
+                  TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasComposicao())));
+        TfrmPrincipal W;
+        const auto Pedidos = Corpos(CaminhoComposicoes);
+        QCOMPARE(Pedidos.size(), std::size_t(1));
+        QVERIFY(!Pedidos[0].contains("nome") && !Pedidos[0].contains("codigo"));
+        QCOMPARE(Pedidos[0].value("estado", "?"), std::string("SP"));
+        QCOMPARE(W.grdComposicoes->rowCount(), 2);
+        QCOMPARE(W.lblPaginacaoComposicoes->text(), QStringLiteral("Página 1 de 1 | 2 resultados"));
+    }
+
+    void estadoDesconhecidoFicaBR() {
+        GravarPreferencias(PreferenciasSemCarga("XX"));
+        TfrmPrincipal W;
+        QCOMPARE(W.cbEstado->currentIndex(), 0);
+        QCOMPARE(W.EstadoSelecionado(), std::string("BR"));
+    }
+
+    void referencias_data() {
+        QTest::addColumn<int>("Status");
+        QTest::addColumn<QString>("Corpo");
+        QTest::addColumn<QStringList>("Entradas");
+        QTest::addColumn<QStringList>("Mensagens");
+        QTest::addColumn<QString>("StatusConexao");
+        QTest::newRow("data fora do dia 1 é pulada")
+            << 200 << R"({"success":true,"referencias":["2024-03-01","2024-02-15","2024-02-01",7,{"a":1}]})"
+            << QStringList({"Março/2024", "Fevereiro/2024"}) << QStringList() << "Sessão autenticada";
+        QTest::newRow("lista vazia") << 200 << R"({"success":true,"referencias":[]})" << QStringList()
+                                     << QStringList({"Nenhuma referência válida foi encontrada."})
+                                     << "Sessão autenticada";
+        QTest::newRow("falha do serviço")
+            << 500 << R"({"message":"Banco de dados indisponível"})" << QStringList()
+            << QStringList({"Banco de dados indisponível"}) << "Erro ao carregar referências";
+    }
+    void referencias() {
+        QFETCH(int, Status);
+        QFETCH(QString, Corpo);
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoReferencias, TRespostaRoteirizada::Json(Status, Corpo.toStdString()));
+        TfrmPrincipal W;
+        QStringList Entradas;
+        for (int I = 0; I < W.cbReferencia->count(); ++I)
+            Entradas << W.cbReferencia->itemText(I);
+        QTEST(Entradas, "Entradas");
+        QCOMPARE(W.Referencias().size(), std::size_t(Entradas.size()));
+        QTEST(D->Textos(), "Mensagens");
+        QTEST(W.lblStatusConexao->text(), "StatusConexao");
+        // Sem referência escolhida a consulta vai sem data.
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        PesquisarInsumos(W, "cimento");
+        QCOMPARE(Corpos(CaminhoInsumos).at(0).value("data_ref", "?"),
+                 Entradas.isEmpty() ? std::string() : std::string("2024-03-01"));
+    }
+
+    void logoAoLadoDoExecutavel() {
+        GravarPreferencias(PreferenciasSemCarga());
+        const QString Logo = QDir(QCoreApplication::applicationDirPath()).filePath("logo-tarvelindaro.png");
+        QVERIFY2(QFile::exists(Logo), "o logotipo é copiado ao lado do executável dos testes");
+        {
+            TfrmPrincipal W;
+            QVERIFY(!W.imgLogo->isHidden());
+            QVERIFY(!W.imgLogo->pixmap().isNull());
+        }
+        const QString Guardado = Logo + ".guardado";
+        QFile::remove(Guardado);
+        QVERIFY(QFile::rename(Logo, Guardado));
+        const auto Devolver = qScopeGuard([&] { QFile::rename(Guardado, Logo); });
+        TfrmPrincipal W;
+        QVERIFY(W.imgLogo->isHidden());
+    }
+
+    void cacheIndisponivel() {
+        GravarPreferencias(PreferenciasSemCarga());
+        // Um arquivo comum no lugar da pasta do cache impede abrir o banco.
+        const QString PastaApp = QFileInfo(QString::fromStdString(ArquivoConfiguracoes())).absolutePath();
+        QFile Bloqueio(QDir(PastaApp).filePath("TarvelindaroConsulta"));
+        QVERIFY(Bloqueio.open(QIODevice::WriteOnly));
+        Bloqueio.close();
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        QVERIFY(!W.CacheDisponivel());
+        QCOMPARE(W.lblStatusConexao->text(), QStringLiteral("Cache local indisponível"));
+        PesquisarInsumos(W, "cimento");
+        PesquisarInsumos(W, "cimento");
+        QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), std::size_t(2));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: API (consulta online)"));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+    }
+
+    // ---- Pesquisa e cache ----
+
+    void pesquisaDepoisMesmaDoCache() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        const std::string Resposta = Pagina(1, 1, 2, DuasLinhasInsumo());
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Resposta));
+        TfrmPrincipal W;
+        W.show();
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Aguardando consulta"));
+        PesquisarInsumos(W, "  cimento ");
+
+        const auto Pedidos = Corpos(CaminhoInsumos);
+        QCOMPARE(Pedidos.size(), std::size_t(1));
+        QCOMPARE(Pedidos[0].value("nome", "?"), std::string("cimento"));
+        QCOMPARE(Pedidos[0].value("estado", "?"), std::string("SP"));
+        QCOMPARE(Pedidos[0].value("regime", "?"), std::string("TODOS"));
+        QCOMPARE(Pedidos[0].value("data_ref", "?"), std::string("2024-03-01"));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: API (consulta online)"));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 0), QStringList({"00370", "Cimento Portland CP II", "KG",
+                                                                 "Material", "R$ 1.234,50", "Março/2024"}));
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Página 1 de 1 | 2 resultados"));
+        QCOMPARE(W.btnPesquisar->text(), QStringLiteral("Pesquisar"));
+        QVERIFY(W.btnPesquisar->isEnabled());
+
+        // O arquivo de cache guarda a resposta sob a chave dos parâmetros, sem o regime.
+        std::string Guardada;
+        QVERIFY(LerCache("INSUMO", "cimento|SP|2024-03-01|20|1", Guardada));
+        QVERIFY(TJson::parse(Guardada) == TJson::parse(Resposta));
+
+        Servidor().LimparRequisicoes();
+        W.grdInsumos->setRowCount(0);
+        PesquisarInsumos(W, "cimento");
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: cache local"));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+        QCOMPARE(TextosColuna(W.grdInsumos, 0), QStringList({"00370", "88316"}));
+        QVERIFY(D->Textos().isEmpty());
+    }
+
+    void mudancaRegimeRedesenhaDoCache_data() {
+        QTest::addColumn<int>("Regime");
+        QTest::addColumn<QStringList>("PrecosInsumos");
+        QTest::addColumn<QStringList>("PrecosComposicoes");
+        QTest::addColumn<QStringList>("MaoObra");
+        QTest::newRow("não desonerado")
+            << 1 << QStringList({"R$ 2.234,50", "R$ 1.020,00"}) << QStringList({"R$ 1.080,00", "R$ 1.150,00"})
+            << QStringList({"43,25", "43,25"});
+        QTest::newRow("sem encargos")
+            << 2 << QStringList({"R$ 3.234,50", "R$ 2.020,00"}) << QStringList({"R$ 2.080,00", "R$ 2.150,00"})
+            << QStringList({"-", "-"});
+    }
+    void mudancaRegimeRedesenhaDoCache() {
+        QFETCH(int, Regime);
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 3, 60, DuasLinhasInsumo())));
+        Responder(CaminhoComposicoes,
+                  TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasComposicao())));
+        TfrmPrincipal W;
+        QTest::mouseClick(W.btnCarregarTodosInsumos, Qt::LeftButton);
+        PesquisarComposicoes(W, "alvenaria");
+        // Página 2 dos insumos, para ver a mudança de regime voltar à página 1.
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(2, 3, 60, DuasLinhasInsumo())));
+        QTest::mouseClick(W.btnProxima, Qt::LeftButton);
+        QCOMPARE(W.ConsultaInsumos().Pagina, 2);
+        QCOMPARE(TextosColuna(W.grdComposicoes, 5), QStringList({"41,50", "41,50"}));
+
+        Servidor().LimparRequisicoes();
+        W.cbRegime->setCurrentIndex(Regime);
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+        QVERIFY(Servidor().RequisicoesPara(CaminhoComposicoes).empty());
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: cache local"));
+        QCOMPARE(W.lblCacheComposicoes->text(), QStringLiteral("Origem: cache local"));
+        QCOMPARE(W.ConsultaInsumos().Pagina, 1);
+        QTEST(TextosColuna(W.grdInsumos, 4), "PrecosInsumos");
+        QTEST(TextosColuna(W.grdComposicoes, 4), "PrecosComposicoes");
+        QTEST(TextosColuna(W.grdComposicoes, 5), "MaoObra");
+    }
+
+    void mudancaReferenciaProcuraOutraChave() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        Servidor().LimparRequisicoes();
+        W.cbReferencia->setCurrentIndex(1);
+        auto Pedidos = Corpos(CaminhoInsumos);
+        QCOMPARE(Pedidos.size(), std::size_t(1));
+        QCOMPARE(Pedidos[0].value("data_ref", "?"), std::string("2024-02-01"));
+        QCOMPARE(Pedidos[0].value("nome", "?"), std::string("cimento"));
+        // De volta ao primeiro mês: a página dele já está guardada.
+        Servidor().LimparRequisicoes();
+        W.cbReferencia->setCurrentIndex(0);
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: cache local"));
+    }
+
+    void mudancaRegimeSemConsultaNaoFazNada() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TfrmPrincipal W;
+        W.cbRegime->setCurrentIndex(1);
+        W.cbReferencia->setCurrentIndex(1);
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+        QVERIFY(Servidor().RequisicoesPara(CaminhoComposicoes).empty());
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Nenhum resultado"));
+    }
+
+    void mudancaEstadoLimpaSemConsultar() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(2, 3, 60, DuasLinhasInsumo())));
+        Responder(CaminhoComposicoes,
+                  TRespostaRoteirizada::Json(200, Pagina(2, 3, 60, DuasLinhasComposicao())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        PesquisarComposicoes(W, "alvenaria");
+        QVERIFY(W.btnAnterior->isEnabled() && W.btnProxima->isEnabled());
+        QVERIFY(W.btnAnteriorComposicoes->isEnabled() && W.btnProximaComposicoes->isEnabled());
+
+        Servidor().LimparRequisicoes();
+        W.cbEstado->setCurrentIndex(19); // RJ
+        QVERIFY(Servidor().Requisicoes().empty());
+        QCOMPARE(W.grdInsumos->rowCount(), 0);
+        QCOMPARE(W.grdComposicoes->rowCount(), 0);
+        QVERIFY(!W.btnAnterior->isEnabled() && !W.btnProxima->isEnabled());
+        QVERIFY(!W.btnAnteriorComposicoes->isEnabled() && !W.btnProximaComposicoes->isEnabled());
+        QCOMPARE(W.lblPaginacao->text(),
+                 QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todos."));
+        QCOMPARE(W.lblPaginacaoComposicoes->text(),
+                 QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todas."));
+        QVERIFY(!W.ConsultaInsumos().Definida && !W.ConsultaComposicoes().Definida);
+        QCOMPARE(W.ConsultaInsumos().Texto, std::string());
+        QCOMPARE(W.ConsultaInsumos().TotalPaginas, 0);
+        QCOMPARE(W.edPesquisa->text(), QStringLiteral("cimento"));
+
+        // Nada revive a consulta abandonada: página, atualizar e regime não consultam.
+        W.cbPaginaInsumos->setCurrentIndex(2);
+        W.btnProximaClick();
+        W.cbRegime->setCurrentIndex(2);
+        QVERIFY(Servidor().Requisicoes().empty());
+        QTest::mouseClick(W.btnAtualizar, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({"Não há uma consulta de insumos para atualizar."}));
+
+        // A próxima pesquisa leva o estado novo.
+        PesquisarInsumos(W, "cimento");
+        QCOMPARE(Corpos(CaminhoInsumos).at(0).value("estado", "?"), std::string("RJ"));
+    }
+
+    void brRecusadoParaComposicoes_data() {
+        QTest::addColumn<bool>("CarregarTodas");
+        QTest::addColumn<QString>("Mensagem");
+        QTest::newRow("pesquisa")
+            << false << "Média nacional não disponível para composições. Por favor, selecione um estado.";
+        QTest::newRow("carregar todas")
+            << true << "Para carregar as composições, é necessário selecionar um estado.";
+    }
+    void brRecusadoParaComposicoes() {
+        QFETCH(bool, CarregarTodas);
+        QFETCH(QString, Mensagem);
+        GravarPreferencias(PreferenciasSemCarga("BR"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowActive(&W));
+        W.edPesquisaComposicao->setText("alvenaria");
+        if (CarregarTodas)
+            QTest::mouseClick(W.btnCarregarTodasComposicoes, Qt::LeftButton);
+        else
+            QTest::mouseClick(W.btnPesquisarComposicao, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({Mensagem}));
+        QVERIFY(Servidor().RequisicoesPara(CaminhoComposicoes).empty());
+        QVERIFY(!W.ConsultaComposicoes().Definida);
+        QCOMPARE(W.ConsultaComposicoes().Texto, std::string());
+        QCOMPARE(W.edPesquisaComposicao->text(), QStringLiteral("alvenaria"));
+        QCOMPARE(QApplication::focusWidget(), W.cbEstado);
+
+        // Insumos aceitam a média nacional.
+        PesquisarInsumos(W, "cimento");
+        QCOMPARE(Corpos(CaminhoInsumos).at(0).value("estado", "?"), std::string("BR"));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+    }
+
+    void enterNasCaixasDePesquisa() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        Responder(CaminhoComposicoes,
+                  TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasComposicao())));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowActive(&W));
+        W.edPesquisa->setText("   ");
+        QTest::keyClick(W.edPesquisa, Qt::Key_Return);
+        QCOMPARE(D->Textos(), QStringList({"Informe um código ou descrição para pesquisar."}));
+        QCOMPARE(QApplication::focusWidget(), W.edPesquisa);
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+
+        W.edPesquisa->setText("00370");
+        QTest::keyClick(W.edPesquisa, Qt::Key_Enter);
+        QCOMPARE(Corpos(CaminhoInsumos).at(0).value("codigo", "?"), std::string("00370"));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+
+        W.edPesquisaComposicao->setText("00370");
+        QTest::keyClick(W.edPesquisaComposicao, Qt::Key_Return);
+        const auto Pedidos = Corpos(CaminhoComposicoes);
+        QCOMPARE(Pedidos.size(), std::size_t(1));
+        QVERIFY(Pedidos[0].at("codigo").is_number_integer());
+        QCOMPARE(Pedidos[0].at("codigo").get<int>(), 370);
+        QCOMPARE(W.grdComposicoes->rowCount(), 2);
+        // Outras teclas passam.
+        QTest::keyClick(W.edPesquisaComposicao, Qt::Key_A);
+        QCOMPARE(W.edPesquisaComposicao->text(), QStringLiteral("00370a"));
+    }
+
+    void carregarTodosEsvaziaAPesquisa() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        W.edPesquisa->setText("cimento");
+        QTest::mouseClick(W.btnCarregarTodosInsumos, Qt::LeftButton);
+        QCOMPARE(W.edPesquisa->text(), QString());
+        QCOMPARE(Corpos(CaminhoInsumos).at(0).value("nome", "?"), std::string());
+        std::string Guardada;
+        QVERIFY(LerCache("INSUMO", "|SP|2024-03-01|20|1", Guardada));
+    }
+
+    void atualizarPerguntaAoServico() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        QTest::mouseClick(W.btnAtualizarComposicoes, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({"Não há uma consulta de composições para atualizar."}));
+        PesquisarInsumos(W, "cimento");
+
+        const std::string Nova =
+            Pagina(1, 1, 1, TJson::array({LinhaInsumo("00370", "Cimento Portland CP II", 1500)}));
+        Servidor().LimparRequisicoes();
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Nova));
+        QTest::mouseClick(W.btnAtualizar, Qt::LeftButton);
+        QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), std::size_t(1));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: API (consulta online)"));
+        QCOMPARE(TextosColuna(W.grdInsumos, 4), QStringList({"R$ 1.500,00"}));
+        QVERIFY(!W.ForcarOnline());
+        QVERIFY(W.btnAtualizar->isEnabled());
+        QVERIFY(!W.ConsultaInsumos().Atualizando);
+        std::string Guardada;
+        QVERIFY(LerCache("INSUMO", "cimento|SP|2024-03-01|20|1", Guardada));
+        QVERIFY(TJson::parse(Guardada) == TJson::parse(Nova));
+
+        // Depois de atualizar, a mesma pesquisa volta a usar o cache (já com a resposta nova).
+        Servidor().LimparRequisicoes();
+        PesquisarInsumos(W, "cimento");
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+        QCOMPARE(TextosColuna(W.grdInsumos, 4), QStringList({"R$ 1.500,00"}));
+    }
+
+    void rotuloEBotoesDaPaginacao_data() {
+        QTest::addColumn<QString>("Resposta");
+        QTest::addColumn<QStringList>("Paginas");
+        QTest::addColumn<int>("Selecionada");
+        QTest::addColumn<bool>("Lista");
+        QTest::addColumn<QString>("Rotulo");
+        QTest::addColumn<bool>("Anterior");
+        QTest::addColumn<bool>("Proxima");
+        QTest::addColumn<int>("Linhas");
+        QTest::newRow("página 3 de 3")
+            << QString::fromStdString(Pagina(3, 3, 55, DuasLinhasInsumo())) << QStringList({"1", "2", "3"})
+            << 2 << true << "Página 3 de 3 | 55 resultados" << true << false << 2;
+        QTest::newRow("nenhum resultado")
+            << QString::fromStdString(Pagina(1, 0, 0, TJson::array())) << QStringList() << -1 << false
+            << "Nenhum resultado encontrado" << false << false << 0;
+    }
+    void rotuloEBotoesDaPaginacao() {
+        QFETCH(QString, Resposta);
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Resposta.toStdString()));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        QStringList Paginas;
+        for (int I = 0; I < W.cbPaginaInsumos->count(); ++I)
+            Paginas << W.cbPaginaInsumos->itemText(I);
+        QTEST(Paginas, "Paginas");
+        QTEST(W.cbPaginaInsumos->currentIndex(), "Selecionada");
+        QTEST(W.cbPaginaInsumos->isEnabled(), "Lista");
+        QTEST(W.lblPaginacao->text(), "Rotulo");
+        QTEST(W.btnAnterior->isEnabled(), "Anterior");
+        QTEST(W.btnProxima->isEnabled(), "Proxima");
+        QTEST(W.grdInsumos->rowCount(), "Linhas");
+        // O preenchimento da lista não dispara consulta.
+        QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), std::size_t(1));
+    }
+
+    void navegacaoEntrePaginas() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 3, 60, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        QVERIFY(!W.btnAnterior->isEnabled());
+
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(2, 3, 60, DuasLinhasInsumo())));
+        QTest::mouseClick(W.btnProxima, Qt::LeftButton);
+        QCOMPARE(Corpos(CaminhoInsumos).back().value("pagina", 0), 2);
+        QCOMPARE(W.cbPaginaInsumos->currentIndex(), 1);
+        QVERIFY(W.btnAnterior->isEnabled() && W.btnProxima->isEnabled());
+
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(3, 3, 60, DuasLinhasInsumo())));
+        W.cbPaginaInsumos->setCurrentIndex(2);
+        QCOMPARE(Corpos(CaminhoInsumos).back().value("pagina", 0), 3);
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Página 3 de 3 | 60 resultados"));
+        QTest::mouseClick(W.btnProxima, Qt::LeftButton); // desabilitado: nada
+        QCOMPARE(Corpos(CaminhoInsumos).size(), std::size_t(3));
+
+        // A página 2 já está guardada: voltar não pergunta ao serviço.
+        QTest::mouseClick(W.btnAnterior, Qt::LeftButton);
+        QCOMPARE(Corpos(CaminhoInsumos).size(), std::size_t(3));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: cache local"));
+        QCOMPARE(W.ConsultaInsumos().Pagina, 2);
+    }
+
+    void falhaDoServicoMantemAGrade() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 3, 60, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        const QStringList Antes = TextosLinhaGrade(W.grdInsumos, 0);
+
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(503, R"({"message":"Serviço em manutenção"})"));
+        QTest::mouseClick(W.btnProxima, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({"Serviço em manutenção"}));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Falha na consulta à API"));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 0), Antes);
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Página 1 de 3 | 60 resultados"));
+        QVERIFY(!W.btnAnterior->isEnabled() && !W.btnProxima->isEnabled());
+        QVERIFY(W.btnPesquisar->isEnabled());
+        QCOMPARE(W.btnPesquisar->text(), QStringLiteral("Pesquisar"));
+        QCOMPARE(W.ConsultaInsumos().Pagina, 2);
+        std::string Guardada;
+        QVERIFY(!LerCache("INSUMO", "cimento|SP|2024-03-01|20|2", Guardada));
+    }
+
+    void paginaGuardadaQueNaoAnalisa_data() {
+        QTest::addColumn<QString>("Guardada");
+        QTest::newRow("texto quebrado") << "{\"pagina\":1,\"dados\":[";
+        QTest::newRow("array em vez de objeto") << "[1,2,3]";
+    }
+    void paginaGuardadaQueNaoAnalisa() {
+        QFETCH(QString, Guardada);
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        const std::string Resposta = Pagina(1, 1, 2, DuasLinhasInsumo());
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Resposta));
+        TfrmPrincipal W;
+        std::string Mensagem;
+        QVERIFY(GravarCache("INSUMO", "cimento|SP|2024-03-01|20|1", Guardada.toStdString(), Mensagem));
+        PesquisarInsumos(W, "cimento");
+        QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), std::size_t(1));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: API (consulta online)"));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+        std::string Nova;
+        QVERIFY(LerCache("INSUMO", "cimento|SP|2024-03-01|20|1", Nova));
+        QVERIFY(TJson::parse(Nova) == TJson::parse(Resposta));
+        QVERIFY(D->Textos().isEmpty());
+    }
+
+    void respostasIncompletas() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+
+        // "dados" ausente: mensagem, a grade fica, os totais já são os da resposta e a página foi guardada.
+        Responder(CaminhoInsumos,
+                  TRespostaRoteirizada::Json(200, R"({"pagina":1,"total_paginas":4,"total_resultados":70})"));
+        PesquisarInsumos(W, "areia");
+        QCOMPARE(D->Textos(), QStringList({"A resposta da API não contém uma lista válida de insumos."}));
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+        QCOMPARE(W.ConsultaInsumos().TotalPaginas, 4);
+        std::string Guardada;
+        QVERIFY(LerCache("INSUMO", "areia|SP|2024-03-01|20|1", Guardada));
+
+        // Totais ausentes e um elemento que não é objeto: linha em branco, nenhum resultado, sem travar.
+        D->Limpar();
+        Responder(CaminhoInsumos,
+                  TRespostaRoteirizada::Json(
+                      200, R"({"dados":[7,{"codigo":"1","nome":"Brita"}],"total_paginas":"2"})"));
+        PesquisarInsumos(W, "brita");
+        QVERIFY(D->Textos().isEmpty());
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 0), QStringList(6, QString()));
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 1).at(1), QStringLiteral("Brita"));
+        QCOMPARE(W.ConsultaInsumos().Pagina, 1);
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Nenhum resultado encontrado"));
+        QVERIFY(!W.cbPaginaInsumos->isEnabled());
+
+        // Composições: a mensagem do seu tipo.
+        Responder(CaminhoComposicoes, TRespostaRoteirizada::Json(200, R"({"dados":{}})"));
+        PesquisarComposicoes(W, "alvenaria");
+        QCOMPARE(D->Textos().last(),
+                 QStringLiteral("A resposta da API não contém uma lista válida de composições."));
+    }
+
+    void tamanhoDaPaginaEntraNaChave() {
+        TConfiguracoes C = PreferenciasSemCarga("SP");
+        C.ResultadosPorPagina = 50;
+        GravarPreferencias(C);
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        std::string Mensagem;
+        QVERIFY(InicializarCache(Mensagem));
+        QVERIFY(
+            GravarCache("INSUMO", "cimento|SP|2024-03-01|20|1", Pagina(1, 1, 0, TJson::array()), Mensagem));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        QCOMPARE(Corpos(CaminhoInsumos).at(0).value("limite", 0), 50);
+        QCOMPARE(W.grdInsumos->rowCount(), 2);
+    }
+
+    // ---- Janela ----
+
+    void capturaComGradeCheia() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TJson Linhas = TJson::array();
+        const char* Nomes[] = {"Cimento Portland composto CP II-32",
+                               "Areia média lavada",
+                               "Brita 1",
+                               "Tijolo cerâmico furado 9 x 19 x 19 cm",
+                               "Pedreiro com encargos complementares",
+                               "Servente com encargos complementares",
+                               "Aço CA-50, 10,0 mm, vergalhão",
+                               "Tábua de pinho 2,5 x 30 cm",
+                               "Prego de aço polido com cabeça 18 x 27",
+                               "Argamassa colante AC I",
+                               "Tinta látex acrílica premium",
+                               "Eletroduto PVC 25 mm",
+                               "Cabo de cobre flexível 2,5 mm²",
+                               "Registro de gaveta bruto 3/4\""};
+        int N = 0;
+        for (const char* Nome : Nomes) {
+            Linhas.push_back(LinhaInsumo(std::to_string(370 + 1117 * N), Nome, 0.37 + 13.5 * N * N));
+            ++N;
+        }
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(2, 15, 291, Linhas)));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        PesquisarInsumos(W, "cimento");
+        W.grdInsumos->selectRow(2);
+        QTest::qWait(20);
+        QCOMPARE(W.grdInsumos->rowCount(), 14);
+        const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+        QVERIFY(!Artefatos.isEmpty());
+        QVERIFY(W.grab().save(QDir(Artefatos).filePath("principal.png")));
+    }
+
+    void redimensionarSoMexeNaDescricao() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        const auto Conferir = [](QTableWidget* G, int Esperada) { QCOMPARE(G->columnWidth(1), Esperada); };
+        const auto Outras = [](QTableWidget* G) {
+            int S = 0;
+            for (int C = 0; C < G->columnCount(); ++C)
+                if (C != 1)
+                    S += G->columnWidth(C);
+            return S;
+        };
+        W.resize(1400, 720);
+        QTest::qWait(20);
+        QCOMPARE(W.grdInsumos->columnWidth(0), 85);
+        QCOMPARE(W.grdInsumos->columnWidth(5), 110);
+        Conferir(W.grdInsumos, W.grdInsumos->viewport()->width() - Outras(W.grdInsumos) - 24);
+        QCOMPARE(W.btnAtualizar->x(), 1048 + 240);
+        QCOMPARE(W.cbPaginaInsumos->x(), 1063 + 240);
+        QCOMPARE(W.BitBtn1->x(), 1113 + 240);
+        QCOMPARE(W.lblPaginacao->width(), 450 + 240);
+        QCOMPARE(W.lblCacheInsumos->geometry().right() + 1, 1038 + 240);
+
+        W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
+        QTest::qWait(20);
+        Conferir(W.grdComposicoes, W.grdComposicoes->viewport()->width() - Outras(W.grdComposicoes) - 24);
+
+        W.resize(850, 550);
+        QTest::qWait(20);
+        Conferir(W.grdComposicoes, 250);
+        QCOMPARE(W.grdComposicoes->columnWidth(6), 110);
+    }
+
+    void geometriaDeProjeto() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        QCOMPARE(W.pnlCabecalho->geometry(), QRect(0, 0, 1160, 64));
+        QCOMPARE(W.pnlFiltros->geometry(), QRect(0, 64, 1160, 72));
+        QCOMPARE(W.pnlRodape->geometry(), QRect(0, 720 - 28, 1160, 28));
+        QCOMPARE(W.btnConfiguracoes->geometry(), QRect(985, 20, 123, 26));
+        QCOMPARE(W.BitBtn1->geometry(), QRect(1113, 20, 30, 26));
+        QCOMPARE(W.cbRegime->geometry(), QRect(808, 29, 210, 23));
+        QCOMPARE(W.edPesquisa->geometry(), QRect(16, 17, 340, 25));
+        QCOMPARE(W.btnAtualizar->geometry(), QRect(1048, 17, 91, 26));
+        QCOMPARE(W.btnProxima->geometry(), QRect(961, 10, 90, 27));
+        QCOMPARE(W.cbPaginaInsumos->geometry(), QRect(1063, 10, 76, 25));
+        QCOMPARE(W.Panel1->height(), 58);
+        QCOMPARE(W.Panel2->height(), 48);
+        QCOMPARE(W.Panel5->height(), 20);
+        QCOMPARE(W.lblStatusConexao->geometry().right() + 1, 1140);
+        QCOMPARE(W.grdInsumos->verticalHeader()->defaultSectionSize(), 28);
+        QCOMPARE(W.grdInsumos->columnCount(), 6);
+        QCOMPARE(W.grdComposicoes->columnCount(), 7);
+        QCOMPARE(W.grdComposicoes->horizontalHeaderItem(5)->text(), QStringLiteral("M.O. (%)"));
+        QVERIFY(!W.BitBtn1->icon().isNull());
+        QCOMPARE(W.Label1->text(),
+                 QStringLiteral("Dê duplo clique ou pressione Enter para ver os detalhes."));
+    }
+
+    void fecharPedeConfirmacaoLidaDeNovo() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(W.close());
+        QVERIFY(D->Textos().isEmpty());
+
+        // Ligada depois de a janela existir: vale já no próximo fechamento.
+        TConfiguracoes C = PreferenciasSemCarga("SP");
+        C.ConfirmarAoSair = true;
+        GravarPreferencias(C);
+        W.show();
+        D->Respostas.push_back(false);
+        QVERIFY(!W.close());
+        QVERIFY(W.isVisible());
+        QCOMPARE(D->Textos(), QStringList({"Deseja realmente sair do Tarvelindaro Consulta?"}));
+        QCOMPARE(D->Gravados.at(0).Tipo, TDialogoGravado::TTipo::Confirmacao);
+        D->Respostas.push_back(true);
+        QVERIFY(W.close());
+        QVERIFY(!W.isVisible());
+    }
+};
+
+int ExecutarTesteUiPrincipal(int argc, char** argv) {
+    TesteUiPrincipal T;
+    return QTest::qExec(&T, argc, argv);
+}
+
+#include "TesteUiPrincipal.moc"
