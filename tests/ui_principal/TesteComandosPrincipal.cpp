@@ -2,7 +2,6 @@
 #include "Apoio.h"
 
 #include "ui/uConfiguracoes.h"
-#include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheInsumo.h"
 #include "ui/uPrincipal.h"
 #include "ui/uSobre.h"
@@ -171,13 +170,16 @@ private slots:
         W.cbRegime->setCurrentIndex(1);     // redesenha do cache
         W.cbReferencia->setCurrentIndex(1); // pede o outro mês
         Servidor().LimparRequisicoes();
-        // O regime não vai no pedido do detalhe: lê-se o que a janela aberta recebeu.
+        // O regime não vai no pedido do detalhe do insumo: lê-se o que a janela aberta recebeu. Na
+        // composição, a aba da composição explodida o manda ao serviço.
         QStringList Regimes;
         TFechadorModal Fechador([&Regimes](QWidget* J) {
             if (auto* I = qobject_cast<TfrmDetalheInsumo*>(J))
                 Regimes << QString::fromStdString(I->Regime());
-            if (auto* C = qobject_cast<TfrmDetalheComposicao*>(J))
-                Regimes << QString::fromStdString(C->RegimeExplodida());
+            auto* Abas = J->findChild<QTabWidget*>("pgDetalhes");
+            auto* Explodida = J->findChild<QWidget*>("tabExplodida");
+            if (Abas && Explodida)
+                Abas->setCurrentWidget(Explodida);
             J->close();
         });
 
@@ -187,6 +189,10 @@ private slots:
         QCOMPARE(Pedidos.size(), std::size_t(1));
         QCOMPARE(Pedidos[0].Estado, std::string("SP"));
         QCOMPARE(Pedidos[0].DataRef, std::string("2024-02-01"));
+        const auto Explodida = Corpos("/api/desktop/composicao_explode.php");
+        QCOMPARE(Explodida.size(), std::size_t(1));
+        QCOMPARE(Explodida[0].value("regime", "?"), std::string("NAO_DESONERADO"));
+        QCOMPARE(Explodida[0].value("estado", "?"), std::string("SP"));
 
         W.pgPrincipal->setCurrentWidget(W.tabInsumos);
         DuploClique(W.grdInsumos, 1);
@@ -195,7 +201,7 @@ private slots:
         QCOMPARE(Pedidos[0].Estado, std::string("SP"));
         QCOMPARE(Pedidos[0].DataRef, std::string("2024-02-01"));
         QCOMPARE(Fechador.Abertas, QStringList({"TfrmDetalheComposicao", "TfrmDetalheInsumo"}));
-        QCOMPARE(Regimes, QStringList({"NAO_DESONERADO", "NAO_DESONERADO"}));
+        QCOMPARE(Regimes, QStringList({"NAO_DESONERADO"}));
     }
 
     // ---- Preferências ----
