@@ -1,4 +1,370 @@
 #include "ui/uDetalheComposicao.h"
 
-void AbrirDetalheComposicao(QWidget*, const std::string&, const std::string&, const std::string&,
-                            const std::string&) {}
+#include "api/uApiCliente.h"
+#include "ui/uDetalheComposicaoInterno.h"
+#include "ui/uDialogos.h"
+#include "ui/uGraficoHistorico.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace DetalheComposicao;
+using namespace RegrasComposicao;
+
+void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
+                            const std::string& Regime, const std::string& DataReferencia) {
+    // O dono único garante a destruição da janela também quando um passo lança.
+    auto Janela = std::make_unique<TfrmDetalheComposicao>(Owner);
+    Janela->CriarComponentes();
+    Janela->CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
+    Janela->exec();
+}
+
+TfrmDetalheComposicao::TfrmDetalheComposicao(QWidget* Owner) : QDialog(Owner) {}
+
+TfrmDetalheComposicao::~TfrmDetalheComposicao() = default;
+
+namespace {
+
+QFrame* CriarPainel(QWidget* Pai, const char* Nome, const QColor* Fundo) {
+    auto* P = new QFrame(Pai);
+    P->setObjectName(QString::fromLatin1(Nome));
+    P->setFrameShape(QFrame::NoFrame);
+    if (Fundo != nullptr) {
+        P->setAutoFillBackground(true);
+        QPalette Pal = P->palette();
+        Pal.setColor(QPalette::Window, *Fundo);
+        P->setPalette(Pal);
+    }
+    return P;
+}
+
+QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont& Fonte, const QString& Texto) {
+    auto* L = new QLabel(Texto, Pai);
+    L->setObjectName(QString::fromLatin1(Nome));
+    L->setGeometry(Geometria);
+    L->setFont(Fonte);
+    L->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return L;
+}
+
+QColor Cor(const TCorCelula& C) { return QColor(C.R, C.G, C.B); }
+
+} // namespace
+
+QTableWidget* TfrmDetalheComposicao::CriarGradeItens(QWidget* Pai, const char* Nome) {
+    // Uma linha de títulos (o cabeçalho) e uma linha de dados vazia.
+    auto* G = new QTableWidget(1, ColunasItens, Pai);
+    G->setObjectName(QString::fromLatin1(Nome));
+    G->setFont(FonteSegoe(9));
+    G->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Código"), QStringLiteral("Descrição"),
+                                  QStringLiteral("Un."), QStringLiteral("Coeficiente"),
+                                  QStringLiteral("Preço unitário"), QStringLiteral("Custo parcial")});
+    G->verticalHeader()->setVisible(false);
+    G->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    G->verticalHeader()->setDefaultSectionSize(AlturaLinhaGrade);
+    G->horizontalHeader()->setFixedHeight(AlturaLinhaGrade);
+    G->horizontalHeader()->setFont(FonteSegoe(9, true));
+    G->horizontalHeader()->setStretchLastSection(false);
+    G->horizontalHeader()->setHighlightSections(false);
+    G->horizontalHeader()->setSectionsClickable(false);
+    G->setShowGrid(true);
+    G->setSelectionBehavior(QAbstractItemView::SelectRows);
+    G->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    G->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    G->setWordWrap(false);
+    G->viewport()->installEventFilter(this);
+    return G;
+}
+
+void TfrmDetalheComposicao::CriarComponentes() {
+    // A janela.
+    setObjectName(QStringLiteral("frmDetalheComposicao"));
+    setWindowTitle(QStringLiteral("Detalhamento da composição SINAPI"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(FonteSegoe(9));
+    setMinimumSize(850, 500);
+    resize(1100, 680);
+    if (const QScreen* Tela = QApplication::primaryScreen())
+        move(Tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    // Cabeçalho.
+    const QColor FundoCabecalho(250, 247, 245);
+    pnlCabecalho = CriarPainel(this, "pnlCabecalho", &FundoCabecalho);
+    pnlCabecalho->setFixedHeight(195);
+    Layout->addWidget(pnlCabecalho);
+
+    lblTitulo = CriarRotulo(pnlCabecalho, "lblTitulo", {20, 12, 800, 24}, FonteSegoe(13, true),
+                            QStringLiteral("COMPOSIÇÃO SINAPI"));
+    lblDescricao = CriarRotulo(pnlCabecalho, "lblDescricao", {20, 42, 1040, 38}, FonteSegoe(10), QString());
+    lblDescricao->setWordWrap(true);
+    DefinirCorTexto(lblDescricao, QColor(82, 70, 58));
+    lblClassificacao = CriarRotulo(pnlCabecalho, "lblClassificacao", {20, 87, 1000, 20}, FonteSegoe(9), QString());
+    DefinirCorTexto(lblClassificacao, QColor(96, 96, 96));
+    lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", {20, 115, 600, 32}, FonteSegoe(16, true),
+                           QStringLiteral("Preço da composição"));
+    DefinirCorTexto(lblPreco, QColor(82, 107, 65));
+    lblDetalhes = CriarRotulo(pnlCabecalho, "lblDetalhes", {20, 158, 1020, 25}, FonteSegoe(9), QString());
+    DefinirCorTexto(lblDetalhes, QColor(96, 96, 96));
+
+    // Abas; os manipuladores de troca de aba e de redimensionamento entram aqui.
+    pgDetalhes = new QTabWidget(this);
+    pgDetalhes->setObjectName(QStringLiteral("pgDetalhes"));
+    Layout->addWidget(pgDetalhes, 1);
+    connect(pgDetalhes, &QTabWidget::currentChanged, this, [this] { pgDetalhesChange(); });
+
+    tabComposicao = new QWidget;
+    tabComposicao->setObjectName(QStringLiteral("tabComposicao"));
+    pgDetalhes->addTab(tabComposicao, QStringLiteral("Composição"));
+    auto* LayoutItens = new QVBoxLayout(tabComposicao);
+    LayoutItens->setContentsMargins(0, 0, 0, 0);
+    grdItens = CriarGradeItens(tabComposicao, "grdItens");
+    LayoutItens->addWidget(grdItens);
+    static constexpr int LargurasIniciais[ColunasItens] = {105, 75, 390, 55, 100, 135, 135};
+    for (int C = 0; C < ColunasItens; ++C)
+        grdItens->setColumnWidth(C, LargurasIniciais[C]);
+    EstilizarGrade(grdItens);
+
+    tabExplodida = new QWidget;
+    tabExplodida->setObjectName(QStringLiteral("tabExplodida"));
+    pgDetalhes->addTab(tabExplodida, QStringLiteral("Composição explodida"));
+    auto* LayoutExplodida = new QVBoxLayout(tabExplodida);
+    LayoutExplodida->setContentsMargins(0, 0, 0, 0);
+    grdExplodida = CriarGradeItens(tabExplodida, "grdExplodida");
+    LayoutExplodida->addWidget(grdExplodida);
+    DefinirCelula(grdExplodida, 0, 1, "Aguardando consulta...");
+    EstilizarGrade(grdExplodida);
+
+    tabHistorico = new QWidget;
+    tabHistorico->setObjectName(QStringLiteral("tabHistorico"));
+    pgDetalhes->addTab(tabHistorico, QStringLiteral("Histórico de preços"));
+    auto* LayoutHistorico = new QVBoxLayout(tabHistorico);
+    LayoutHistorico->setContentsMargins(5, 5, 5, 5);
+    sbHistorico = new QScrollArea(tabHistorico);
+    sbHistorico->setObjectName(QStringLiteral("sbHistorico"));
+    sbHistorico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sbHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbHistorico->setWidgetResizable(false);
+    LayoutHistorico->addWidget(sbHistorico);
+    FConteudoHistorico = new QWidget;
+    FConteudoHistorico->setObjectName(QStringLiteral("sbHistoricoConteudo"));
+    FConteudoHistorico->resize(800, 595);
+    sbHistorico->setWidget(FConteudoHistorico);
+    sbHistorico->viewport()->installEventFilter(this);
+
+    const QColor Branco(255, 255, 255);
+    pnlHistoricoTopo = CriarPainel(FConteudoHistorico, "pnlHistoricoTopo", &Branco);
+    pnlHistoricoTopo->setGeometry(0, 0, 800, 55);
+    lblHistorico = CriarRotulo(pnlHistoricoTopo, "lblHistorico", {10, 17, 450, 22}, FonteSegoe(9),
+                               QStringLiteral("Evolução dos preços da composição"));
+    DefinirCorTexto(lblHistorico, QColor(96, 96, 96));
+    cbPeriodo = new QComboBox(pnlHistoricoTopo);
+    cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+    cbPeriodo->setEditable(false);
+    cbPeriodo->setGeometry(620, 10, 160, 28);
+    for (const std::string& Rotulo : RotulosPeriodos())
+        cbPeriodo->addItem(Qs(Rotulo));
+    cbPeriodo->setCurrentIndex(2);
+    // Ligado depois da escolha inicial: só as trocas de verdade contam.
+    connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this] { cbPeriodoChange(); });
+
+    pbGrafico = new TGraficoHistorico(TVarianteGrafico::Composicao, &FHistorico, FConteudoHistorico);
+    pbGrafico->setObjectName(QStringLiteral("pbGrafico"));
+    pbGrafico->setGeometry(0, 60, 800, 275);
+
+    grdHistorico = new QTableWidget(1, 3, FConteudoHistorico);
+    grdHistorico->setObjectName(QStringLiteral("grdHistorico"));
+    grdHistorico->setGeometry(0, 345, 800, 250);
+    grdHistorico->setFont(FonteSegoe(9));
+    grdHistorico->setHorizontalHeaderLabels(
+        {QStringLiteral("Referência"), QStringLiteral("Desonerado"), QStringLiteral("Não desonerado")});
+    grdHistorico->verticalHeader()->setVisible(false);
+    grdHistorico->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdHistorico->verticalHeader()->setDefaultSectionSize(AlturaLinhaGrade);
+    grdHistorico->horizontalHeader()->setFixedHeight(AlturaLinhaGrade);
+    grdHistorico->horizontalHeader()->setFont(FonteSegoe(9, true));
+    grdHistorico->horizontalHeader()->setStretchLastSection(false);
+    grdHistorico->horizontalHeader()->setHighlightSections(false);
+    grdHistorico->horizontalHeader()->setSectionsClickable(false);
+    grdHistorico->setSelectionMode(QAbstractItemView::NoSelection);
+    grdHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdHistorico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdHistorico->setColumnWidth(0, 180);
+    grdHistorico->setColumnWidth(1, 250);
+    grdHistorico->setColumnWidth(2, 250);
+
+    // Colunas iniciais.
+    AjustarColunasItens();
+    AjustarLayoutHistorico();
+
+    // Rodapé.
+    pnlRodape = CriarPainel(this, "pnlRodape", nullptr);
+    pnlRodape->setFixedHeight(48);
+    Layout->addWidget(pnlRodape);
+    lblStatus = CriarRotulo(pnlRodape, "lblStatus", {15, 15, 750, 20}, FonteSegoe(9), QString());
+    DefinirCorTexto(lblStatus, CinzaSistema(lblStatus));
+    btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnFechar->setAutoDefault(false);
+    btnFechar->setGeometry(width() - 125, 8, 100, 30);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
+                                               const std::string& Regime, const std::string& DataReferencia) {
+    FCodigo = Aparar(Codigo);
+    FEstado = Estado;
+    FRegimeExplodida = RegimeDaExplodida(Regime);
+    FDataReferencia = DataReferencia;
+    FExplodidaCarregada = false;
+    FCarregandoExplodida = false;
+    FHistoricoCarregado = false;
+    FCarregandoHistorico = false;
+
+    const TRegimeComposicao Escolha = EscolherRegime(Regime);
+
+    lblStatus->setText(QStringLiteral("Consultando composição..."));
+    btnFechar->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    TJson Resposta;
+    std::string Mensagem;
+    if (!ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem)) {
+        lblStatus->setText(Qs(Mensagem));
+        MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
+        btnFechar->setEnabled(true);
+        return;
+    }
+
+    const TSeparadores Sep = SeparadoresSistema();
+    const TCabecalhoComposicao Cabecalho = MontarCabecalho(Resposta, Escolha, Sep);
+    lblTitulo->setText(Qs(Cabecalho.Titulo));
+    lblDescricao->setText(Qs(Cabecalho.Descricao));
+    lblClassificacao->setText(Qs(Cabecalho.Classificacao));
+    lblPreco->setText(Qs(Cabecalho.Preco));
+    lblDetalhes->setText(Qs(Cabecalho.Detalhes));
+
+    const TItensComposicao Itens = MontarItens(Resposta, Escolha, Sep);
+    if (Itens.TemItens) {
+        grdItens->clearContents();
+        grdItens->setRowCount(static_cast<int>(Itens.Linhas.size()));
+        for (std::size_t I = 0; I < Itens.Linhas.size(); ++I)
+            for (int C = 0; C < ColunasItens; ++C)
+                DefinirCelula(grdItens, C, static_cast<int>(I) + 1, Itens.Linhas[I][static_cast<std::size_t>(C)]);
+        EstilizarGrade(grdItens);
+    }
+    lblStatus->setText(Qs(Itens.Status));
+    btnFechar->setEnabled(true);
+}
+
+void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha, const std::string& Texto) {
+    // Linha descrita 1 é a primeira linha de dados da tabela (o cabeçalho faz as vezes da linha 0).
+    QTableWidgetItem* Item = Grid->item(Linha - 1, Coluna);
+    if (Item == nullptr) {
+        Item = new QTableWidgetItem;
+        Grid->setItem(Linha - 1, Coluna, Item);
+    }
+    Item->setText(Qs(Texto));
+}
+
+void TfrmDetalheComposicao::EstilizarGrade(QTableWidget* Grid) {
+    for (int C = 0; C < Grid->columnCount(); ++C)
+        GridPrepareCanvas(Grid, C, 0);
+    for (int R = 0; R < Grid->rowCount(); ++R)
+        for (int C = 0; C < Grid->columnCount(); ++C) {
+            // Toda célula precisa de item para levar fundo e fonte, também as vazias.
+            if (Grid->item(R, C) == nullptr)
+                Grid->setItem(R, C, new QTableWidgetItem);
+            GridPrepareCanvas(Grid, C, R + 1);
+        }
+}
+
+void TfrmDetalheComposicao::GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha) {
+    if (Grid == nullptr || Coluna < 0 || Coluna >= Grid->columnCount() || Linha < 0 || Linha > Grid->rowCount())
+        return;
+    QTableWidgetItem* Item = Linha == 0 ? Grid->horizontalHeaderItem(Coluna) : Grid->item(Linha - 1, Coluna);
+    if (Item == nullptr)
+        return;
+    const QTableWidgetItem* Primeira = Linha == 0 ? nullptr : Grid->item(Linha - 1, 0);
+    const std::string TextoTipo = Primeira != nullptr ? Primeira->text().toStdString() : std::string();
+    const TEstiloCelula E = EstiloCelula(TextoTipo, Coluna, Linha);
+    // A seleção fica com as cores do próprio Qt: o destaque pinta por cima do fundo do item.
+    Item->setBackground(Cor(E.Fundo));
+    Item->setForeground(Cor(E.Fonte));
+    Item->setFont(FonteSegoe(9, E.Negrito));
+}
+
+void TfrmDetalheComposicao::AjustarColunasGrade(QTableWidget* Grid) {
+    const int LarguraCliente = Grid->viewport()->width();
+    const auto Larguras = CalcularLargurasItens(LarguraCliente);
+    int Soma = 0;
+    for (int C = 0; C < ColunasItens - 1; ++C) {
+        Grid->setColumnWidth(C, std::max(0, Larguras[static_cast<std::size_t>(C)]));
+        Soma += Grid->columnWidth(C);
+    }
+    // A última fica com o resto, medido pelo que a grade de fato aceitou.
+    Grid->setColumnWidth(ColunasItens - 1, std::max(0, LarguraUtilItens(LarguraCliente) - Soma));
+}
+
+void TfrmDetalheComposicao::AjustarColunasItens() {
+    if (grdItens != nullptr)
+        AjustarColunasGrade(grdItens);
+}
+
+void TfrmDetalheComposicao::AjustarColunasExplodida() {
+    if (grdExplodida != nullptr)
+        AjustarColunasGrade(grdExplodida);
+}
+
+void TfrmDetalheComposicao::ReposicionarAncoras() {
+    if (btnFechar != nullptr && pnlRodape != nullptr)
+        btnFechar->move(width() - 125, 8);
+}
+
+void TfrmDetalheComposicao::FormResize() {
+    ReposicionarAncoras();
+    if (grdItens != nullptr)
+        AjustarColunasItens();
+    if (grdExplodida != nullptr)
+        AjustarColunasExplodida();
+    if (sbHistorico != nullptr)
+        AjustarLayoutHistorico();
+}
+
+void TfrmDetalheComposicao::resizeEvent(QResizeEvent* Evento) {
+    QDialog::resizeEvent(Evento);
+    // As grades seguem o layout; ele precisa valer antes de medir a largura cliente.
+    if (layout() != nullptr)
+        layout()->activate();
+    FormResize();
+}
+
+bool TfrmDetalheComposicao::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Evento->type() == QEvent::Resize) {
+        if (grdItens != nullptr && Objeto == grdItens->viewport())
+            AjustarColunasItens();
+        else if (grdExplodida != nullptr && Objeto == grdExplodida->viewport())
+            AjustarColunasExplodida();
+        else if (sbHistorico != nullptr && Objeto == sbHistorico->viewport())
+            AjustarLayoutHistorico();
+    }
+    return QDialog::eventFilter(Objeto, Evento);
+}

@@ -1,0 +1,91 @@
+// Aba "Composição explodida" e a troca de abas.
+
+#include "api/uApiCliente.h"
+#include "ui/uDetalheComposicao.h"
+#include "ui/uDetalheComposicaoInterno.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace DetalheComposicao;
+using namespace RegrasComposicao;
+
+void TfrmDetalheComposicao::pgDetalhesChange() {
+    if (pgDetalhes == nullptr)
+        return;
+    QWidget* Ativa = pgDetalhes->currentWidget();
+    if (Ativa == nullptr)
+        return;
+    if (Ativa == tabExplodida) {
+        if (!FExplodidaCarregada && !FCarregandoExplodida)
+            CarregarExplodida();
+    } else if (Ativa == tabHistorico) {
+        if (!FHistoricoCarregado && !FCarregandoHistorico)
+            CarregarHistorico();
+    }
+}
+
+void TfrmDetalheComposicao::CarregarExplodida() {
+    // Uma segunda chamada durante o processamento de eventos abaixo não faz nada.
+    if (FCarregandoExplodida)
+        return;
+    FCarregandoExplodida = true;
+
+    lblStatus->setText(QStringLiteral("Consultando composição explodida..."));
+    grdExplodida->setRowCount(1);
+    DefinirCelula(grdExplodida, 0, 1, "Consultando...");
+    EstilizarGrade(grdExplodida);
+    QCoreApplication::processEvents();
+
+    TJson Resposta;
+    std::string Mensagem;
+    if (!ConsultarComposicaoExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia, Resposta, Mensagem)) {
+        DefinirCelula(grdExplodida, 0, 1, "Falha na consulta.");
+        EstilizarGrade(grdExplodida);
+        lblStatus->setText(Qs(Mensagem));
+        FCarregandoExplodida = false;
+        return;
+    }
+
+    const TJson* Insumos = nullptr;
+    if (Resposta.is_object()) {
+        const auto It = Resposta.find("insumos");
+        if (It != Resposta.end() && It->is_array())
+            Insumos = &*It;
+    }
+    if (Insumos == nullptr) {
+        const std::string Texto = "A API não retornou a lista de insumos.";
+        DefinirCelula(grdExplodida, 0, 1, Texto);
+        EstilizarGrade(grdExplodida);
+        lblStatus->setText(Qs(Texto));
+        FCarregandoExplodida = false;
+        return;
+    }
+
+    const TSeparadores Sep = SeparadoresSistema();
+    if (Insumos->empty()) {
+        grdExplodida->setRowCount(1);
+        DefinirCelula(grdExplodida, 0, 1, "Nenhum insumo encontrado.");
+        for (int C = 1; C < ColunasItens; ++C)
+            DefinirCelula(grdExplodida, C, 1, std::string());
+    } else {
+        grdExplodida->setRowCount(static_cast<int>(Insumos->size()));
+        int Linha = 1;
+        for (const TJson& Elemento : *Insumos) {
+            const TLinhaItens Celulas = LinhaExplodida(Elemento, Sep);
+            for (int C = 0; C < ColunasItens; ++C)
+                DefinirCelula(grdExplodida, C, Linha, Celulas[static_cast<std::size_t>(C)]);
+            ++Linha;
+        }
+    }
+    EstilizarGrade(grdExplodida);
+
+    FExplodidaCarregada = true;
+    AjustarColunasExplodida();
+    // O total é o do serviço, não a soma das linhas.
+    lblStatus->setText(
+        Qs(StatusExplodida(Insumos->size(), FRegimeExplodida, LerNumeroJSON(Resposta, "valor_total"), Sep)));
+    FCarregandoExplodida = false;
+}
