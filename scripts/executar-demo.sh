@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Demonstração completa: instala o que faltar, constrói o serviço de demonstração, inicia-o em
+# segundo plano, constrói o programa apontado para ele e o abre. O serviço para quando o programa sai.
+set -euo pipefail
+raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$raiz"
+
+PORTA="${TARVELINDARO_DEMO_PORTA:-8443}"
+EMAIL_DEMO="demo@tarvelindaro.com.br"
+SENHA_DEMO="demo1234"
+# O estado do serviço (autoridade, certificado, catálogo) fica numa pasta do usuário e é reaproveitado.
+ESTADO="${XDG_DATA_HOME:-$HOME/.local/share}/tarvelindaro-demo"
+# Pastas de construção próprias, em modo Release, separadas das de desenvolvimento.
+CONSTRUCAO="${TARVELINDARO_DEMO_CONSTRUCAO:-$raiz/build/demo}"
+CONSTRUCAO_SERVICO="$CONSTRUCAO/servico"
+CONSTRUCAO_PROGRAMA="$CONSTRUCAO/programa"
+
+bash scripts/instalar-dependencias.sh
+
+nucleos=$(nproc 2>/dev/null || echo 2)
+(( nucleos > 8 )) && nucleos=8
+
+echo "Construindo o serviço de demonstração..."
+cmake -S . -B "$CONSTRUCAO_SERVICO" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTARVELINDARO_TESTES=OFF -DTARVELINDARO_JANELAS=OFF >/dev/null
+cmake --build "$CONSTRUCAO_SERVICO" --target servico-demo -j "$nucleos"
+servico="$(find "$CONSTRUCAO_SERVICO" -type f -name servico-demo -perm -u+x | head -n 1)"
+if [[ -z "$servico" ]]; then
+  echo "Executável servico-demo não encontrado em $CONSTRUCAO_SERVICO." >&2
+  exit 1
+fi
+
+mkdir -p "$ESTADO"
+saida_servico="$(mktemp "${TMPDIR:-/tmp}/tarvelindaro-demo.XXXXXX")"
+"$servico" --porta "$PORTA" --estado "$ESTADO" --email "$EMAIL_DEMO" --senha "$SENHA_DEMO" >"$saida_servico" 2>&1 &
+pid_servico=$!
+
+parar_servico() {
+  if kill -0 "$pid_servico" 2>/dev/null; then
+    kill "$pid_servico" 2>/dev/null || true
+    wait "$pid_servico" 2>/dev/null || true
+  fi
+  rm -f "$saida_servico"
+}
+trap parar_servico EXIT
+trap 'exit 130' INT TERM
+
+# Espera o serviço anunciar a autoridade e o endereço (até 30 s).
+ca="" endereco=""
+for _ in $(seq 1 300); do
+  if ! kill -0 "$pid_servico" 2>/dev/null; then
+    echo "O serviço de demonstração não iniciou:" >&2
+    cat "$saida_servico" >&2
+    exit 1
+  fi
+  ca="$(sed -n 's/^CA: //p' "$saida_servico" | head -n 1)"
+  endereco="$(sed -n 's/^Ouvindo em //p' "$saida_servico" | head -n 1)"
+  [[ -n "$ca" && -n "$endereco" ]] && break
+  sleep 0.1
+done
+if [[ -z "$ca" || -z "$endereco" ]]; then
+  echo "O serviço de demonstração não ficou pronto a tempo:" >&2
+  cat "$saida_servico" >&2
+  exit 1
+fi
+
+echo "Construindo o programa para $endereco..."
+cmake -S . -B "$CONSTRUCAO_PROGRAMA" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELINDARO_TESTES=OFF \
+  -DTARVELINDARO_SERVICO_DEMO=OFF -DENDERECO_SERVICO="$endereco" -DCERTIFICADOS_CA="$ca" >/dev/null
+cmake --build "$CONSTRUCAO_PROGRAMA" --target TarvelindaroConsulta -j "$nucleos"
+
+cat <<FIM
+
+Serviço de demonstração em $endereco
+Conta de demonstração:
+  E-mail: $EMAIL_DEMO
+  Senha:  $SENHA_DEMO
+
+FIM
+
+"$CONSTRUCAO_PROGRAMA/bin/TarvelindaroConsulta"
