@@ -45,6 +45,9 @@ struct TErroCache {
 
 // Uma conexão para a execução inteira; fechada no fim do processo ou por FinalizarCache.
 TConexao Conexao;
+// Instruções preparadas uma vez por conexão: prepará-las a cada chamada custava mais que a própria busca.
+TInstrucao InstrucaoGravar;
+TInstrucao InstrucaoLer;
 int EsperaOcupadoMs = EsperaOcupadoCacheMs;
 std::string DataHoraFixa;
 
@@ -57,11 +60,35 @@ void Executar(sqlite3* Banco, const char* Sql) {
         Falhar(Banco);
 }
 
-TInstrucao Preparar(sqlite3* Banco, const char* Sql) {
-    sqlite3_stmt* Bruta = nullptr;
-    if (sqlite3_prepare_v2(Banco, Sql, -1, &Bruta, nullptr) != SQLITE_OK)
-        Falhar(Banco);
-    return TInstrucao(Bruta);
+// Devolve a instrução guardada, pronta para novos parâmetros; prepara na primeira vez.
+sqlite3_stmt* Reutilizar(TInstrucao& Guardada, sqlite3* Banco, const char* Sql) {
+    if (!Guardada) {
+        sqlite3_stmt* Bruta = nullptr;
+        if (sqlite3_prepare_v3(Banco, Sql, -1, SQLITE_PREPARE_PERSISTENT, &Bruta, nullptr) != SQLITE_OK)
+            Falhar(Banco);
+        Guardada.reset(Bruta);
+    }
+    sqlite3_clear_bindings(Guardada.get());
+    return Guardada.get();
+}
+
+// Solta a instrução ao sair (mesmo numa falha), para ela não segurar o arquivo entre as operações.
+class TUsoInstrucao {
+public:
+    explicit TUsoInstrucao(sqlite3_stmt* Instrucao) : FInstrucao(Instrucao) {}
+    TUsoInstrucao(const TUsoInstrucao&) = delete;
+    TUsoInstrucao& operator=(const TUsoInstrucao&) = delete;
+    ~TUsoInstrucao() { sqlite3_reset(FInstrucao); }
+    sqlite3_stmt* get() const { return FInstrucao; }
+
+private:
+    sqlite3_stmt* FInstrucao;
+};
+
+void FecharConexao() {
+    InstrucaoGravar.reset();
+    InstrucaoLer.reset();
+    Conexao.reset();
 }
 
 void Ligar(sqlite3* Banco, sqlite3_stmt* Instrucao, const char* Parametro, const std::string& Valor) {
@@ -146,6 +173,10 @@ bool InicializarCache(std::string& Mensagem) {
                 throw TErroCache{Bruta != nullptr ? sqlite3_errmsg(Bruta) : sqlite3_errstr(Resultado)};
             // Outro processo gravando segura o arquivo por pouco tempo: esperamos um pouco em vez de falhar.
             sqlite3_busy_timeout(Bruta, EsperaOcupadoMs);
+            // Com muitas páginas guardadas, ler o arquivo mapeado em memória evita uma chamada ao sistema
+            // por página da árvore; um cache de páginas maior mantém os índices quentes.
+            sqlite3_exec(Bruta, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+            sqlite3_exec(Bruta, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
             Conexao = std::move(Nova);
         }
         TTransacao Transacao(Conexao.get(), "BEGIN IMMEDIATE");
@@ -156,7 +187,7 @@ bool InicializarCache(std::string& Mensagem) {
     CacheInicializado = Pronto;
     // Fechar deixa a próxima tentativa reabrir o arquivo (consertado, destravado ou apagado).
     if (!Pronto)
-        Conexao.reset();
+        FecharConexao();
     return Pronto;
 }
 
@@ -169,7 +200,7 @@ bool GravarCache(const std::string& Tipo, const std::string& Chave, const std::s
         sqlite3* Banco = Conexao.get();
         TTransacao Transacao(Banco, "BEGIN IMMEDIATE");
         {
-            TInstrucao Instrucao = Preparar(Banco, SqlGravar);
+            TUsoInstrucao Instrucao(Reutilizar(InstrucaoGravar, Banco, SqlGravar));
             Ligar(Banco, Instrucao.get(), ":tipo", Tipo);
             Ligar(Banco, Instrucao.get(), ":chave", Chave);
             Ligar(Banco, Instrucao.get(), ":resposta", Resposta);
@@ -192,7 +223,7 @@ bool LerCache(const std::string& Tipo, const std::string& Chave, std::string& Re
         sqlite3* Banco = Conexao.get();
         TTransacao Transacao(Banco, "BEGIN");
         {
-            TInstrucao Instrucao = Preparar(Banco, SqlLer);
+            TUsoInstrucao Instrucao(Reutilizar(InstrucaoLer, Banco, SqlLer));
             Ligar(Banco, Instrucao.get(), ":tipo", Tipo);
             Ligar(Banco, Instrucao.get(), ":chave", Chave);
             const int Passo = sqlite3_step(Instrucao.get());
@@ -226,7 +257,7 @@ bool LimparCache(std::string& Mensagem) {
 }
 
 void FinalizarCache() {
-    Conexao.reset();
+    FecharConexao();
     CacheInicializado = false;
 }
 
