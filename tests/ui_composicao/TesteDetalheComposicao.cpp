@@ -313,6 +313,7 @@ private slots:
         QCOMPARE(W->pgDetalhes->tabText(2), QStringLiteral("Histórico de preços"));
         QCOMPARE(W->grdExplodida->item(0, 0)->text(), QStringLiteral("Aguardando consulta..."));
         QCOMPARE(W->cbPeriodo->currentText(), QStringLiteral("Últimos 12 meses"));
+        QCOMPARE(W->pbGrafico->Variante(), TVarianteGrafico::Composicao);
         QCOMPARE(W->grdItens->verticalHeader()->defaultSectionSize(), 27);
         QCOMPARE(W->btnFechar->geometry(), QRect(1100 - 125, 8, 100, 30));
         // Redimensionar abaixo do mínimo é recusado; o botão segue a borda direita.
@@ -425,6 +426,9 @@ private slots:
         QTest::newRow("objeto") << R"(, "itens": {"a": 1})" << 1 << SemItens;
         QTest::newRow("vazio") << R"(, "itens": [])" << 0
                                << "Itens: 0    |    Total dos custos parciais (Desonerado): R$ 0,00";
+        // Um elemento que não é objeto vira uma linha vazia, com zeros.
+        QTest::newRow("elemento nao objeto") << R"(, "itens": [7])" << 1
+                                             << "Itens: 1    |    Total dos custos parciais (Desonerado): R$ 0,00";
     }
     void itensAusentesOuVazios() {
         QFETCH(QString, Itens);
@@ -441,6 +445,11 @@ private slots:
                  QStringLiteral("ESTADO:      |     REFERÊNCIA:      |     MÃO DE OBRA: 0,00% (R$ 0,00)"));
         QCOMPARE(W->grdItens->rowCount(), Linhas);
         QCOMPARE(W->lblStatus->text(), Status);
+        if (Itens.contains(QLatin1String("[7]"))) {
+            QVERIFY(W->grdItens->item(0, 0)->text().isEmpty());
+            QCOMPARE(W->grdItens->item(0, 4)->text(), QStringLiteral("0,0000"));
+            QCOMPARE(W->grdItens->item(0, 6)->text(), QStringLiteral("R$ 0,00"));
+        }
         QVERIFY(Dialogos->Gravados.empty());
     }
 
@@ -715,6 +724,29 @@ private slots:
         Ativar(*W, W->tabComposicao);
         Ativar(*W, W->tabHistorico);
         QCOMPARE(Consultas(CaminhoHistorico), std::size_t{3});
+    }
+
+    // Um pedido que chega durante o processamento de eventos de uma consulta em curso não faz nada.
+    void pedidoDuranteConsultaEmCurso_data() {
+        QTest::addColumn<bool>("Explodida");
+        QTest::newRow("explodida") << true;
+        QTest::newRow("historico") << false;
+    }
+    void pedidoDuranteConsultaEmCurso() {
+        QFETCH(bool, Explodida);
+        auto W = Abrir();
+        QTimer::singleShot(0, W.get(), [&] {
+            if (Explodida)
+                W->CarregarExplodida();
+            else
+                W->CarregarHistorico();
+        });
+        if (Explodida)
+            W->CarregarExplodida();
+        else
+            W->CarregarHistorico();
+        QCOMPARE(Consultas(Explodida ? CaminhoExplodida : CaminhoHistorico), std::size_t{1});
+        QVERIFY(Explodida ? W->ExplodidaCarregada() : W->HistoricoCarregado());
     }
 
     // ---- Capturas para uma pessoa olhar ----
