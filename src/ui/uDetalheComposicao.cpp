@@ -51,7 +51,8 @@ QFrame* CriarPainel(QWidget* Pai, const char* Nome, const QColor* Fundo) {
     return P;
 }
 
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont& Fonte, const QString& Texto) {
+QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont& Fonte,
+                    const QString& Texto) {
     auto* L = new QLabel(Texto, Pai);
     L->setObjectName(QString::fromLatin1(Nome));
     L->setGeometry(Geometria);
@@ -60,7 +61,9 @@ QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont
     return L;
 }
 
-QColor Cor(const TCorCelula& C) { return QColor(C.R, C.G, C.B); }
+QColor Cor(const TCorCelula& C) {
+    return QColor(C.R, C.G, C.B);
+}
 
 } // namespace
 
@@ -69,9 +72,9 @@ QTableWidget* TfrmDetalheComposicao::CriarGradeItens(QWidget* Pai, const char* N
     auto* G = new QTableWidget(1, ColunasItens, Pai);
     G->setObjectName(QString::fromLatin1(Nome));
     G->setFont(FonteSegoe(9));
-    G->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Código"), QStringLiteral("Descrição"),
-                                  QStringLiteral("Un."), QStringLiteral("Coeficiente"),
-                                  QStringLiteral("Preço unitário"), QStringLiteral("Custo parcial")});
+    G->setHorizontalHeaderLabels(
+        {QStringLiteral("Tipo"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Un."),
+         QStringLiteral("Coeficiente"), QStringLiteral("Preço unitário"), QStringLiteral("Custo parcial")});
     G->verticalHeader()->setVisible(false);
     G->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     G->verticalHeader()->setDefaultSectionSize(AlturaLinhaGrade);
@@ -116,7 +119,8 @@ void TfrmDetalheComposicao::CriarComponentes() {
     lblDescricao = CriarRotulo(pnlCabecalho, "lblDescricao", {20, 42, 1040, 38}, FonteSegoe(10), QString());
     lblDescricao->setWordWrap(true);
     DefinirCorTexto(lblDescricao, QColor(82, 70, 58));
-    lblClassificacao = CriarRotulo(pnlCabecalho, "lblClassificacao", {20, 87, 1000, 20}, FonteSegoe(9), QString());
+    lblClassificacao =
+        CriarRotulo(pnlCabecalho, "lblClassificacao", {20, 87, 1000, 20}, FonteSegoe(9), QString());
     DefinirCorTexto(lblClassificacao, QColor(96, 96, 96));
     lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", {20, 115, 600, 32}, FonteSegoe(16, true),
                            QStringLiteral("Preço da composição"));
@@ -268,14 +272,16 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
         grdItens->setRowCount(static_cast<int>(Itens.Linhas.size()));
         for (std::size_t I = 0; I < Itens.Linhas.size(); ++I)
             for (int C = 0; C < ColunasItens; ++C)
-                DefinirCelula(grdItens, C, static_cast<int>(I) + 1, Itens.Linhas[I][static_cast<std::size_t>(C)]);
+                DefinirCelula(grdItens, C, static_cast<int>(I) + 1,
+                              Itens.Linhas[I][static_cast<std::size_t>(C)]);
         EstilizarGrade(grdItens);
     }
     lblStatus->setText(Qs(Itens.Status));
     btnFechar->setEnabled(true);
 }
 
-void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha, const std::string& Texto) {
+void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha,
+                                          const std::string& Texto) {
     // Linha descrita 1 é a primeira linha de dados da tabela (o cabeçalho faz as vezes da linha 0).
     QTableWidgetItem* Item = Grid->item(Linha - 1, Coluna);
     if (Item == nullptr) {
@@ -298,7 +304,8 @@ void TfrmDetalheComposicao::EstilizarGrade(QTableWidget* Grid) {
 }
 
 void TfrmDetalheComposicao::GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha) {
-    if (Grid == nullptr || Coluna < 0 || Coluna >= Grid->columnCount() || Linha < 0 || Linha > Grid->rowCount())
+    if (Grid == nullptr || Coluna < 0 || Coluna >= Grid->columnCount() || Linha < 0 ||
+        Linha > Grid->rowCount())
         return;
     QTableWidgetItem* Item = Linha == 0 ? Grid->horizontalHeaderItem(Coluna) : Grid->item(Linha - 1, Coluna);
     if (Item == nullptr)

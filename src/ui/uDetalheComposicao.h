@@ -92,7 +92,7 @@ private:
     void EstilizarGrade(QTableWidget* Grid);
     void ReposicionarAncoras();
 
-    QWidget* FConteudoHistorico = nullptr;  // área rolada dentro de sbHistorico
+    QWidget* FConteudoHistorico = nullptr; // área rolada dentro de sbHistorico
     std::string FCodigo;
     std::string FEstado;
     std::string FRegimeExplodida;

@@ -41,7 +41,8 @@ void TfrmDetalheComposicao::CarregarExplodida() {
 
     TJson Resposta;
     std::string Mensagem;
-    if (!ConsultarComposicaoExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia, Resposta, Mensagem)) {
+    if (!ConsultarComposicaoExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia, Resposta,
+                                      Mensagem)) {
         DefinirCelula(grdExplodida, 0, 1, "Falha na consulta.");
         EstilizarGrade(grdExplodida);
         lblStatus->setText(Qs(Mensagem));

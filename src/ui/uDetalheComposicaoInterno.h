@@ -13,7 +13,9 @@
 
 namespace DetalheComposicao {
 
-inline QString Qs(const std::string& Texto) { return QString::fromStdString(Texto); }
+inline QString Qs(const std::string& Texto) {
+    return QString::fromStdString(Texto);
+}
 
 // Separadores regionais do sistema: os da localidade padrão (a do sistema, salvo troca por teste).
 inline RegrasComposicao::TSeparadores SeparadoresSistema() {
@@ -36,6 +38,8 @@ inline void DefinirCorTexto(QWidget* W, const QColor& Cor) {
 }
 
 // Cinza de texto do sistema: o texto desabilitado da paleta.
-inline QColor CinzaSistema(const QWidget* W) { return W->palette().color(QPalette::Disabled, QPalette::WindowText); }
+inline QColor CinzaSistema(const QWidget* W) {
+    return W->palette().color(QPalette::Disabled, QPalette::WindowText);
+}
 
 } // namespace DetalheComposicao

@@ -62,20 +62,22 @@ TCabecalhoComposicao MontarCabecalho(const TJson& Resposta, const TRegimeComposi
     TCabecalhoComposicao C;
     C.Titulo = "COMPOSIÇÃO SINAPI " + LerTextoJSON(Resposta, "codigo");
     C.Descricao = LerTextoJSON(Resposta, "nome");
-    C.Classificacao = "Grupo: " + LerTextoJSON(Resposta, "grupo") + Separador4 + "Classe: " +
-                      LerTextoJSON(Resposta, "classe") + Separador4 + "Unidade: " +
-                      LerTextoJSON(Resposta, "unidade");
+    C.Classificacao = "Grupo: " + LerTextoJSON(Resposta, "grupo") + Separador4 +
+                      "Classe: " + LerTextoJSON(Resposta, "classe") + Separador4 +
+                      "Unidade: " + LerTextoJSON(Resposta, "unidade");
     const double Preco = LerNumeroJSON(Resposta, Regime.CampoPreco);
     C.Preco = "Preço " + Regime.Rotulo + ": " + FormatarMoeda(Preco, Sep);
     const double Percentual = LerNumeroJSON(Resposta, Regime.CampoMaoObra);
     const double CustoMaoObra = Preco * Percentual / 100;
-    C.Detalhes = "ESTADO: " + LerTextoJSON(Resposta, "estado") + Separador5 + "REFERÊNCIA: " +
-                 RotuloMes(LerTextoJSON(Resposta, "data_referencia")) + Separador5 + "MÃO DE OBRA: " +
-                 FormatarPercentual(Percentual, Sep) + "% (" + FormatarMoeda(CustoMaoObra, Sep) + ")";
+    C.Detalhes = "ESTADO: " + LerTextoJSON(Resposta, "estado") + Separador5 +
+                 "REFERÊNCIA: " + RotuloMes(LerTextoJSON(Resposta, "data_referencia")) + Separador5 +
+                 "MÃO DE OBRA: " + FormatarPercentual(Percentual, Sep) + "% (" +
+                 FormatarMoeda(CustoMaoObra, Sep) + ")";
     return C;
 }
 
-TItensComposicao MontarItens(const TJson& Resposta, const TRegimeComposicao& Regime, const TSeparadores& Sep) {
+TItensComposicao MontarItens(const TJson& Resposta, const TRegimeComposicao& Regime,
+                             const TSeparadores& Sep) {
     TItensComposicao R;
     const TJson* Itens = nullptr;
     if (Resposta.is_object()) {
@@ -95,9 +97,10 @@ TItensComposicao MontarItens(const TJson& Resposta, const TRegimeComposicao& Reg
         const double Preco = LerNumeroJSON(Item, Regime.CampoPreco);
         const double Parcial = Quantidade * Preco;
         R.Total += Parcial;
-        R.Linhas.push_back({LerTextoJSON(Item, "tipo"), LerTextoJSON(Item, "codigo"), LerTextoJSON(Item, "nome"),
-                            LerTextoJSON(Item, "unidade"), FormatarCoeficiente(Quantidade, Sep),
-                            FormatarMoeda(Preco, Sep), FormatarMoeda(Parcial, Sep)});
+        R.Linhas.push_back({LerTextoJSON(Item, "tipo"), LerTextoJSON(Item, "codigo"),
+                            LerTextoJSON(Item, "nome"), LerTextoJSON(Item, "unidade"),
+                            FormatarCoeficiente(Quantidade, Sep), FormatarMoeda(Preco, Sep),
+                            FormatarMoeda(Parcial, Sep)});
     }
     R.Status = "Itens: " + std::to_string(R.Linhas.size()) + Separador4 + "Total dos custos parciais (" +
                Regime.Rotulo + "): " + FormatarMoeda(R.Total, Sep);
@@ -120,7 +123,9 @@ std::string StatusExplodida(std::size_t Quantidade, std::string_view Regime, dou
            std::string(Regime) + "): " + FormatarMoeda(ValorTotal, Sep);
 }
 
-int LarguraUtilItens(int LarguraCliente) { return LarguraCliente - ColunasItens - 1; }
+int LarguraUtilItens(int LarguraCliente) {
+    return LarguraCliente - ColunasItens - 1;
+}
 
 std::array<int, ColunasItens> CalcularLargurasItens(int LarguraCliente) {
     static constexpr std::array<double, ColunasItens - 1> Proporcoes = {0.10, 0.08, 0.34, 0.06, 0.12, 0.14};

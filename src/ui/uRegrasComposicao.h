@@ -61,7 +61,7 @@ using TLinhaItens = std::array<std::string, 7>;
 
 // Grade de itens: custo parcial = quantidade × preço do regime, somados na ordem dos itens.
 struct TItensComposicao {
-    bool TemItens = false;  // "itens" presente e array
+    bool TemItens = false; // "itens" presente e array
     std::vector<TLinhaItens> Linhas;
     double Total = 0;
     std::string Status;

@@ -76,9 +76,13 @@ std::string HistoricoComPontos(int N) {
     return Json + "]}";
 }
 
-TJson CorpoDe(const TRequisicaoGravada& R) { return TJson::parse(R.Corpo); }
+TJson CorpoDe(const TRequisicaoGravada& R) {
+    return TJson::parse(R.Corpo);
+}
 
-QColor CorQ(uint8_t R, uint8_t G, uint8_t B) { return QColor(R, G, B); }
+QColor CorQ(uint8_t R, uint8_t G, uint8_t B) {
+    return QColor(R, G, B);
+}
 
 void UsarLocalidade(const QString& Nome) {
     if (Nome == QLatin1String("pt_BR"))
@@ -123,8 +127,8 @@ class TesteDetalheComposicao : public QObject {
     void Roteiro(const std::string& Caminho, std::initializer_list<TRespostaRoteirizada> Respostas) {
         Servidor->LimparRoteiros();
         const std::pair<std::string, const char*> Padrao[] = {{CaminhoComposicao, RespostaComposicao},
-                                                               {CaminhoExplodida, RespostaExplodida},
-                                                               {CaminhoHistorico, RespostaHistorico3}};
+                                                              {CaminhoExplodida, RespostaExplodida},
+                                                              {CaminhoHistorico, RespostaHistorico3}};
         for (const auto& [C, Corpo] : Padrao) {
             if (C != Caminho)
                 Servidor->Roteirizar(C, TRespostaRoteirizada::Json(200, Corpo));
@@ -134,7 +138,9 @@ class TesteDetalheComposicao : public QObject {
         }
     }
 
-    std::size_t Consultas(const std::string& Caminho) const { return Servidor->RequisicoesPara(Caminho).size(); }
+    std::size_t Consultas(const std::string& Caminho) const {
+        return Servidor->RequisicoesPara(Caminho).size();
+    }
 
 private slots:
     void initTestCase() {
@@ -165,15 +171,33 @@ private slots:
         QTest::addColumn<QString>("Milhar");
         QTest::addColumn<QString>("Decimal");
         QTest::addColumn<QString>("Esperado");
-        QTest::newRow("moeda br") << "moeda" << 1234.5 << "." << "," << "R$ 1.234,50";
-        QTest::newRow("moeda ponto") << "moeda" << 1234567.891 << "," << "." << "R$ 1,234,567.89";
-        QTest::newRow("moeda zero") << "moeda" << 0.0 << "." << "," << "R$ 0,00";
-        QTest::newRow("coeficiente oitavo br") << "coeficiente" << 0.125 << "." << "," << "0,1250";
-        QTest::newRow("coeficiente oitavo ponto") << "coeficiente" << 0.125 << "," << "." << "0.1250";
-        QTest::newRow("coeficiente milhar") << "coeficiente" << 12345.6 << "." << "," << "12.345,6000";
-        QTest::newRow("percentual sem milhar") << "percentual" << 1234.5 << "." << "," << "1234,50";
-        QTest::newRow("percentual ponto") << "percentual" << 35.5 << "," << "." << "35.50";
-        QTest::newRow("preco sem prefixo") << "preco" << 1234.5 << "." << "," << "1.234,50";
+        QTest::newRow("moeda br") << "moeda" << 1234.5 << "."
+                                  << ","
+                                  << "R$ 1.234,50";
+        QTest::newRow("moeda ponto") << "moeda" << 1234567.891 << ","
+                                     << "."
+                                     << "R$ 1,234,567.89";
+        QTest::newRow("moeda zero") << "moeda" << 0.0 << "."
+                                    << ","
+                                    << "R$ 0,00";
+        QTest::newRow("coeficiente oitavo br") << "coeficiente" << 0.125 << "."
+                                               << ","
+                                               << "0,1250";
+        QTest::newRow("coeficiente oitavo ponto") << "coeficiente" << 0.125 << ","
+                                                  << "."
+                                                  << "0.1250";
+        QTest::newRow("coeficiente milhar") << "coeficiente" << 12345.6 << "."
+                                            << ","
+                                            << "12.345,6000";
+        QTest::newRow("percentual sem milhar") << "percentual" << 1234.5 << "."
+                                               << ","
+                                               << "1234,50";
+        QTest::newRow("percentual ponto") << "percentual" << 35.5 << ","
+                                          << "."
+                                          << "35.50";
+        QTest::newRow("preco sem prefixo") << "preco" << 1234.5 << "."
+                                           << ","
+                                           << "1.234,50";
     }
     void formatacao() {
         QFETCH(QString, Funcao);
@@ -197,17 +221,28 @@ private slots:
     void rotuloMes_data() {
         QTest::addColumn<QString>("Data");
         QTest::addColumn<QString>("Esperado");
-        QTest::newRow("primeiro do mes") << "2024-03-01" << "Março/2024";
-        QTest::newRow("com hora") << "2024-03-01 00:00:00" << "Março/2024";
-        QTest::newRow("dezembro") << "2023-12-01T08:00" << "Dezembro/2023";
-        QTest::newRow("dia 15") << "2024-03-15" << "2024-03-15";
-        QTest::newRow("dia 15 com hora") << "2024-03-15 00:00:00" << "2024-03-15 00:00:00";
-        QTest::newRow("mes 13") << "2024-13-01" << "2024-13-01";
-        QTest::newRow("mes 00") << "2024-00-01" << "2024-00-01";
-        QTest::newRow("curto") << "2024-3-01" << "2024-3-01";
-        QTest::newRow("barras") << "2024/03/01" << "2024/03/01";
-        QTest::newRow("ano nao numerico") << "abcd-03-01 x" << "abcd-03-01 x";
-        QTest::newRow("vazio") << "" << "";
+        QTest::newRow("primeiro do mes") << "2024-03-01"
+                                         << "Março/2024";
+        QTest::newRow("com hora") << "2024-03-01 00:00:00"
+                                  << "Março/2024";
+        QTest::newRow("dezembro") << "2023-12-01T08:00"
+                                  << "Dezembro/2023";
+        QTest::newRow("dia 15") << "2024-03-15"
+                                << "2024-03-15";
+        QTest::newRow("dia 15 com hora") << "2024-03-15 00:00:00"
+                                         << "2024-03-15 00:00:00";
+        QTest::newRow("mes 13") << "2024-13-01"
+                                << "2024-13-01";
+        QTest::newRow("mes 00") << "2024-00-01"
+                                << "2024-00-01";
+        QTest::newRow("curto") << "2024-3-01"
+                               << "2024-3-01";
+        QTest::newRow("barras") << "2024/03/01"
+                                << "2024/03/01";
+        QTest::newRow("ano nao numerico") << "abcd-03-01 x"
+                                          << "abcd-03-01 x";
+        QTest::newRow("vazio") << ""
+                               << "";
     }
     void rotuloMes() {
         QFETCH(QString, Data);
@@ -239,10 +274,13 @@ private slots:
         QTest::addColumn<QColor>("Fonte");
         QTest::addColumn<bool>("Negrito");
         QTest::newRow("titulo") << "COMPOSICAO" << 2 << 0 << CorQ(243, 238, 233) << CorQ(85, 68, 51) << true;
-        QTest::newRow("linha impar") << "INSUMO" << 2 << 1 << CorQ(255, 255, 255) << CorQ(51, 51, 51) << false;
+        QTest::newRow("linha impar") << "INSUMO" << 2 << 1 << CorQ(255, 255, 255) << CorQ(51, 51, 51)
+                                     << false;
         QTest::newRow("linha par") << "INSUMO" << 0 << 2 << CorQ(252, 251, 250) << CorQ(51, 51, 51) << false;
-        QTest::newRow("custo parcial") << "INSUMO" << 6 << 2 << CorQ(252, 251, 250) << CorQ(69, 95, 48) << true;
-        QTest::newRow("subcomposicao") << "COMPOSICAO" << 1 << 1 << CorQ(252, 246, 240) << CorQ(112, 79, 48) << true;
+        QTest::newRow("custo parcial")
+            << "INSUMO" << 6 << 2 << CorQ(252, 251, 250) << CorQ(69, 95, 48) << true;
+        QTest::newRow("subcomposicao")
+            << "COMPOSICAO" << 1 << 1 << CorQ(252, 246, 240) << CorQ(112, 79, 48) << true;
         QTest::newRow("subcomposicao sem caixa")
             << "Composicao" << 3 << 2 << CorQ(252, 246, 240) << CorQ(112, 79, 48) << true;
         QTest::newRow("subcomposicao custo")
@@ -266,9 +304,9 @@ private slots:
     void alturaGradeHistorico() {
         QCOMPARE(AlturaGradeHistorico(0), 220);
         QCOMPARE(AlturaGradeHistorico(3), 220);
-        QCOMPARE(AlturaGradeHistorico(7), 220);   // 8 × 27 + 4 = 220
-        QCOMPARE(AlturaGradeHistorico(8), 247);   // 9 linhas: passa de 220
-        QCOMPARE(AlturaGradeHistorico(12), 355);  // 13 × 27 + 4
+        QCOMPARE(AlturaGradeHistorico(7), 220);  // 8 × 27 + 4 = 220
+        QCOMPARE(AlturaGradeHistorico(8), 247);  // 9 linhas: passa de 220
+        QCOMPARE(AlturaGradeHistorico(12), 355); // 13 × 27 + 4
     }
 
     // ---- Janela: cabeçalho e itens ----
@@ -295,7 +333,8 @@ private slots:
         // A carga roda antes de a janela aparecer: uma só consulta, com "TODOS".
         const auto Reqs = Servidor->RequisicoesPara(CaminhoComposicao);
         QCOMPARE(Reqs.size(), std::size_t{1});
-        QCOMPARE(CorpoDe(Reqs[0]).dump(), std::string(R"({"codigo":"87292","estado":"SP","regime":"TODOS","data_ref":"2024-03-01"})"));
+        QCOMPARE(CorpoDe(Reqs[0]).dump(),
+                 std::string(R"({"codigo":"87292","estado":"SP","regime":"TODOS","data_ref":"2024-03-01"})"));
     }
 
     void janelaControles() {
@@ -337,19 +376,22 @@ private slots:
             << "pt_BR"
             << "ESTADO: SP     |     REFERÊNCIA: Março/2024     |     MÃO DE OBRA: 35,50% (R$ 71,00)"
             << QStringList{"INSUMO", "00370", "AREIA MEDIA", "M3", "0,1250", "R$ 80,00", "R$ 10,00"}
-            << QStringList{"Composicao", "88316", "SERVENTE COM ENCARGOS", "H", "2,0000", "R$ 612,25", "R$ 1.224,50"}
+            << QStringList{"Composicao", "88316",      "SERVENTE COM ENCARGOS", "H", "2,0000",
+                           "R$ 612,25",  "R$ 1.224,50"}
             << "Itens: 2    |    Total dos custos parciais (Desonerado): R$ 1.234,50";
         QTest::newRow("ponto decimal C")
             << "C"
             << "ESTADO: SP     |     REFERÊNCIA: Março/2024     |     MÃO DE OBRA: 35.50% (R$ 71.00)"
             << QStringList{"INSUMO", "00370", "AREIA MEDIA", "M3", "0.1250", "R$ 80.00", "R$ 10.00"}
-            << QStringList{"Composicao", "88316", "SERVENTE COM ENCARGOS", "H", "2.0000", "R$ 612.25", "R$ 1,224.50"}
+            << QStringList{"Composicao", "88316",      "SERVENTE COM ENCARGOS", "H", "2.0000",
+                           "R$ 612.25",  "R$ 1,224.50"}
             << "Itens: 2    |    Total dos custos parciais (Desonerado): R$ 1,234.50";
         QTest::newRow("ponto decimal ingles")
             << "en_US"
             << "ESTADO: SP     |     REFERÊNCIA: Março/2024     |     MÃO DE OBRA: 35.50% (R$ 71.00)"
             << QStringList{"INSUMO", "00370", "AREIA MEDIA", "M3", "0.1250", "R$ 80.00", "R$ 10.00"}
-            << QStringList{"Composicao", "88316", "SERVENTE COM ENCARGOS", "H", "2.0000", "R$ 612.25", "R$ 1,224.50"}
+            << QStringList{"Composicao", "88316",      "SERVENTE COM ENCARGOS", "H", "2.0000",
+                           "R$ 612.25",  "R$ 1,224.50"}
             << "Itens: 2    |    Total dos custos parciais (Desonerado): R$ 1,234.50";
     }
     void cabecalhoEItens() {
@@ -361,7 +403,8 @@ private slots:
         UsarLocalidade(Localidade);
         auto W = Abrir();
         QCOMPARE(W->lblTitulo->text(), QStringLiteral("COMPOSIÇÃO SINAPI 87292"));
-        QCOMPARE(W->lblDescricao->text(), QStringLiteral("ARGAMASSA TRAÇO 1:2:8 (EM VOLUME DE CIMENTO, CAL E AREIA)"));
+        QCOMPARE(W->lblDescricao->text(),
+                 QStringLiteral("ARGAMASSA TRAÇO 1:2:8 (EM VOLUME DE CIMENTO, CAL E AREIA)"));
         QCOMPARE(W->lblClassificacao->text(),
                  QStringLiteral("Grupo: ARGAMASSAS    |    Classe: ASSENTAMENTO    |    Unidade: M3"));
         QCOMPARE(W->lblDetalhes->text(), Detalhes);
@@ -383,18 +426,24 @@ private slots:
         QTest::addColumn<QString>("RegimeExplodida");
         const QString Deson = "Itens: 2    |    Total dos custos parciais (Desonerado): R$ 1.234,50";
         const QString NaoDeson = "Itens: 2    |    Total dos custos parciais (Não desonerado): R$ 1.411,25";
-        QTest::newRow("desonerado") << "DESONERADO" << "Preço Desonerado: R$ 200,00"
+        QTest::newRow("desonerado") << "DESONERADO"
+                                    << "Preço Desonerado: R$ 200,00"
                                     << "MÃO DE OBRA: 35,50% (R$ 71,00)" << Deson << "DESONERADO";
-        QTest::newRow("sem encargos") << "SEM_ENCARGOS" << "Preço Desonerado: R$ 200,00"
+        QTest::newRow("sem encargos") << "SEM_ENCARGOS"
+                                      << "Preço Desonerado: R$ 200,00"
                                       << "MÃO DE OBRA: 35,50% (R$ 71,00)" << Deson << "DESONERADO";
-        QTest::newRow("vazio") << "" << "Preço Desonerado: R$ 200,00" << "MÃO DE OBRA: 35,50% (R$ 71,00)" << Deson
-                               << "DESONERADO";
-        QTest::newRow("nao desonerado") << "NAO_DESONERADO" << "Preço Não desonerado: R$ 250,00"
+        QTest::newRow("vazio") << ""
+                               << "Preço Desonerado: R$ 200,00"
+                               << "MÃO DE OBRA: 35,50% (R$ 71,00)" << Deson << "DESONERADO";
+        QTest::newRow("nao desonerado") << "NAO_DESONERADO"
+                                        << "Preço Não desonerado: R$ 250,00"
                                         << "MÃO DE OBRA: 40,00% (R$ 100,00)" << NaoDeson << "NAO_DESONERADO";
-        QTest::newRow("nao desonerado minusculo") << "nao_desonerado" << "Preço Não desonerado: R$ 250,00"
-                                                  << "MÃO DE OBRA: 40,00% (R$ 100,00)" << NaoDeson
-                                                  << "NAO_DESONERADO";
-        QTest::newRow("com brancos") << " NAO_DESONERADO" << "Preço Desonerado: R$ 200,00"
+        QTest::newRow("nao desonerado minusculo")
+            << "nao_desonerado"
+            << "Preço Não desonerado: R$ 250,00"
+            << "MÃO DE OBRA: 40,00% (R$ 100,00)" << NaoDeson << "NAO_DESONERADO";
+        QTest::newRow("com brancos") << " NAO_DESONERADO"
+                                     << "Preço Desonerado: R$ 200,00"
                                      << "MÃO DE OBRA: 35,50% (R$ 71,00)" << Deson << "DESONERADO";
     }
     void regimes() {
@@ -412,8 +461,10 @@ private slots:
         QCOMPARE(CorpoDe(Servidor->RequisicoesPara(CaminhoComposicao).at(0))["regime"], "TODOS");
         // A explodida usa o regime normalizado, e o status mostra o código.
         Ativar(*W, W->tabExplodida);
-        QCOMPARE(CorpoDe(Servidor->RequisicoesPara(CaminhoExplodida).at(0))["regime"], RegimeExplodida.toStdString());
-        QVERIFY2(W->lblStatus->text().contains("(" + RegimeExplodida + "):"), qPrintable(W->lblStatus->text()));
+        QCOMPARE(CorpoDe(Servidor->RequisicoesPara(CaminhoExplodida).at(0))["regime"],
+                 RegimeExplodida.toStdString());
+        QVERIFY2(W->lblStatus->text().contains("(" + RegimeExplodida + "):"),
+                 qPrintable(W->lblStatus->text()));
     }
 
     void itensAusentesOuVazios_data() {
@@ -427,16 +478,16 @@ private slots:
         QTest::newRow("vazio") << R"(, "itens": [])" << 0
                                << "Itens: 0    |    Total dos custos parciais (Desonerado): R$ 0,00";
         // Um elemento que não é objeto vira uma linha vazia, com zeros.
-        QTest::newRow("elemento nao objeto") << R"(, "itens": [7])" << 1
-                                             << "Itens: 1    |    Total dos custos parciais (Desonerado): R$ 0,00";
+        QTest::newRow("elemento nao objeto")
+            << R"(, "itens": [7])" << 1 << "Itens: 1    |    Total dos custos parciais (Desonerado): R$ 0,00";
     }
     void itensAusentesOuVazios() {
         QFETCH(QString, Itens);
         QFETCH(int, Linhas);
         QFETCH(QString, Status);
-        Roteiro(CaminhoComposicao, {TRespostaRoteirizada::Json(
-                                       200, R"({"codigo": "1", "nome": "X", "preco_desonerado": 10)" +
-                                                Itens.toStdString() + "}")});
+        Roteiro(CaminhoComposicao,
+                {TRespostaRoteirizada::Json(200, R"({"codigo": "1", "nome": "X", "preco_desonerado": 10)" +
+                                                     Itens.toStdString() + "}")});
         auto W = Abrir();
         QCOMPARE(W->lblTitulo->text(), QStringLiteral("COMPOSIÇÃO SINAPI 1"));
         QCOMPARE(W->lblPreco->text(), QStringLiteral("Preço Desonerado: R$ 10,00"));
@@ -454,7 +505,8 @@ private slots:
     }
 
     void falhaDaConsultaPrincipal() {
-        Roteiro(CaminhoComposicao, {TRespostaRoteirizada::Json(404, R"({"message": "Composição inexistente."})")});
+        Roteiro(CaminhoComposicao,
+                {TRespostaRoteirizada::Json(404, R"({"message": "Composição inexistente."})")});
         auto W = Abrir("nao_desonerado");
         QCOMPARE(Dialogos->Gravados.size(), std::size_t{1});
         QCOMPARE(Dialogos->Gravados[0].TipoMensagem, TTipoMensagem::Erro);
@@ -471,8 +523,10 @@ private slots:
         Ativar(*W, W->tabExplodida);
         const auto Reqs = Servidor->RequisicoesPara(CaminhoExplodida);
         QCOMPARE(Reqs.size(), std::size_t{1});
-        QCOMPARE(CorpoDe(Reqs[0]).dump(),
-                 std::string(R"({"codigo":"87292","estado":"SP","regime":"NAO_DESONERADO","data_ref":"2024-03-01"})"));
+        QCOMPARE(
+            CorpoDe(Reqs[0]).dump(),
+            std::string(
+                R"({"codigo":"87292","estado":"SP","regime":"NAO_DESONERADO","data_ref":"2024-03-01"})"));
         Ativar(*W, W->tabHistorico);
         QCOMPARE(CorpoDe(Servidor->RequisicoesPara(CaminhoHistorico).at(0)).dump(),
                  std::string(R"({"codigo":"87292","estado":"SP","item":"composicao","periodo":"1y"})"));
@@ -575,11 +629,12 @@ private slots:
         QTest::newRow("sem insumos") << R"({"valor_total": 1})" << 1 << SemLista << SemLista << false;
         QTest::newRow("insumos nulo") << R"({"insumos": null})" << 1 << SemLista << SemLista << false;
         QTest::newRow("insumos texto") << R"({"insumos": "x"})" << 1 << SemLista << SemLista << false;
-        QTest::newRow("insumos vazio") << R"({"insumos": [], "valor_total": 0})" << 1 << "Nenhum insumo encontrado."
-                                       << "Insumos: 0    |    Custo total dos insumos (DESONERADO): R$ 0,00" << true;
-        QTest::newRow("membros ausentes") << R"({"insumos": [{}]})" << 1 << ""
-                                          << "Insumos: 1    |    Custo total dos insumos (DESONERADO): R$ 0,00"
-                                          << true;
+        QTest::newRow("insumos vazio")
+            << R"({"insumos": [], "valor_total": 0})" << 1 << "Nenhum insumo encontrado."
+            << "Insumos: 0    |    Custo total dos insumos (DESONERADO): R$ 0,00" << true;
+        QTest::newRow("membros ausentes")
+            << R"({"insumos": [{}]})" << 1 << ""
+            << "Insumos: 1    |    Custo total dos insumos (DESONERADO): R$ 0,00" << true;
     }
     void explodidaRespostasIncompletas() {
         QFETCH(QString, Corpo);
@@ -619,7 +674,7 @@ private slots:
         QCOMPARE(W->Historico().size(), std::size_t{3});
         // Sem prefixo de moeda; número e texto numérico valem; nulo e "abc" ficam vazios.
         const QStringList Esperado{"Janeiro/2024", "1.234,50", "1.300,00", "Fevereiro/2024", "1.250,75", "",
-                                   "2024-03-15", "", "1.320,00"};
+                                   "2024-03-15",   "",         "1.320,00"};
         QCOMPARE(W->grdHistorico->rowCount(), 3);
         for (int L = 0; L < 3; ++L)
             for (int C = 0; C < 3; ++C)
@@ -628,7 +683,8 @@ private slots:
         QCOMPARE(W->grdHistorico->geometry().top(), 345);
         QCOMPARE(W->pbGrafico->geometry().top(), 60);
         QCOMPARE(W->pbGrafico->height(), 275);
-        // Largura = largura cliente da caixa − 24; colunas 25 % e 37,5 % em precisão simples, o resto na última.
+        // Largura = largura cliente da caixa − 24; colunas 25 % e 37,5 % em precisão simples, o resto na
+        // última.
         const int Largura = W->sbHistorico->viewport()->width() - 24;
         QCOMPARE(W->grdHistorico->width(), Largura);
         QCOMPARE(W->pbGrafico->width(), Largura);
@@ -655,7 +711,8 @@ private slots:
         auto W = Abrir();
         Ativar(*W, W->tabHistorico);
         QCOMPARE(W->grdHistorico->rowCount(), 0);
-        QCOMPARE(W->lblHistorico->text(), QStringLiteral("Não existem preços históricos para o período selecionado."));
+        QCOMPARE(W->lblHistorico->text(),
+                 QStringLiteral("Não existem preços históricos para o período selecionado."));
         QCOMPARE(W->lblStatus->text(), QStringLiteral("Histórico da composição carregado."));
         QVERIFY(W->HistoricoCarregado());
     }
@@ -696,7 +753,8 @@ private slots:
         QTest::addColumn<QString>("Texto");
         QTest::newRow("falha do servico") << 503 << R"({"message": "Manutenção programada."})"
                                           << "Manutenção programada.";
-        QTest::newRow("sem historico") << 200 << R"({"dados": []})" << "A API não retornou os dados do histórico.";
+        QTest::newRow("sem historico") << 200 << R"({"dados": []})"
+                                       << "A API não retornou os dados do histórico.";
         QTest::newRow("historico nao array") << 200 << R"({"historico": {}})"
                                              << "A API não retornou os dados do histórico.";
     }
