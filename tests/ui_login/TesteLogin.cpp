@@ -477,6 +477,7 @@ private slots:
     void InicioComAcessoAceito() {
         Servidor->Roteirizar(CaminhoLogin, Sucesso());
         bool PrincipalVista = false, SobreOculta = false;
+        int SobreMostrada = 0;
         QTimer::singleShot(0, this, [&] {
             if (auto* Acesso = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget()))
                 Entrar(*Acesso, QStringLiteral("ana@exemplo.com"), QStringLiteral("demo1234"));
@@ -488,6 +489,19 @@ private slots:
                     Vigia.stop();
                     PrincipalVista = true;
                     SobreOculta = frmSobre && !frmSobre->isVisible() && frmSobre->parentWidget() == W;
+                    // O botão de ajuda mostra a mesma instância da Sobre a cada vez; Enter a fecha.
+                    if (auto* Ajuda = W->findChild<QPushButton*>(QStringLiteral("BitBtn1"))) {
+                        for (int Vez = 0; Vez < 2; ++Vez) {
+                            QTimer::singleShot(0, this, [&] {
+                                auto* Modal = QApplication::activeModalWidget();
+                                if (Modal && Modal == frmSobre)
+                                    ++SobreMostrada;
+                                if (Modal)
+                                    QTest::keyClick(Modal, Qt::Key_Return);
+                            });
+                            Ajuda->click();
+                        }
+                    }
                     W->close();
                     return;
                 }
@@ -498,6 +512,7 @@ private slots:
         QCOMPARE(ExecutarInicio(*qApp), 0);
         QVERIFY(PrincipalVista);
         QVERIFY(SobreOculta);
+        QCOMPARE(SobreMostrada, 2);
         QVERIFY(frmSobre == nullptr);
         QCOMPARE(Servidor->RequisicoesPara(CaminhoLogin).size(), std::size_t(1));
         QVERIFY(Sessao.Token == TokenValido);
