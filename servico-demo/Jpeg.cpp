@@ -120,13 +120,21 @@ void CodificarBloco(TEscritorBits& Bits, const float (&Bloco)[64], const std::ar
                 C[X * 8 + U] = static_cast<float>(std::cos((2 * X + 1) * U * 3.14159265358979 / 16.0));
         return C;
     }();
+    // DCT separável: primeiro as linhas, depois as colunas.
+    float Linhas[64];
+    for (int Y = 0; Y < 8; ++Y)
+        for (int U = 0; U < 8; ++U) {
+            float Soma = 0;
+            for (int X = 0; X < 8; ++X)
+                Soma += Bloco[Y * 8 + X] * Cossenos[X * 8 + U];
+            Linhas[Y * 8 + U] = Soma;
+        }
     int Coef[64];
     for (int V = 0; V < 8; ++V) {
         for (int U = 0; U < 8; ++U) {
             float Soma = 0;
             for (int Y = 0; Y < 8; ++Y)
-                for (int X = 0; X < 8; ++X)
-                    Soma += Bloco[Y * 8 + X] * Cossenos[X * 8 + U] * Cossenos[Y * 8 + V];
+                Soma += Linhas[Y * 8 + U] * Cossenos[Y * 8 + V];
             float Cu = U == 0 ? 0.70710678f : 1.0f, Cv = V == 0 ? 0.70710678f : 1.0f;
             float F = 0.25f * Cu * Cv * Soma;
             Coef[V * 8 + U] = static_cast<int>(std::lround(F / Divisores[V * 8 + U]));
