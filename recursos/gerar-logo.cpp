@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     const QColor BrancoSuave(255, 255, 255, 215);
     P.setPen(Qt::NoPen);
     P.setBrush(Branco);
-    P.drawRoundedRect(QRectF(52, 52, 152, 34), 8, 8);   // viga
-    P.drawRoundedRect(QRectF(110, 80, 36, 84), 6, 6);   // pilar
+    P.drawRoundedRect(QRectF(52, 52, 152, 34), 8, 8); // viga
+    P.drawRoundedRect(QRectF(110, 80, 36, 84), 6, 6); // pilar
 
     // Fiadas alternadas, como numa parede.
     P.setBrush(BrancoSuave);

@@ -61,13 +61,15 @@ void Colorir(QWidget* Controle, const QColor& Cor) {
 
 // Rótulos e caixas que se ajustam ao texto: nunca menores que o desenho, e crescem quando a face
 // usada no lugar da Segoe UI é mais larga, sem cortar o texto. Alinhados à direita crescem para a esquerda.
-void PosicionarAjustado(QWidget* Controle, int X, int Y, int Largura, int Altura, bool CresceParaEsquerda = false) {
+void PosicionarAjustado(QWidget* Controle, int X, int Y, int Largura, int Altura,
+                        bool CresceParaEsquerda = false) {
     const int Necessaria = Controle->sizeHint().width();
     const int Final = qMax(Largura, Necessaria);
     Controle->setGeometry(CresceParaEsquerda ? X + Largura - Final : X, Y, Final, Altura);
 }
 
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QFont& Fonte, const QColor& Cor) {
+QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QFont& Fonte,
+                    const QColor& Cor) {
     auto* Rotulo = new QLabel(Texto, Pai);
     Rotulo->setObjectName(QString::fromLatin1(Nome));
     Rotulo->setFont(Fonte);
@@ -121,7 +123,8 @@ void TfrmLogin::CriarControles() {
     lblSubtitulo->setGeometry(59, 137, 330, 22);
     CaberNaLargura(lblSubtitulo);
 
-    lblEmail = CriarRotulo(pnlCartao, "lblEmail", QStringLiteral("E-mail"), FonteSegoe(13, true), QColor(51, 51, 51));
+    lblEmail = CriarRotulo(pnlCartao, "lblEmail", QStringLiteral("E-mail"), FonteSegoe(13, true),
+                           QColor(51, 51, 51));
     PosicionarAjustado(lblEmail, 71, 184, 39, 17);
 
     edEmail = new QLineEdit(pnlCartao);
@@ -129,7 +132,8 @@ void TfrmLogin::CriarControles() {
     edEmail->setFont(FonteSegoe(13));
     edEmail->setGeometry(71, 205, 306, 25);
 
-    lblSenha = CriarRotulo(pnlCartao, "lblSenha", QStringLiteral("Senha"), FonteSegoe(13, true), QColor(51, 51, 51));
+    lblSenha =
+        CriarRotulo(pnlCartao, "lblSenha", QStringLiteral("Senha"), FonteSegoe(13, true), QColor(51, 51, 51));
     PosicionarAjustado(lblSenha, 71, 250, 37, 17);
 
     edSenha = new QLineEdit(pnlCartao);
@@ -159,7 +163,8 @@ void TfrmLogin::CriarControles() {
     btnEntrar->setDefault(true);
     btnEntrar->setCursor(Qt::PointingHandCursor);
     Colorir(btnEntrar, Qt::white);
-    // Texto branco pede um fundo escuro em qualquer estilo: o verde dos links, mais claro quando desabilitado.
+    // Texto branco pede um fundo escuro em qualquer estilo: o verde dos links, mais claro quando
+    // desabilitado.
     btnEntrar->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: rgb(0, 153, 0); color: white; border: none; border-radius: 4px; }"
         "QPushButton:hover { background-color: rgb(0, 136, 0); }"
@@ -174,8 +179,8 @@ void TfrmLogin::CriarControles() {
     lblCadastro->setGeometry(59, 411, 330, 24);
     CaberNaLargura(lblCadastro);
 
-    lblRodape = CriarRotulo(pnlCartao, "lblRodape", QStringLiteral("Consulta SINAPI  |  Tarvelindaro"), FonteSegoe(9),
-                            QColor(153, 153, 153));
+    lblRodape = CriarRotulo(pnlCartao, "lblRodape", QStringLiteral("Consulta SINAPI  |  Tarvelindaro"),
+                            FonteSegoe(9), QColor(153, 153, 153));
     lblRodape->setAlignment(Qt::AlignCenter);
     lblRodape->setGeometry(59, 451, 330, 18);
     CaberNaLargura(lblRodape);
@@ -192,7 +197,8 @@ void TfrmLogin::CriarControles() {
 
 bool TfrmLogin::eventFilter(QObject* Objeto, QEvent* Evento) {
     // Rótulos usados como links: o clique conta ao soltar o botão esquerdo sobre o próprio rótulo.
-    if (Evento->type() == QEvent::MouseButtonRelease && (Objeto == lblEsqueciSenha || Objeto == lblCadastro)) {
+    if (Evento->type() == QEvent::MouseButtonRelease &&
+        (Objeto == lblEsqueciSenha || Objeto == lblCadastro)) {
         auto* Mouse = static_cast<QMouseEvent*>(Evento);
         auto* Rotulo = static_cast<QLabel*>(Objeto);
         if (Mouse->button() == Qt::LeftButton && Rotulo->rect().contains(Mouse->position().toPoint())) {

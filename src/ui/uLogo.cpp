@@ -25,8 +25,8 @@ bool CarregarLogo(QLabel* Imagem, const QString& Arquivo) {
     }
     // Escala feita uma vez, já na densidade da tela, para não serrilhar em monitores de alta resolução.
     const qreal Densidade = Imagem->devicePixelRatioF();
-    QPixmap Ajustado = QPixmap::fromImage(Original.scaled(Imagem->size() * Densidade, Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
+    QPixmap Ajustado = QPixmap::fromImage(
+        Original.scaled(Imagem->size() * Densidade, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Ajustado.setDevicePixelRatio(Densidade);
     Imagem->setAlignment(Qt::AlignCenter);
     Imagem->setPixmap(Ajustado);

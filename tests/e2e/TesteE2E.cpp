@@ -60,8 +60,8 @@ private slots:
         QVERIFY(Estado.isValid());
         QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
         Servico.setProgram(QStringLiteral(TARVELINDARO_SERVICO_DEMO_EXE));
-        Servico.setArguments({QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--estado"),
-                              Estado.path()});
+        Servico.setArguments(
+            {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--estado"), Estado.path()});
         Servico.setProcessChannelMode(QProcess::MergedChannels);
         Servico.start();
         QVERIFY2(Servico.waitForStarted(10000), qPrintable(Servico.errorString()));

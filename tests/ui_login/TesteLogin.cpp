@@ -174,9 +174,18 @@ private slots:
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("e-mail vazio") << "" << "x" << "Informe seu e-mail." << "edEmail";
-        QTest::newRow("e-mail de brancos e controles") << " \t\x01 " << "x" << "Informe seu e-mail." << "edEmail";
-        QTest::newRow("senha vazia") << "ana@exemplo.com" << "" << "Informe sua senha." << "edSenha";
+        QTest::newRow("e-mail vazio") << ""
+                                      << "x"
+                                      << "Informe seu e-mail."
+                                      << "edEmail";
+        QTest::newRow("e-mail de brancos e controles") << " \t\x01 "
+                                                       << "x"
+                                                       << "Informe seu e-mail."
+                                                       << "edEmail";
+        QTest::newRow("senha vazia") << "ana@exemplo.com"
+                                     << ""
+                                     << "Informe sua senha."
+                                     << "edSenha";
     }
     void CamposVazios() {
         QFETCH(QString, email);
@@ -213,7 +222,8 @@ private slots:
         QFETCH(bool, lembrar);
         QFETCH(QString, emailNaProximaAbertura);
         // Um e-mail lembrado antes, e outra seção que não pode sumir.
-        GravarArquivo(ArquivoIni(), "[Login]\nEmail=antigo@exemplo.com\nLembrarEmail=1\n\n[Consulta]\nEstado=SP\n");
+        GravarArquivo(ArquivoIni(),
+                      "[Login]\nEmail=antigo@exemplo.com\nLembrarEmail=1\n\n[Consulta]\nEstado=SP\n");
         Servidor->Roteirizar(CaminhoLogin, Sucesso());
 
         TfrmLogin W;
@@ -229,7 +239,8 @@ private slots:
         const auto Pedidos = Servidor->RequisicoesPara(CaminhoLogin);
         QCOMPARE(Pedidos.size(), std::size_t(1));
         const auto Corpo = nlohmann::ordered_json::parse(Pedidos[0].Corpo);
-        QCOMPARE(QString::fromStdString(Corpo.at("email").get<std::string>()), QStringLiteral("ana@exemplo.com"));
+        QCOMPARE(QString::fromStdString(Corpo.at("email").get<std::string>()),
+                 QStringLiteral("ana@exemplo.com"));
         QCOMPARE(QString::fromStdString(Corpo.at("senha").get<std::string>()), senha);
         QVERIFY(Sessao.Token == TokenValido);
         QCOMPARE(QString::fromStdString(Sessao.Email), QStringLiteral("ana@exemplo.com"));
@@ -255,8 +266,10 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("recusado 401") << 401 << R"({"message":"E-mail ou senha inválidos."})"
                                       << "E-mail ou senha inválidos.";
-        QTest::newRow("200 sem sucesso") << 200 << R"({"success":false})" << "Não foi possível autenticar.";
-        QTest::newRow("serviço fora") << 503 << "" << "Erro de comunicação com o Tarvelindaro.";
+        QTest::newRow("200 sem sucesso") << 200 << R"({"success":false})"
+                                         << "Não foi possível autenticar.";
+        QTest::newRow("serviço fora") << 503 << ""
+                                      << "Erro de comunicação com o Tarvelindaro.";
     }
     void LoginFalho() {
         QFETCH(int, status);
@@ -292,13 +305,16 @@ private slots:
         QTest::newRow("Não") << Https << false << true << QStringList{};
         QTest::newRow("Sim abre") << Https << true << true << QStringList{Https};
         QTest::newRow("Sim, navegador falha")
-            << Https << true << false << QStringList{Https, QStringLiteral("Não foi possível abrir o navegador.")};
+            << Https << true << false
+            << QStringList{Https, QStringLiteral("Não foi possível abrir o navegador.")};
         QTest::newRow("file: recusado") << "file:///etc/passwd" << true << true
                                         << QStringList{QStringLiteral("Não foi possível abrir o navegador.")};
-        QTest::newRow("javascript: recusado") << "javascript:alert(1)" << true << true
-                                              << QStringList{QStringLiteral("Não foi possível abrir o navegador.")};
-        QTest::newRow("esquema próprio recusado") << "tarvelindaro://instalar" << true << true
-                                                  << QStringList{QStringLiteral("Não foi possível abrir o navegador.")};
+        QTest::newRow("javascript: recusado")
+            << "javascript:alert(1)" << true << true
+            << QStringList{QStringLiteral("Não foi possível abrir o navegador.")};
+        QTest::newRow("esquema próprio recusado")
+            << "tarvelindaro://instalar" << true << true
+            << QStringList{QStringLiteral("Não foi possível abrir o navegador.")};
     }
     void VersaoDesatualizada() {
         QFETCH(QString, download);
@@ -334,9 +350,12 @@ private slots:
         QTest::addColumn<QString>("rotulo");
         QTest::addColumn<QString>("pagina");
         QTest::addColumn<bool>("navegadorAbre");
-        QTest::newRow("esqueci a senha") << "lblEsqueciSenha" << "/esqueci_senha.php" << true;
-        QTest::newRow("cadastro") << "lblCadastro" << "/novaconta.php" << true;
-        QTest::newRow("navegador não abre") << "lblCadastro" << "/novaconta.php" << false;
+        QTest::newRow("esqueci a senha") << "lblEsqueciSenha"
+                                         << "/esqueci_senha.php" << true;
+        QTest::newRow("cadastro") << "lblCadastro"
+                                  << "/novaconta.php" << true;
+        QTest::newRow("navegador não abre") << "lblCadastro"
+                                            << "/novaconta.php" << false;
     }
     void Links() {
         QFETCH(QString, rotulo);
@@ -408,8 +427,9 @@ private slots:
         QCOMPARE(S.size(), QSize(440, 410));
         QCOMPARE(S.lblNome->text(), QStringLiteral("Tarvelindaro Consulta"));
         QCOMPARE(S.lblVersao->text(), QStringLiteral("Versão 1.1.1"));
-        QCOMPARE(S.lblDescricao->text(),
-                 QStringLiteral("Software para consulta de insumos e composições de custos da construção civil."));
+        QCOMPARE(
+            S.lblDescricao->text(),
+            QStringLiteral("Software para consulta de insumos e composições de custos da construção civil."));
         QVERIFY(!S.lblDesenvolvedor->text().isEmpty());
         QVERIFY(!S.lblDireitos->text().isEmpty());
         QCOMPARE(S.btnFechar->geometry(), QRect(170, 355, 100, 30));
@@ -466,7 +486,8 @@ private slots:
         QCOMPARE(ExecutarInicio(*qApp), 0);
         QVERIFY(AcessoVisto);
         for (QWidget* W : QApplication::topLevelWidgets())
-            QVERIFY2(!W->inherits("TfrmPrincipal") && !W->inherits("TfrmLogin"), W->metaObject()->className());
+            QVERIFY2(!W->inherits("TfrmPrincipal") && !W->inherits("TfrmLogin"),
+                     W->metaObject()->className());
         QVERIFY(frmSobre == nullptr);
         QVERIFY(Servidor->Requisicoes().empty());
         QVERIFY(Sessao.Token.empty());
