@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // ---- LerPrecoJSON ----
@@ -34,6 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasoPreco{R"({"p": "inf"})", false, 0}, TCasoPreco{R"({"p": "-inf"})", false, 0},
                       TCasoPreco{R"({"p": "1e400"})", false, 0}, TCasoPreco{R"({"p": "R$ 10"})", false, 0},
                       TCasoPreco{R"([1, 2])", false, 0}));
+
+// O leitor JSON recusa 1e400 no texto, mas um valor montado em código pode trazer não finitos.
+TEST(LerPrecoJSON, NumeroNaoFinitoNaoEPreco) {
+    for (const double V : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+        double Valor = -1;
+        EXPECT_FALSE(LerPrecoJSON(TJson{{"p", V}}, "p", Valor));
+        EXPECT_EQ(Valor, 0);
+    }
+}
 
 TEST(LerPontosHistorico, MantemOrdemRotulaPeloInicioDaDataEDeixaPontoVazio) {
     const TJson H = TJson::parse(R"([
