@@ -208,7 +208,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
         grdHistorico->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         grdHistorico->horizontalHeader()->setStretchLastSection(false);
         grdHistorico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        grdHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        grdHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grdHistorico->setShowGrid(true);
         grdHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grdHistorico->setSelectionBehavior(QAbstractItemView::SelectItems);

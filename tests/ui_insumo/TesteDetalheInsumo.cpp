@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -387,6 +388,12 @@ private slots:
             RotuloRegional |= P.Texto == "R$ 123,65";
         QVERIFY(RotuloRegional);
         SalvarCaptura(J.get(), QStringLiteral("detalhe-insumo-historico.png"));
+        // A grade mais alta que a área visível se alcança rolando a caixa.
+        QScrollBar* Barra = J->sbHistorico->verticalScrollBar();
+        QVERIFY(Barra->maximum() > 0);
+        Barra->setValue(Barra->maximum());
+        SalvarCaptura(J.get(), QStringLiteral("detalhe-insumo-historico-grade.png"));
+        Barra->setValue(0);
 
         // Sair e voltar não consulta de novo.
         J->pgDetalhes->setCurrentWidget(J->tabDescricao);
