@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -43,15 +43,22 @@ TServicoDemo::TServicoDemo(std::vector<std::string> Argumentos, std::string Past
     int Cano[2];
     if (::pipe2(Cano, O_CLOEXEC) != 0)
         return;
-    posix_spawn_file_actions_t Acoes;
-    posix_spawn_file_actions_init(&Acoes);
-    posix_spawn_file_actions_adddup2(&Acoes, Cano[1], 1);
-    posix_spawn_file_actions_addopen(&Acoes, 2, FArquivoRegistro.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t Pid = -1;
-    int Erro = posix_spawn(&Pid, Argv[0], &Acoes, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Acoes);
+    const pid_t Pai = ::getpid();
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        // Filho: morre junto se o teste cair, para não sobrar serviço ouvindo.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != Pai)
+            ::_exit(127);
+        ::dup2(Cano[1], 1);
+        int Registro = ::open(FArquivoRegistro.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (Registro >= 0)
+            ::dup2(Registro, 2);
+        ::execve(Argv[0], Argv.data(), environ);
+        ::_exit(127);
+    }
     ::close(Cano[1]);
-    if (Erro != 0) {
+    if (Pid < 0) {
         ::close(Cano[0]);
         return;
     }
