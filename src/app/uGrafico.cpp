@@ -136,8 +136,8 @@ struct TArea {
 
 // Uma série: linha partida onde falta preço (ou onde a conta não cabe) e um círculo cheio por ponto.
 template <typename FPosicao>
-void DesenharSerie(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, bool NaoDesonerado, TCorGrafico Cor,
-                   FPosicao Posicao) {
+void DesenharSerie(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, bool NaoDesonerado,
+                   TCorGrafico Cor, FPosicao Posicao) {
     Tela.LarguraCaneta = 2;
     Tela.Caneta = Cor;
     Tela.Pincel = Cor;

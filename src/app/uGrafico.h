@@ -26,10 +26,10 @@ struct TCorGrafico {
 };
 
 enum class TTipoPrimitiva {
-    PreencherRetangulo,  // retângulo (X1, Y1)-(X2, Y2), direita e fundo exclusivos, cheio com Cor
-    Linha,               // de (X1, Y1) a (X2, Y2), caneta Cor com LarguraCaneta
-    Elipse,              // elipse inscrita em (X1, Y1)-(X2, Y2): contorno Cor (caneta LarguraCaneta), cheia com CorFundo
-    Texto                // Texto com o canto superior esquerdo em (X1, Y1), fonte Cor e TamanhoFonte pt
+    PreencherRetangulo, // retângulo (X1, Y1)-(X2, Y2), direita e fundo exclusivos, cheio com Cor
+    Linha,              // de (X1, Y1) a (X2, Y2), caneta Cor com LarguraCaneta
+    Elipse, // elipse inscrita em (X1, Y1)-(X2, Y2): contorno Cor (caneta LarguraCaneta), cheia com CorFundo
+    Texto   // Texto com o canto superior esquerdo em (X1, Y1), fonte Cor e TamanhoFonte pt
 };
 
 struct TPrimitiva {
@@ -44,7 +44,7 @@ struct TPrimitiva {
     std::string Texto;
     int TamanhoFonte = 8;
     bool FundoTransparente = false;
-    TCorGrafico CorFundo = TCorGrafico::Rgb(255, 255, 255);  // pincel em uso quando o fundo é opaco
+    TCorGrafico CorFundo = TCorGrafico::Rgb(255, 255, 255); // pincel em uso quando o fundo é opaco
 };
 
 // Largura em pixels de um texto UTF-8 na fonte "Segoe UI" do tamanho dado em pontos.

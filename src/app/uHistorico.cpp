@@ -66,7 +66,8 @@ std::vector<THistoricoPreco> LerPontosHistorico(const TJson& Historico) {
     return Pontos;
 }
 
-TVariacaoPeriodo CalcularVariacaoPeriodo(const std::vector<THistoricoPreco>& Pontos, std::string_view Regime) {
+TVariacaoPeriodo CalcularVariacaoPeriodo(const std::vector<THistoricoPreco>& Pontos,
+                                         std::string_view Regime) {
     TVariacaoPeriodo R;
     R.Texto = "Variação no período: não disponível";
     if (Pontos.size() < 2)
@@ -106,17 +107,19 @@ TVariacaoPeriodo CalcularVariacaoPeriodo(const std::vector<THistoricoPreco>& Pon
     if (Primeiro == Nenhum || Primeiro == Ultimo)
         return R;
 
-    const double PrecoPrimeiro = NaoDesonerado ? Pontos[Primeiro].PrecoNaoDesonerado : Pontos[Primeiro].PrecoDesonerado;
-    const double PrecoUltimo = NaoDesonerado ? Pontos[Ultimo].PrecoNaoDesonerado : Pontos[Ultimo].PrecoDesonerado;
+    const double PrecoPrimeiro =
+        NaoDesonerado ? Pontos[Primeiro].PrecoNaoDesonerado : Pontos[Primeiro].PrecoDesonerado;
+    const double PrecoUltimo =
+        NaoDesonerado ? Pontos[Ultimo].PrecoNaoDesonerado : Pontos[Ultimo].PrecoDesonerado;
     const double P = (PrecoUltimo - PrecoPrimeiro) / PrecoPrimeiro * 100;
     // Preços extremos (1e-300 contra 1e308) estouram a razão: sem número, sem variação.
     if (!std::isfinite(P))
         return R;
 
     R.Cor = P > 0 ? TCorVariacao::Alta : (P < 0 ? TCorVariacao::Baixa : TCorVariacao::Neutra);
-    R.Texto = "Variação no período (" + Rotulo + "): " + FormatarVariacao(P) + "%  |  " + FormatarMoeda(PrecoPrimeiro) +
-              " \u2192 " + FormatarMoeda(PrecoUltimo) + "  |  " + FormatarReferencia(ChavePrimeiro) + " a " +
-              FormatarReferencia(ChaveUltimo);
+    R.Texto = "Variação no período (" + Rotulo + "): " + FormatarVariacao(P) + "%  |  " +
+              FormatarMoeda(PrecoPrimeiro) + " \u2192 " + FormatarMoeda(PrecoUltimo) + "  |  " +
+              FormatarReferencia(ChavePrimeiro) + " a " + FormatarReferencia(ChaveUltimo);
     return R;
 }
 

@@ -28,7 +28,7 @@ bool LerPrecoJSON(const TJson& Objeto, std::string_view Membro, double& Valor);
 std::vector<THistoricoPreco> LerPontosHistorico(const TJson& Historico);
 
 // Linha "Variação no período" da janela do insumo.
-enum class TCorVariacao { Neutra, Alta, Baixa };  // 96,96,96 / 204,0,0 / 82,107,65
+enum class TCorVariacao { Neutra, Alta, Baixa }; // 96,96,96 / 204,0,0 / 82,107,65
 struct TVariacaoPeriodo {
     std::string Texto;
     TCorVariacao Cor = TCorVariacao::Neutra;

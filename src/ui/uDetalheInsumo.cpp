@@ -84,7 +84,8 @@ void TfrmDetalheInsumo::CriarComponentes() {
     imgInsumo->setObjectName(QStringLiteral("imgInsumo"));
     imgInsumo->setGeometry(0, 0, 160, 160);
     imgInsumo->setAlignment(Qt::AlignCenter);
-    lblImagem = NovoRotulo(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9, false, CinzaTexto());
+    lblImagem =
+        NovoRotulo(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9, false, CinzaTexto());
     lblImagem->setGeometry(0, 0, 160, 160);
     lblImagem->setAlignment(Qt::AlignCenter);
     lblImagem->setWordWrap(true);
@@ -111,10 +112,11 @@ void TfrmDetalheInsumo::CriarComponentes() {
 
     lblClassificacao = NovoRotulo(pnlCabecalho, "lblClassificacao", QString(), 9, false, CinzaRotulo);
     lblClassificacao->setGeometry(200, 108, 620, 22);
-    lblPreco = NovoRotulo(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true, QColor(82, 107, 65));
+    lblPreco = NovoRotulo(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true,
+                          QColor(82, 107, 65));
     lblPreco->setGeometry(200, 140, 500, 32);
-    lblVariacaoMensal = NovoRotulo(pnlCabecalho, "lblVariacaoMensal", QStringLiteral("Variação mensal: não disponível"),
-                                   10, false, CinzaRotulo);
+    lblVariacaoMensal = NovoRotulo(pnlCabecalho, "lblVariacaoMensal",
+                                   QStringLiteral("Variação mensal: não disponível"), 10, false, CinzaRotulo);
     lblVariacaoMensal->setGeometry(200, 176, 620, 22);
     lblOrigem = NovoRotulo(pnlCabecalho, "lblOrigem", QString(), 9, false, CinzaRotulo);
     lblOrigem->setGeometry(200, 210, 620, 22);
@@ -134,8 +136,8 @@ void TfrmDetalheInsumo::CriarComponentes() {
         auto* V = new QVBoxLayout(tabDescricao);
         V->setContentsMargins(0, 12, 0, 16);
         V->setSpacing(0);
-        lblDescricaoTitulo = NovoRotulo(tabDescricao, "lblDescricaoTitulo", QStringLiteral("Descrição detalhada"), 10,
-                                        true, QColor(85, 68, 51));
+        lblDescricaoTitulo = NovoRotulo(tabDescricao, "lblDescricaoTitulo",
+                                        QStringLiteral("Descrição detalhada"), 10, true, QColor(85, 68, 51));
         lblDescricaoTitulo->setFixedHeight(40);
         lblDescricaoTitulo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto* H1 = new QHBoxLayout();
@@ -177,12 +179,12 @@ void TfrmDetalheInsumo::CriarComponentes() {
         pnlHistoricoTopo = NovoPainel(FConteudoHistorico, "pnlHistoricoTopo");
         pnlHistoricoTopo->setGeometry(0, 0, 800, 75);
         DefinirFundo(pnlHistoricoTopo, Qt::white);
-        lblHistorico = NovoRotulo(pnlHistoricoTopo, "lblHistorico", QStringLiteral("Evolução mensal dos preços"), 9,
-                                  false, CinzaRotulo);
+        lblHistorico = NovoRotulo(pnlHistoricoTopo, "lblHistorico",
+                                  QStringLiteral("Evolução mensal dos preços"), 9, false, CinzaRotulo);
         lblHistorico->setGeometry(16, 10, 450, 20);
-        lblVariacaoPeriodo = NovoRotulo(pnlHistoricoTopo, "lblVariacaoPeriodo",
-                                        QStringLiteral("Variação no período: aguardando histórico"), 9, true,
-                                        CinzaRotulo);
+        lblVariacaoPeriodo =
+            NovoRotulo(pnlHistoricoTopo, "lblVariacaoPeriodo",
+                       QStringLiteral("Variação no período: aguardando histórico"), 9, true, CinzaRotulo);
         lblVariacaoPeriodo->setGeometry(16, 39, 760, 22);
         cbPeriodo = new QComboBox(pnlHistoricoTopo);
         cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));

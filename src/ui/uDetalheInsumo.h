@@ -101,7 +101,7 @@ private:
     bool FHistoricoCarregado = false;
     bool FCarregandoHistorico = false;
     std::vector<THistoricoPreco> FHistorico;
-    QWidget* FConteudoHistorico = nullptr;  // conteúdo rolável de sbHistorico
+    QWidget* FConteudoHistorico = nullptr; // conteúdo rolável de sbHistorico
 
     void ProcessarEventos();
     void AjustarCabecalho();

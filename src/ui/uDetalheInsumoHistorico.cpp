@@ -138,7 +138,8 @@ void TfrmDetalheInsumo::PreencherGradeHistorico() {
         const THistoricoPreco& P = FHistorico[static_cast<std::size_t>(I)];
         DefinirCelula(grdHistorico, I, 0, Q(P.Rotulo));
         DefinirCelula(grdHistorico, I, 1, P.TemDesonerado ? Q(FormatarMoeda(P.PrecoDesonerado)) : QString());
-        DefinirCelula(grdHistorico, I, 2, P.TemNaoDesonerado ? Q(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
+        DefinirCelula(grdHistorico, I, 2,
+                      P.TemNaoDesonerado ? Q(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
     }
     // Linha de títulos incluída na conta, como numa grade com linha fixa.
     grdHistorico->resize(grdHistorico->width(), std::max(220, (Linhas + 1) * 25 + 4));
@@ -159,7 +160,8 @@ void TfrmDetalheInsumo::AjustarLayoutHistorico() {
         grdHistorico->resize(L.Largura, grdHistorico->height());
         grdHistorico->setColumnWidth(0, L.Colunas[0]);
         grdHistorico->setColumnWidth(1, L.Colunas[1]);
-        grdHistorico->setColumnWidth(2, L.Largura - grdHistorico->columnWidth(0) - grdHistorico->columnWidth(1));
+        grdHistorico->setColumnWidth(2,
+                                     L.Largura - grdHistorico->columnWidth(0) - grdHistorico->columnWidth(1));
         // A área rolável vai até o fim da grade (com a margem de 10 pixels).
         FConteudoHistorico->resize(L.Largura, grdHistorico->y() + grdHistorico->height() + 10);
     }

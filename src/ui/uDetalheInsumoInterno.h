@@ -13,7 +13,9 @@
 
 namespace DetalheInsumo {
 
-inline QString Q(const std::string& Texto) { return QString::fromStdString(Texto); }
+inline QString Q(const std::string& Texto) {
+    return QString::fromStdString(Texto);
+}
 
 inline QFont Fonte(int Pontos, bool Negrito = false) {
     QFont F(QStringLiteral("Segoe UI"));
@@ -36,7 +38,9 @@ inline void DefinirCorTexto(QWidget* W, const QColor& Cor) {
     W->setPalette(P);
 }
 
-inline QColor CinzaTexto() { return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText); }
+inline QColor CinzaTexto() {
+    return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+}
 
 inline const QColor CinzaRotulo(96, 96, 96);
 

@@ -14,7 +14,8 @@
 class TGraficoHistorico : public QWidget {
     Q_OBJECT
 public:
-    TGraficoHistorico(TVarianteGrafico Variante, const std::vector<THistoricoPreco>* Pontos, QWidget* Pai = nullptr);
+    TGraficoHistorico(TVarianteGrafico Variante, const std::vector<THistoricoPreco>* Pontos,
+                      QWidget* Pai = nullptr);
 
     // Primitivas que a próxima pintura desenharia no tamanho atual (os testes as conferem).
     std::vector<TPrimitiva> Primitivas() const;

@@ -70,7 +70,8 @@ std::string TextoRepresentatividade(const TJson& Insumo) {
 
 std::string TextoClassificacao(const TJson& Insumo) {
     return "TIPO: " + LerTextoJSON(Insumo, "tipo") + "    |    UNIDADE: " + LerTextoJSON(Insumo, "unidade") +
-           "    |    FAMÍLIA: " + LerTextoJSON(Insumo, "familia") + "    |    " + TextoRepresentatividade(Insumo);
+           "    |    FAMÍLIA: " + LerTextoJSON(Insumo, "familia") + "    |    " +
+           TextoRepresentatividade(Insumo);
 }
 
 std::string TextoPrecoInsumo(const TJson& Insumo, const TRegimeInsumo& Regime) {
@@ -98,9 +99,9 @@ TVariacaoPeriodo VariacaoMensalInsumo(const TJson& Insumo, const TRegimeInsumo& 
 }
 
 std::string TextoOrigemInsumo(const TJson& Resposta, const TJson& Insumo) {
-    return "ESTADO: " + LerTextoJSON(Resposta, "estado") + "     |     REFERÊNCIA: " +
-           FormatarReferencia(LerTextoJSON(Insumo, "data_referencia")) + "     |     ORIGEM DO PREÇO: " +
-           LerTextoJSON(Insumo, "origem_preco");
+    return "ESTADO: " + LerTextoJSON(Resposta, "estado") +
+           "     |     REFERÊNCIA: " + FormatarReferencia(LerTextoJSON(Insumo, "data_referencia")) +
+           "     |     ORIGEM DO PREÇO: " + LerTextoJSON(Insumo, "origem_preco");
 }
 
 std::string TextoDescricaoInsumo(const TJson& Insumo) {

@@ -1,5 +1,6 @@
 #pragma once
-// Regras sem widget da janela de detalhe do insumo: escolha do regime, textos do cabeçalho e quebra de linhas.
+// Regras sem widget da janela de detalhe do insumo: escolha do regime, textos do cabeçalho e quebra de
+// linhas.
 
 #include "app/uHistorico.h"
 
@@ -9,9 +10,9 @@
 
 // Membros e rótulo escolhidos pelo regime vindo da janela principal (sem caixa ASCII).
 struct TRegimeInsumo {
-    std::string MembroPreco;     // "preco_desonerado", ...
-    std::string Rotulo;          // "Desonerado", ...
-    std::string MembroVariacao;  // vazio: o regime não tem variação mensal
+    std::string MembroPreco;    // "preco_desonerado", ...
+    std::string Rotulo;         // "Desonerado", ...
+    std::string MembroVariacao; // vazio: o regime não tem variação mensal
 };
 TRegimeInsumo EscolherRegimeInsumo(std::string_view Regime);
 

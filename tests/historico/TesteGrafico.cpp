@@ -10,9 +10,12 @@
 namespace {
 
 // Largura fixa por byte: as posições dos rótulos ficam previsíveis.
-const TLarguraTexto Largura6 = [](const std::string& Texto, int) { return static_cast<int>(Texto.size()) * 6; };
+const TLarguraTexto Largura6 = [](const std::string& Texto, int) {
+    return static_cast<int>(Texto.size()) * 6;
+};
 
-THistoricoPreco Ponto(std::string Data, double Des, double NaoDes, bool TemDes = true, bool TemNaoDes = true) {
+THistoricoPreco Ponto(std::string Data, double Des, double NaoDes, bool TemDes = true,
+                      bool TemNaoDes = true) {
     THistoricoPreco P;
     P.Data = std::move(Data);
     P.Rotulo = FormatarReferencia(P.Data);
@@ -78,7 +81,13 @@ constexpr TCorGrafico AzulC = TCorGrafico::Rgb(53, 128, 208);
 TEST(GraficoInsumo, OrdemDeDesenhoEGeometria) {
     const auto G = Insumo({Ponto("2024-01-01", 100, 120), Ponto("2024-02-01", 110, 130)});
     // grade (linha + rótulo) ×5, eixos, 2 meses, legenda, série verde, série azul.
-    EXPECT_EQ(Assinatura(G), "F" "LTLTLTLTLT" "LL" "TT" "LTLT" "ELE" "ELE");
+    EXPECT_EQ(Assinatura(G), "F"
+                             "LTLTLTLTLT"
+                             "LL"
+                             "TT"
+                             "LTLT"
+                             "ELE"
+                             "ELE");
     EXPECT_EQ(G[0].X1, 0);
     EXPECT_EQ(G[0].Y1, 0);
     EXPECT_EQ(G[0].X2, 800);
@@ -205,12 +214,13 @@ TEST(GraficoComposicao, OrdemDeDesenhoRotulosELegenda) {
         for (int I = 1; I < 12; ++I)
             Esperada += "LE";
     }
-    Esperada += "TTTTTTT" "LTLT";
+    Esperada += "TTTTTTT"
+                "LTLT";
     EXPECT_EQ(Assinatura(G), Esperada);
     const auto T = Textos(G);
     EXPECT_EQ(std::vector<std::string>(T.end() - 9, T.end() - 2),
-              (std::vector<std::string>{"Janeiro/2024", "Março/2024", "Maio/2024", "Julho/2024", "Setembro/2024",
-                                        "Novembro/2024", "Dezembro/2024"}));
+              (std::vector<std::string>{"Janeiro/2024", "Março/2024", "Maio/2024", "Julho/2024",
+                                        "Setembro/2024", "Novembro/2024", "Dezembro/2024"}));
     const TPrimitiva* Mes = AcharTexto(G, "Março/2024");
     EXPECT_TRUE(Mes->FundoTransparente);
     EXPECT_EQ(Mes->Cor, TCorGrafico::Rgb(96, 96, 96));
@@ -272,26 +282,63 @@ const THistoricoPreco SemPrecos = Ponto("2024-01-01", 0, 0, false, false);
 INSTANTIATE_TEST_SUITE_P(
     Tabela, GraficoVazioTeste,
     ::testing::Values(
-        TCasoVazio{"InsumoListaVazia", TVarianteGrafico::Insumo, {}, 800,
-                   {"Não há valores disponíveis para desenhar o gráfico."}, 8, 75, 75},
-        TCasoVazio{"InsumoSemPrecos", TVarianteGrafico::Insumo, {SemPrecos}, 800,
-                   {"Não há valores disponíveis para desenhar o gráfico."}, 8, 75, 75},
+        TCasoVazio{"InsumoListaVazia",
+                   TVarianteGrafico::Insumo,
+                   {},
+                   800,
+                   {"Não há valores disponíveis para desenhar o gráfico."},
+                   8,
+                   75,
+                   75},
+        TCasoVazio{"InsumoSemPrecos",
+                   TVarianteGrafico::Insumo,
+                   {SemPrecos},
+                   800,
+                   {"Não há valores disponíveis para desenhar o gráfico."},
+                   8,
+                   75,
+                   75},
         TCasoVazio{"InsumoEstreito", TVarianteGrafico::Insumo, {Ponto("2024-01-01", 1, 2)}, 100, {}, 0, 0, 0},
         TCasoVazio{"InsumoEstreitoVazio", TVarianteGrafico::Insumo, {}, 100, {}, 0, 0, 0},
-        TCasoVazio{"ComposicaoListaVazia", TVarianteGrafico::Composicao, {}, 800,
-                   {"Não há dados históricos para exibir."}, 10, 20, 110},
+        TCasoVazio{"ComposicaoListaVazia",
+                   TVarianteGrafico::Composicao,
+                   {},
+                   800,
+                   {"Não há dados históricos para exibir."},
+                   10,
+                   20,
+                   110},
         // Sem pontos o texto vem antes da área: aparece mesmo numa caixa estreita.
-        TCasoVazio{"ComposicaoEstreitaVazia", TVarianteGrafico::Composicao, {}, 85,
-                   {"Não há dados históricos para exibir."}, 10, 20, 110},
-        TCasoVazio{"ComposicaoSemPrecos", TVarianteGrafico::Composicao, {SemPrecos}, 800,
-                   {"Não há preços válidos para exibir."}, 10, 20, 110},
-        TCasoVazio{"ComposicaoEstreita", TVarianteGrafico::Composicao, {Ponto("2024-01-01", 1, 2)}, 85, {}, 0, 0, 0}),
+        TCasoVazio{"ComposicaoEstreitaVazia",
+                   TVarianteGrafico::Composicao,
+                   {},
+                   85,
+                   {"Não há dados históricos para exibir."},
+                   10,
+                   20,
+                   110},
+        TCasoVazio{"ComposicaoSemPrecos",
+                   TVarianteGrafico::Composicao,
+                   {SemPrecos},
+                   800,
+                   {"Não há preços válidos para exibir."},
+                   10,
+                   20,
+                   110},
+        TCasoVazio{"ComposicaoEstreita",
+                   TVarianteGrafico::Composicao,
+                   {Ponto("2024-01-01", 1, 2)},
+                   85,
+                   {},
+                   0,
+                   0,
+                   0}),
     [](const auto& Info) { return std::string(Info.param.Nome); });
 
 TEST(Grafico, CaixaDeUmPixelAlemDoLimiteJaDesenha) {
     EXPECT_GT(Insumo({Ponto("2024-01-01", 1, 2)}, 101).size(), 1u);
     EXPECT_GT(Composicao({Ponto("2024-01-01", 1, 2)}, 86).size(), 1u);
-    EXPECT_EQ(Insumo({Ponto("2024-01-01", 1, 2)}, 800, 85).size(), 1u);  // altura sem área
+    EXPECT_EQ(Insumo({Ponto("2024-01-01", 1, 2)}, 800, 85).size(), 1u); // altura sem área
 }
 
 // Preços enormes não podem virar coordenadas: tudo que é desenhado fica perto da caixa.
@@ -309,7 +356,7 @@ TEST(Grafico, PrecosEnormesNaoEstouram) {
             const auto G = CalcularGrafico(P, 800, 275, Variante, Largura6, ".", ",");
             for (const auto& Prim : G) {
                 if (Prim.Tipo == TTipoPrimitiva::Texto)
-                    continue;  // um rótulo de 309 dígitos pode sair da caixa à esquerda
+                    continue; // um rótulo de 309 dígitos pode sair da caixa à esquerda
                 EXPECT_GE(Prim.X1, -10);
                 EXPECT_LE(Prim.X2, 810);
                 EXPECT_GE(Prim.Y1, -10);
@@ -325,8 +372,9 @@ TEST(Grafico, PrecosEnormesNaoEstouram) {
     // Um preço não finito é ignorado; o resto desenha.
     EXPECT_EQ(DoTipo(Insumo(Casos[4]), TTipoPrimitiva::Elipse, Verde).size(), 1u);
     // Caixa do tamanho do int: sem estouro ao somar margens.
-    const auto Grande = CalcularGrafico(Meses(3), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                                        TVarianteGrafico::Insumo, Largura6, ".", ",");
+    const auto Grande =
+        CalcularGrafico(Meses(3), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                        TVarianteGrafico::Insumo, Largura6, ".", ",");
     EXPECT_GT(Grande.size(), 10u);
 }
 

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasoQuebra{"Cabe", "abc def", 7, "abc def"},
                       TCasoQuebra{"PassaUm", "abc defg", 7, "abc\r\ndefg"},
                       TCasoQuebra{"SeparadoresViramUmBranco", "  a\t\tb\r\n\r\nc  ", 10, "a b c"},
-                      TCasoQuebra{"PalavraLongaSozinhaInteira", "ab abcdefghijkl cd", 5, "ab\r\nabcdefghijkl\r\ncd"},
+                      TCasoQuebra{"PalavraLongaSozinhaInteira", "ab abcdefghijkl cd", 5,
+                                  "ab\r\nabcdefghijkl\r\ncd"},
                       TCasoQuebra{"PalavraLongaPrimeira", "abcdefghijkl cd", 5, "abcdefghijkl\r\ncd"},
                       // "ação" tem 6 bytes: "ação ação" são 13 bytes, embora sejam 9 letras.
                       TCasoQuebra{"AcentoContaDoisBytes", "ação ação", 12, "ação\r\nação"},
@@ -44,7 +45,8 @@ TEST(QuebrarTexto, NomeDe200CaracteresViraTresLinhasOuMaisDeAte75Bytes) {
     std::size_t Inicio = 0;
     while (true) {
         const std::size_t Fim = R.find("\r\n", Inicio);
-        const std::string Linha = R.substr(Inicio, Fim == std::string::npos ? std::string::npos : Fim - Inicio);
+        const std::string Linha =
+            R.substr(Inicio, Fim == std::string::npos ? std::string::npos : Fim - Inicio);
         EXPECT_LE(Linha.size(), 75u) << Linha;
         EXPECT_FALSE(Linha.empty());
         ++Linhas;
@@ -66,8 +68,10 @@ struct TCasoRegime {
 
 TEST(EscolherRegimeInsumo, TabelaSemCaixa) {
     const TCasoRegime Casos[] = {
-        {"NAO_DESONERADO", "preco_naodesonerado", "Não desonerado", "variacao_preco_percentual_naodesonerado"},
-        {"nao_desonerado", "preco_naodesonerado", "Não desonerado", "variacao_preco_percentual_naodesonerado"},
+        {"NAO_DESONERADO", "preco_naodesonerado", "Não desonerado",
+         "variacao_preco_percentual_naodesonerado"},
+        {"nao_desonerado", "preco_naodesonerado", "Não desonerado",
+         "variacao_preco_percentual_naodesonerado"},
         {"Sem_Encargos", "preco_semencargos", "Sem encargos", ""},
         {"DESONERADO", "preco_desonerado", "Desonerado", "variacao_preco_percentual_desonerado"},
         {"desonerado", "preco_desonerado", "Desonerado", "variacao_preco_percentual_desonerado"},
@@ -102,20 +106,24 @@ TEST_P(VariacaoMensalTeste, TextoECor) {
 INSTANTIATE_TEST_SUITE_P(
     Tabela, VariacaoMensalTeste,
     ::testing::Values(
-        TCasoMensal{"AltaComAnterior", "DESONERADO",
-                    R"({"variacao_preco_percentual_desonerado": 3.5, "data_referencia_anterior": "2024-02-01"})",
-                    "Variação mensal: +3,50%   |   Referência anterior: Fevereiro/2024", TCorVariacao::Alta},
+        TCasoMensal{
+            "AltaComAnterior", "DESONERADO",
+            R"({"variacao_preco_percentual_desonerado": 3.5, "data_referencia_anterior": "2024-02-01"})",
+            "Variação mensal: +3,50%   |   Referência anterior: Fevereiro/2024", TCorVariacao::Alta},
         TCasoMensal{"BaixaSemAnterior", "DESONERADO", R"({"variacao_preco_percentual_desonerado": -0.5})",
                     "Variação mensal: -0,50%", TCorVariacao::Baixa},
         TCasoMensal{"ZeroCinza", "DESONERADO", R"({"variacao_preco_percentual_desonerado": 0})",
                     "Variação mensal: 0,00%", TCorVariacao::Neutra},
-        TCasoMensal{"TextoNumerico", "nao_desonerado",
-                    R"({"variacao_preco_percentual_naodesonerado": "-1.234", "data_referencia_anterior": "x"})",
-                    "Variação mensal: -1,23%   |   Referência anterior: x", TCorVariacao::Baixa},
-        TCasoMensal{"NuloMesmoComAnterior", "DESONERADO",
-                    R"({"variacao_preco_percentual_desonerado": null, "data_referencia_anterior": "2024-02-01"})",
-                    "Variação mensal: não disponível", TCorVariacao::Neutra},
-        TCasoMensal{"Ausente", "DESONERADO", R"({})", "Variação mensal: não disponível", TCorVariacao::Neutra},
+        TCasoMensal{
+            "TextoNumerico", "nao_desonerado",
+            R"({"variacao_preco_percentual_naodesonerado": "-1.234", "data_referencia_anterior": "x"})",
+            "Variação mensal: -1,23%   |   Referência anterior: x", TCorVariacao::Baixa},
+        TCasoMensal{
+            "NuloMesmoComAnterior", "DESONERADO",
+            R"({"variacao_preco_percentual_desonerado": null, "data_referencia_anterior": "2024-02-01"})",
+            "Variação mensal: não disponível", TCorVariacao::Neutra},
+        TCasoMensal{"Ausente", "DESONERADO", R"({})", "Variação mensal: não disponível",
+                    TCorVariacao::Neutra},
         TCasoMensal{"Ilegivel", "DESONERADO", R"({"variacao_preco_percentual_desonerado": "nan"})",
                     "Variação mensal: não disponível", TCorVariacao::Neutra},
         TCasoMensal{"SemEncargos", "SEM_ENCARGOS", R"({"variacao_preco_percentual_desonerado": 2})",
@@ -125,12 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Nome); });
 
 TEST(TextosDoCabecalho, SeparadoresExatos) {
-    const TJson Insumo = TJson::parse(R"({"codigo": "00123", "tipo": "MATERIAL", "unidade": "KG", "familia": 42,
+    const TJson Insumo =
+        TJson::parse(R"({"codigo": "00123", "tipo": "MATERIAL", "unidade": "KG", "familia": 42,
         "representativo": false, "preco_naodesonerado": "1234.5", "data_referencia": "2024-03-01",
         "origem_preco": "C", "descricao_detalhada": "  \t "})");
     EXPECT_EQ(TextoClassificacao(Insumo),
               "TIPO: MATERIAL    |    UNIDADE: KG    |    FAMÍLIA: 42    |    Representado");
-    EXPECT_EQ(TextoPrecoInsumo(Insumo, EscolherRegimeInsumo("nao_desonerado")), "Preço Não desonerado: R$ 1.234,50");
+    EXPECT_EQ(TextoPrecoInsumo(Insumo, EscolherRegimeInsumo("nao_desonerado")),
+              "Preço Não desonerado: R$ 1.234,50");
     // Preço ausente aparece como zero.
     EXPECT_EQ(TextoPrecoInsumo(Insumo, EscolherRegimeInsumo("SEM_ENCARGOS")), "Preço Sem encargos: R$ 0,00");
     EXPECT_EQ(TextoOrigemInsumo(TJson::parse(R"({"estado": "SP"})"), Insumo),

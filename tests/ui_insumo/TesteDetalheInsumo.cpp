@@ -29,7 +29,9 @@ const QColor Vermelho(204, 0, 0);
 const QColor Verde(82, 107, 65);
 const QColor Cinza(96, 96, 96);
 
-QColor CorTexto(const QWidget* W) { return W->palette().color(QPalette::WindowText); }
+QColor CorTexto(const QWidget* W) {
+    return W->palette().color(QPalette::WindowText);
+}
 
 std::string InsumoJson(const std::string& Extra = {}) {
     return R"({"estado": "SP", "dados": [{"codigo": "00123",
@@ -48,11 +50,15 @@ std::string HistoricoJson() {
     for (int I = 0; I < 12; ++I) {
         char Linha[160];
         if (I == 5)
-            std::snprintf(Linha, sizeof Linha, R"(%s{"data": "2024-%02d-01", "preco_desonerado": %d, "preco_naodesonerado": null})",
-                          I ? "," : "", I + 1, 100 + I);
+            std::snprintf(
+                Linha, sizeof Linha,
+                R"(%s{"data": "2024-%02d-01", "preco_desonerado": %d, "preco_naodesonerado": null})",
+                I ? "," : "", I + 1, 100 + I);
         else
-            std::snprintf(Linha, sizeof Linha, R"(%s{"data": "2024-%02d-01", "preco_desonerado": %d, "preco_naodesonerado": "%d.50"})",
-                          I ? "," : "", I + 1, 100 + I, 110 + I);
+            std::snprintf(
+                Linha, sizeof Linha,
+                R"(%s{"data": "2024-%02d-01", "preco_desonerado": %d, "preco_naodesonerado": "%d.50"})",
+                I ? "," : "", I + 1, 100 + I, 110 + I);
         S += Linha;
     }
     return S + "]}";
@@ -138,24 +144,37 @@ private slots:
         QTest::addColumn<QString>("Mensal");
         QTest::addColumn<QColor>("Cor");
         QTest::newRow("desonerado em vermelho")
-            << "DESONERADO" << "" << "Preço Desonerado: R$ 1.234,50"
+            << "DESONERADO"
+            << ""
+            << "Preço Desonerado: R$ 1.234,50"
             << "Variação mensal: +3,50%   |   Referência anterior: Fevereiro/2024" << Vermelho;
         QTest::newRow("nao_desonerado minúsculo em verde")
-            << "nao_desonerado" << "" << "Preço Não desonerado: R$ 1.300,00"
+            << "nao_desonerado"
+            << ""
+            << "Preço Não desonerado: R$ 1.300,00"
             << "Variação mensal: -0,50%   |   Referência anterior: Fevereiro/2024" << Verde;
-        QTest::newRow("sem encargos") << "SEM_ENCARGOS" << "" << "Preço Sem encargos: R$ 30,25"
+        QTest::newRow("sem encargos") << "SEM_ENCARGOS"
+                                      << ""
+                                      << "Preço Sem encargos: R$ 30,25"
                                       << "Variação mensal: não disponível para este regime" << Cinza;
-        QTest::newRow("regime desconhecido") << "TODOS" << "" << "Preço Desonerado: R$ 1.234,50"
+        QTest::newRow("regime desconhecido") << "TODOS"
+                                             << ""
+                                             << "Preço Desonerado: R$ 1.234,50"
                                              << "Variação mensal: não disponível para este regime" << Cinza;
         // Membros repetidos: o último vale no leitor JSON.
         QTest::newRow("zero em cinza, sem anterior")
-            << "DESONERADO" << R"(, "variacao_preco_percentual_desonerado": 0, "data_referencia_anterior": null)"
-            << "Preço Desonerado: R$ 1.234,50" << "Variação mensal: 0,00%" << Cinza;
-        QTest::newRow("variação nula com anterior")
-            << "DESONERADO" << R"(, "variacao_preco_percentual_desonerado": null)" << "Preço Desonerado: R$ 1.234,50"
-            << "Variação mensal: não disponível" << Cinza;
+            << "DESONERADO"
+            << R"(, "variacao_preco_percentual_desonerado": 0, "data_referencia_anterior": null)"
+            << "Preço Desonerado: R$ 1.234,50"
+            << "Variação mensal: 0,00%" << Cinza;
+        QTest::newRow("variação nula com anterior") << "DESONERADO"
+                                                    << R"(, "variacao_preco_percentual_desonerado": null)"
+                                                    << "Preço Desonerado: R$ 1.234,50"
+                                                    << "Variação mensal: não disponível" << Cinza;
         QTest::newRow("preço ausente é zero")
-            << "NAO_DESONERADO" << R"(, "preco_naodesonerado": null)" << "Preço Não desonerado: R$ 0,00"
+            << "NAO_DESONERADO"
+            << R"(, "preco_naodesonerado": null)"
+            << "Preço Não desonerado: R$ 0,00"
             << "Variação mensal: -0,50%   |   Referência anterior: Fevereiro/2024" << Verde;
     }
 
@@ -165,7 +184,8 @@ private slots:
         QFETCH(QString, Preco);
         QFETCH(QString, Mensal);
         QFETCH(QColor, Cor);
-        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson(Extra.toStdString())));
+        Servidor->Roteirizar("/api/desktop/insumos.php",
+                             TRespostaRoteirizada::Json(200, InsumoJson(Extra.toStdString())));
         auto J = Abrir(Regime.toStdString());
         QCOMPARE(J->lblPreco->text(), Preco);
         QCOMPARE(J->lblVariacaoMensal->text(), Mensal);
@@ -173,10 +193,12 @@ private slots:
         QVERIFY(!J->lblVariacaoMensal->isHidden());
         QCOMPARE(J->lblTitulo->text(), QStringLiteral("INSUMO SINAPI 00123"));
         QCOMPARE(J->lblClassificacao->text(),
-                 QStringLiteral("TIPO: MATERIAL    |    UNIDADE: SC    |    FAMÍLIA: CIMENTOS    |    Representativo"));
+                 QStringLiteral(
+                     "TIPO: MATERIAL    |    UNIDADE: SC    |    FAMÍLIA: CIMENTOS    |    Representativo"));
         QCOMPARE(J->lblOrigem->text(),
                  QStringLiteral("ESTADO: SP     |     REFERÊNCIA: Março/2024     |     ORIGEM DO PREÇO: C"));
-        QCOMPARE(J->memDescricao->toPlainText(), QStringLiteral("Cimento Portland composto com escória, saco de 50 kg."));
+        QCOMPARE(J->memDescricao->toPlainText(),
+                 QStringLiteral("Cimento Portland composto com escória, saco de 50 kg."));
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Detalhamento do insumo carregado."));
         QVERIFY(J->btnFechar->isEnabled());
         QVERIFY(Dialogos_->Gravados.empty());
@@ -228,7 +250,8 @@ private slots:
                                    << "A resposta da API não contém os dados do insumo." << false;
         QTest::newRow("dados não é array") << 200 << R"({"dados": {"codigo": "1"}})"
                                            << "A resposta da API não contém os dados do insumo." << false;
-        QTest::newRow("dados vazio") << 200 << R"({"dados": []})" << "O insumo não foi encontrado." << true;
+        QTest::newRow("dados vazio") << 200 << R"({"dados": []})"
+                                     << "O insumo não foi encontrado." << true;
     }
 
     void falhas() {
@@ -236,7 +259,8 @@ private slots:
         QFETCH(QString, Corpo);
         QFETCH(QString, Texto);
         QFETCH(bool, Aviso);
-        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(Status, Corpo.toStdString()));
+        Servidor->Roteirizar("/api/desktop/insumos.php",
+                             TRespostaRoteirizada::Json(Status, Corpo.toStdString()));
         auto J = Abrir();
         QCOMPARE(J->lblStatus->text(), Texto);
         QCOMPARE(Dialogos_->Gravados.size(), std::size_t(1));
@@ -261,7 +285,8 @@ private slots:
         auto J = Abrir();
         Sessao.Token = Token;
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Sessão não encontrada. Faça login novamente."));
-        QCOMPARE(Dialogos_->Textos(), QStringList{QStringLiteral("Sessão não encontrada. Faça login novamente.")});
+        QCOMPARE(Dialogos_->Textos(),
+                 QStringList{QStringLiteral("Sessão não encontrada. Faça login novamente.")});
     }
 
     void imagemIndisponivel_data() {
@@ -336,7 +361,8 @@ private slots:
         const QString Caminho = QString::fromStdString(Pedidos[0].Caminho);
         QVERIFY2(Caminho.startsWith(QStringLiteral("/img/")), qPrintable(Caminho));
         const QString Segmento = Caminho.mid(5);
-        QVERIFY2(!Segmento.contains('/') && !Segmento.contains('?') && !Segmento.contains('#'), qPrintable(Caminho));
+        QVERIFY2(!Segmento.contains('/') && !Segmento.contains('?') && !Segmento.contains('#'),
+                 qPrintable(Caminho));
         QVERIFY2(!Segmento.startsWith(QStringLiteral("..")), qPrintable(Caminho));
         QCOMPARE(QUrl::fromPercentEncoding(Segmento.toLatin1()), Codigo + QStringLiteral(".jpg"));
         QVERIFY(!J->lblImagem->isHidden());
@@ -362,9 +388,10 @@ private slots:
         QVERIFY(J->HistoricoCarregado());
         QCOMPARE(J->lblHistorico->text(), QStringLiteral("Evolução mensal dos preços - Últimos 12 meses"));
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Histórico de preços carregado."));
-        QCOMPARE(J->lblVariacaoPeriodo->text(),
-                 QStringLiteral("Variação no período (Desonerado): +11,00%  |  R$ 100,00 \u2192 R$ 111,00  |  "
-                                "Janeiro/2024 a Dezembro/2024"));
+        QCOMPARE(
+            J->lblVariacaoPeriodo->text(),
+            QStringLiteral("Variação no período (Desonerado): +11,00%  |  R$ 100,00 \u2192 R$ 111,00  |  "
+                           "Janeiro/2024 a Dezembro/2024"));
         QCOMPARE(CorTexto(J->lblVariacaoPeriodo), Vermelho);
         QVERIFY(J->btnFechar->isEnabled());
 
@@ -412,7 +439,8 @@ private slots:
 
     void historicoVazio() {
         Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
-        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, R"({"historico": []})"));
+        Servidor->Roteirizar("/api/desktop/historico.php",
+                             TRespostaRoteirizada::Json(200, R"({"historico": []})"));
         auto J = Abrir();
         J->pgDetalhes->setCurrentWidget(J->tabHistorico);
         QCOMPARE(J->grdHistorico->rowCount(), 1);
@@ -433,8 +461,10 @@ private slots:
         QTest::addColumn<int>("Status");
         QTest::addColumn<QString>("Corpo");
         QTest::addColumn<QString>("Titulo");
-        QTest::newRow("serviço") << 503 << R"({"message": "Histórico fora do ar."})" << "Histórico fora do ar.";
-        QTest::newRow("sem historico") << 200 << R"({"dados": []})" << "A API não retornou os dados do histórico.";
+        QTest::newRow("serviço") << 503 << R"({"message": "Histórico fora do ar."})"
+                                 << "Histórico fora do ar.";
+        QTest::newRow("sem historico") << 200 << R"({"dados": []})"
+                                       << "A API não retornou os dados do histórico.";
         QTest::newRow("historico não é array") << 200 << R"({"historico": {"a": 1}})"
                                                << "A API não retornou os dados do histórico.";
     }
@@ -445,7 +475,8 @@ private slots:
         QFETCH(QString, Titulo);
         Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
         Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
-        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(Status, Corpo.toStdString()));
+        Servidor->Roteirizar("/api/desktop/historico.php",
+                             TRespostaRoteirizada::Json(Status, Corpo.toStdString()));
         auto J = Abrir();
         J->pgDetalhes->setCurrentWidget(J->tabHistorico);
         QCOMPARE(J->grdHistorico->rowCount(), 12);
@@ -494,9 +525,10 @@ private slots:
         // O período é lido depois do processamento de eventos: vale o escolhido durante ele.
         QCOMPARE(Corpos[0].value("periodo", ""), std::string("3m"));
         // Não desonerado sem o ponto de junho: 110,50 -> 121,50.
-        QCOMPARE(J->lblVariacaoPeriodo->text(),
-                 QStringLiteral("Variação no período (Não desonerado): +9,95%  |  R$ 110,50 \u2192 R$ 121,50  |  "
-                                "Janeiro/2024 a Dezembro/2024"));
+        QCOMPARE(
+            J->lblVariacaoPeriodo->text(),
+            QStringLiteral("Variação no período (Não desonerado): +9,95%  |  R$ 110,50 \u2192 R$ 121,50  |  "
+                           "Janeiro/2024 a Dezembro/2024"));
         QVERIFY(J->btnFechar->isEnabled());
     }
 
@@ -548,8 +580,11 @@ private slots:
         QCOMPARE(J->pbGrafico->width(), W);
         QCOMPARE(J->pnlHistoricoTopo->width(), W);
         QCOMPARE(J->cbPeriodo->geometry().right() + 1, W);
-        QCOMPARE(J->grdHistorico->columnWidth(0) + J->grdHistorico->columnWidth(1) + J->grdHistorico->columnWidth(2), W);
-        QCOMPARE(J->grdHistorico->columnWidth(0), CalcularLargurasHistorico(J->sbHistorico->viewport()->width()).Colunas[0]);
+        QCOMPARE(J->grdHistorico->columnWidth(0) + J->grdHistorico->columnWidth(1) +
+                     J->grdHistorico->columnWidth(2),
+                 W);
+        QCOMPARE(J->grdHistorico->columnWidth(0),
+                 CalcularLargurasHistorico(J->sbHistorico->viewport()->width()).Colunas[0]);
         // Janela no mínimo: a área útil não desce de 300.
         J->resize(650, 450);
         QTRY_COMPARE(J->width(), 650);
