@@ -11,7 +11,7 @@ SENHA_DEMO="demo1234"
 # O estado do serviço (autoridade, certificado, catálogo) fica numa pasta do usuário e é reaproveitado.
 ESTADO="${XDG_DATA_HOME:-$HOME/.local/share}/tarvelindaro-demo"
 # Pastas de construção próprias, em modo Release, separadas das de desenvolvimento.
-CONSTRUCAO="${TARVELINDARO_DEMO_CONSTRUCAO:-$raiz/build/demo}"
+CONSTRUCAO="${TARVELINDARO_DEMO_CONSTRUCAO:-$raiz/build/executar-demo}"
 CONSTRUCAO_SERVICO="$CONSTRUCAO/servico"
 CONSTRUCAO_PROGRAMA="$CONSTRUCAO/programa"
 
