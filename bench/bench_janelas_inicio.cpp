@@ -7,13 +7,15 @@
 #include "ui/uInicio.h"
 #include "ui/uLogin.h"
 #include "ui/uPrincipal.h"
-#include "ServidorTeste.h"
 #include "DialogosRoteirizados.h"
 
 #include <QApplication>
+#include <QTableWidget>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,7 +77,59 @@ void BM_InicioAteLogin(benchmark::State& Estado) {
     Medir(Estado, {PastaDoExecutavel() + "/bench_janelas_inicio", "--filho-login"});
 }
 
+// O serviço roda em outro processo (o servico-demo real), como o serviço de verdade: a memória medida
+// é só a do programa.
+struct TServicoDemo {
+    pid_t Pid = 0;
+    std::string Endereco, Ca;
+    TServicoDemo() {
+        namespace fs = std::filesystem;
+        const fs::path Estado = fs::temp_directory_path() / "tarvelindaro-bench-demo";
+        int Tubo[2];
+        if (pipe(Tubo) != 0)
+            return;
+        posix_spawn_file_actions_t Acoes;
+        posix_spawn_file_actions_init(&Acoes);
+        posix_spawn_file_actions_adddup2(&Acoes, Tubo[1], 1);
+        posix_spawn_file_actions_addopen(&Acoes, 2, "/dev/null", O_WRONLY, 0);
+        const std::string Caminho = SERVICO_DEMO;
+        const std::string EstadoTexto = Estado.string();
+        std::vector<char*> Argv = {const_cast<char*>(Caminho.c_str()), const_cast<char*>("--porta"),
+                                   const_cast<char*>("0"), const_cast<char*>("--estado"),
+                                   const_cast<char*>(EstadoTexto.c_str()), nullptr};
+        posix_spawn(&Pid, Argv[0], &Acoes, nullptr, Argv.data(), environ);
+        posix_spawn_file_actions_destroy(&Acoes);
+        close(Tubo[1]);
+        std::FILE* Saida = fdopen(Tubo[0], "r");
+        char Linha[4096];
+        while (std::fgets(Linha, sizeof Linha, Saida)) {
+            std::string L(Linha);
+            while (!L.empty() && (L.back() == '\n' || L.back() == '\r'))
+                L.pop_back();
+            if (L.rfind("CA: ", 0) == 0)
+                Ca = L.substr(4);
+            if (L.rfind("Ouvindo em ", 0) == 0) {
+                Endereco = L.substr(11);
+                break;
+            }
+        }
+    }
+    ~TServicoDemo() {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+};
+
 void BM_MemoriaPrincipalDuasPaginas(benchmark::State& Estado) {
+    TServicoDemo Servico;
+    if (Servico.Endereco.empty()) {
+        Estado.SkipWithError("o servico-demo não iniciou");
+        return;
+    }
+    setenv("TARVELINDARO_BENCH_ENDERECO", Servico.Endereco.c_str(), 1);
+    setenv("TARVELINDARO_BENCH_CA", Servico.Ca.c_str(), 1);
     Medir(Estado, {PastaDoExecutavel() + "/bench_janelas_inicio", "--filho-principal"});
 }
 
@@ -88,45 +142,31 @@ int FilhoLogin(int argc, char** argv) {
     return 0;
 }
 
-std::string Pagina(const char* Membro) {
-    std::string C = R"({"pagina":1,"total_paginas":3,"total_resultados":300,"dados":[)";
-    for (int I = 0; I < 100; ++I) {
-        if (I)
-            C += ",";
-        C += R"({"codigo":")" + std::to_string(90000 + I) + R"(",")" + Membro +
-             R"(":"ITEM DE EXEMPLO COM DESCRICAO LONGA PARA OCUPAR A COLUNA )" + std::to_string(I) +
-             R"(","unidade":"M2","tipo":"MATERIAL","grupo":"ALVENARIA","preco_desonerado":12.5,)"
-             R"("preco_naodesonerado":13.1,"preco_semencargos":11.9,"percentual_mao_obra_desonerado":35.2,)"
-             R"("percentual_mao_obra_naodesonerado":37.9,"data_referencia":"2026-11-01"})";
-    }
-    return C + "]}";
-}
-
 int FilhoPrincipal(int argc, char** argv) {
     namespace fs = std::filesystem;
     const fs::path Pasta = fs::temp_directory_path() / ("tarvelindaro-bench-inicio-" + std::to_string(getpid()));
     setenv("XDG_CONFIG_HOME", Pasta.c_str(), 1);
     QApplication Aplicacao(argc, argv);
-    TServidorTeste Servidor;
-    DefinirEnderecoServicoParaTestes(Servidor.Endereco());
-    DefinirCertificadosCAParaTestes(TServidorTeste::ArquivoCA());
-    Sessao.Token = std::string(64, 'a');
+    DefinirEnderecoServicoParaTestes(std::getenv("TARVELINDARO_BENCH_ENDERECO"));
+    DefinirCertificadosCAParaTestes(std::getenv("TARVELINDARO_BENCH_CA"));
     TDialogosRoteirizados::Instalar();
-    Servidor.Roteirizar("/api/desktop/referencias.php",
-                        TRespostaRoteirizada::Json(200, R"({"success":true,"referencias":["2026-11-01"]})"));
-    Servidor.Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, Pagina("nome")));
-    Servidor.Roteirizar("/api/desktop/composicoes.php", TRespostaRoteirizada::Json(200, Pagina("descricao")));
+    std::string Mensagem, Download;
+    if (!AutenticarUsuario("demo@tarvelindaro.com.br", "demo1234", Sessao.Token, Mensagem, Download))
+        return 3;
     TConfiguracoes Config;
     Config.Estado = "SP";
     Config.ResultadosPorPagina = 100;
     SalvarConfiguracoes(Config);
+    int Codigo = 0;
     {
         TfrmPrincipal Principal;
         Principal.show();
         QCoreApplication::processEvents();
+        if (Principal.grdInsumos->rowCount() != 100 || Principal.grdComposicoes->rowCount() != 100)
+            Codigo = 4;
     }
     fs::remove_all(Pasta);
-    return 0;
+    return Codigo;
 }
 
 } // namespace

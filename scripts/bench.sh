@@ -8,7 +8,7 @@ TARVELINDARO_EXTRAS=bench bash scripts/instalar-dependencias.sh
 
 nucleos=$(nproc 2>/dev/null || echo 2)
 (( nucleos > 8 )) && nucleos=8
-alvos=(bench_cache bench_https bench_janelas_pagina bench_janelas_inicio bench_janelas_grafico bench_minimo_qt)
+alvos=(bench_cache bench_https bench_janelas_pagina bench_janelas_inicio bench_janelas_grafico bench_minimo_qt servico-demo)
 
 cmake --preset bench
 cmake --build --preset bench -j "$nucleos" --target "${alvos[@]}"

@@ -45,9 +45,15 @@ QFont FontePorAlturaCelula(int Celula, bool Negrito) {
 // até o texto caber, em vez de ser cortado nas pontas.
 void CaberNaLargura(QLabel* Rotulo) {
     QFont Fonte = Rotulo->font();
-    while (Fonte.pixelSize() > 6 &&
-           QFontMetrics(Fonte).horizontalAdvance(Rotulo->text()) > Rotulo->width() - 2)
-        Fonte.setPixelSize(Fonte.pixelSize() - 1);
+    const int Disponivel = Rotulo->width() - 2;
+    int Largura = QFontMetrics(Fonte).horizontalAdvance(Rotulo->text());
+    // A largura do texto acompanha o tamanho da fonte: um passo proporcional evita carregar uma face
+    // para cada tamanho tentado, o que pesava no tempo de abertura da janela.
+    while (Fonte.pixelSize() > 6 && Largura > Disponivel) {
+        const int Atual = Fonte.pixelSize();
+        Fonte.setPixelSize(qBound(6, Atual * Disponivel / qMax(1, Largura), Atual - 1));
+        Largura = QFontMetrics(Fonte).horizontalAdvance(Rotulo->text());
+    }
     Rotulo->setFont(Fonte);
 }
 

@@ -120,9 +120,13 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
                     MensagemGravacao);
     }
 
-    C.Origem->setText(DoCache ? QStringLiteral("Origem: cache local")
-                              : QStringLiteral("Origem: API (consulta online)"));
-    AjustarRotuloOrigem(C.Origem);
+    const QString Origem =
+        DoCache ? QStringLiteral("Origem: cache local") : QStringLiteral("Origem: API (consulta online)");
+    // Medir o texto custa mais que a própria leitura do cache: só reposiciona quando ele muda.
+    if (C.Origem->text() != Origem) {
+        C.Origem->setText(Origem);
+        AjustarRotuloOrigem(C.Origem);
+    }
 
     LerTotaisResposta(Resposta, Q);
 
@@ -166,12 +170,18 @@ void TfrmPrincipal::AtualizarPaginacaoDe(TTipoCatalogo Tipo) {
     Q.PreenchendoPaginas = true;
     {
         const auto Fim = qScopeGuard([&Q] { Q.PreenchendoPaginas = false; });
-        C.Paginas->clear();
-        QStringList Paginas;
-        Paginas.reserve(static_cast<qsizetype>(E.Paginas.size()));
-        for (const auto& P : E.Paginas)
-            Paginas << QString::fromStdString(P);
-        C.Paginas->addItems(Paginas);
+        // A lista só tem "1" a N: com o mesmo N ela já está certa e não precisa ser refeita.
+        const auto Total = static_cast<int>(E.Paginas.size());
+        const bool Igual = C.Paginas->count() == Total &&
+                           (Total == 0 || C.Paginas->itemText(Total - 1).toStdString() == E.Paginas.back());
+        if (!Igual) {
+            C.Paginas->clear();
+            QStringList Paginas;
+            Paginas.reserve(static_cast<qsizetype>(Total));
+            for (const auto& P : E.Paginas)
+                Paginas << QString::fromStdString(P);
+            C.Paginas->addItems(Paginas);
+        }
         C.Paginas->setCurrentIndex(E.Selecionada);
         C.Paginas->setEnabled(E.ListaHabilitada);
     }
