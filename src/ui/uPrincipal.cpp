@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -152,7 +153,9 @@ void TfrmPrincipal::CriarComponentes() {
     btnConfiguracoes =
         Botao(pnlCabecalho, "btnConfiguracoes", QStringLiteral("Configurações..."), 985, 20, 123, 26);
     BitBtn1 = Botao(pnlCabecalho, "BitBtn1", QString(), 1113, 20, 30, 26);
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    // O ícone de ajuda do tema; sem tema de ícones (o estilo desenharia setas), o ponto de interrogação.
+    BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("help-contents"),
+                                      style()->standardIcon(QStyle::SP_MessageBoxQuestion)));
     Layout->addWidget(pnlCabecalho);
 
     // Faixa de filtros
