@@ -501,7 +501,7 @@ void TCatalogo::GerarInsumos() {
             if (Acaso(I.Semente, 6) >= 0.05) {
                 I.DescricaoDetalhada = std::string(F.Descricao);
                 if (*V.Texto)
-                    I.DescricaoDetalhada += " Especificação: " + std::string(V.Texto) + ".";
+                    I.DescricaoDetalhada += " Características: " + std::string(V.Texto) + ".";
                 I.DescricaoDetalhada += " Unidade de medida: " + I.Unidade + ".";
                 switch (F.Tipo) {
                     case TTipoInsumo::MaoDeObra:
