@@ -562,6 +562,8 @@ private slots:
             Esperado << QStringLiteral("Cache local limpo com sucesso.");
         QCOMPARE(Dialogos->Textos(), Esperado);
         QVERIFY(Dialogos->Gravados[0].Tipo == TDialogoGravado::TTipo::Confirmacao);
+        // Confirmação comum, não de aviso.
+        QVERIFY(!Dialogos->Gravados[0].Aviso);
         if (Sim)
             QVERIFY(Dialogos->Gravados[1].TipoMensagem == TTipoMensagem::Informacao);
         std::string Resposta;

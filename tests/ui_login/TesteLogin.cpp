@@ -151,6 +151,139 @@ private slots:
         QVERIFY(Dialogos->Gravados.empty());
     }
 
+    // Fonte em pixels, estilo e cor de cada controle do desenho; na Sobre também a posição.
+    void FontesECores_data() {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QString>("controle");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("negrito");
+        QTest::addColumn<bool>("sublinhado");
+        QTest::addColumn<QColor>("cor");
+        QTest::addColumn<QRect>("posicao");
+        const QColor TextoJanela = QApplication::palette().color(QPalette::WindowText);
+        const QColor Cinza(128, 128, 128);
+        // O título é dado pela altura da célula (29) e conferido à parte.
+        QTest::newRow("lblSubtitulo")
+            << "login"
+            << "lblSubtitulo" << 11 << false << false << QColor(112, 112, 112) << QRect(59, 137, 330, 22);
+        QTest::newRow("lblEmail") << "login"
+                                  << "lblEmail" << 13 << true << false << QColor(51, 51, 51) << QRect();
+        QTest::newRow("edEmail") << "login"
+                                 << "edEmail" << 13 << false << false << QColor() << QRect();
+        QTest::newRow("lblSenha") << "login"
+                                  << "lblSenha" << 13 << true << false << QColor(51, 51, 51) << QRect();
+        QTest::newRow("edSenha") << "login"
+                                 << "edSenha" << 13 << false << false << QColor() << QRect();
+        QTest::newRow("chkLembrarEmail")
+            << "login"
+            << "chkLembrarEmail" << 13 << false << false << QColor(80, 80, 80) << QRect();
+        QTest::newRow("lblEsqueciSenha")
+            << "login"
+            << "lblEsqueciSenha" << 13 << false << true << QColor(0, 153, 0) << QRect();
+        QTest::newRow("btnEntrar") << "login"
+                                   << "btnEntrar" << 12 << true << false << QColor(Qt::white) << QRect();
+        QTest::newRow("lblCadastro") << "login"
+                                     << "lblCadastro" << 13 << false << true << QColor(0, 153, 0)
+                                     << QRect(59, 411, 330, 24);
+        QTest::newRow("lblRodape") << "login"
+                                   << "lblRodape" << 9 << false << false << QColor(153, 153, 153)
+                                   << QRect(59, 451, 330, 18);
+        QTest::newRow("sobre lblNome")
+            << "sobre"
+            << "lblNome" << 21 << true << false << TextoJanela << QRect(20, 135, 400, 30);
+        QTest::newRow("sobre lblVersao")
+            << "sobre"
+            << "lblVersao" << 12 << false << false << Cinza << QRect(20, 170, 400, 20);
+        QTest::newRow("sobre lblDescricao")
+            << "sobre"
+            << "lblDescricao" << 12 << false << false << TextoJanela << QRect(35, 210, 370, 42);
+        QTest::newRow("sobre lblDesenvolvedor")
+            << "sobre"
+            << "lblDesenvolvedor" << 12 << true << false << TextoJanela << QRect(20, 270, 400, 20);
+        QTest::newRow("sobre lblSite")
+            << "sobre"
+            << "lblSite" << 12 << false << false << QColor(0, 0, 255) << QRect(20, 294, 400, 20);
+        QTest::newRow("sobre lblDireitos")
+            << "sobre"
+            << "lblDireitos" << 10 << false << false << Cinza << QRect(20, 335, 400, 16);
+    }
+    void FontesECores() {
+        QFETCH(QString, janela);
+        QFETCH(QString, controle);
+        QFETCH(int, pixels);
+        QFETCH(bool, negrito);
+        QFETCH(bool, sublinhado);
+        QFETCH(QColor, cor);
+        QFETCH(QRect, posicao);
+        std::unique_ptr<QWidget> W;
+        if (janela == "login")
+            W = std::make_unique<TfrmLogin>();
+        else
+            W = std::make_unique<TfrmSobre>();
+        auto* C = W->findChild<QWidget*>(controle);
+        QVERIFY(C);
+        const QFont Fonte = C->font();
+        // Rótulos centrados de largura fixa podem reduzir a fonte quando a face substituta é mais
+        // larga; sem corte, a fonte é a do desenho.
+        const bool Reduzivel = janela == "login" && qobject_cast<QLabel*>(C) && !posicao.isNull();
+        if (Reduzivel && Fonte.pixelSize() < pixels)
+            QVERIFY(QFontMetrics(C->font()).horizontalAdvance(qobject_cast<QLabel*>(C)->text()) <=
+                    C->width());
+        else
+            QCOMPARE(Fonte.pixelSize(), pixels);
+        QCOMPARE(Fonte.bold(), negrito);
+        QCOMPARE(Fonte.underline(), sublinhado);
+        if (cor.isValid()) {
+            const auto Papel = qobject_cast<QPushButton*>(C) ? QPalette::ButtonText : QPalette::WindowText;
+            QCOMPARE(C->palette().color(Papel), cor);
+        }
+        if (!posicao.isNull())
+            QCOMPARE(C->geometry(), posicao);
+        if (auto* Rotulo = qobject_cast<QLabel*>(C); Rotulo && janela == "sobre")
+            QCOMPARE(Rotulo->alignment(), Qt::AlignCenter);
+    }
+
+    void TituloPelaAlturaDaCelula() {
+        TfrmLogin W;
+        const QFont Fonte = W.lblTitulo->font();
+        QVERIFY(Fonte.bold());
+        // A altura dada é a da linha inteira: ela cabe nos 29 pixels, e o texto cabe na largura.
+        QVERIFY(QFontMetrics(Fonte).height() <= 29);
+        QVERIFY(Fonte.pixelSize() > 6);
+        QVERIFY(QFontMetrics(Fonte).horizontalAdvance(W.lblTitulo->text()) <= W.lblTitulo->width());
+    }
+
+    // O e-mail guardado aparece qualquer que seja "LembrarEmail"; a caixa segue só o booleano.
+    void EmailLembradoAoAbrir_data() {
+        QTest::addColumn<QByteArray>("arquivo");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("marcado");
+        QTest::newRow("sem arquivo") << QByteArray() << "" << false;
+        QTest::newRow("lembrar 1") << QByteArray("[Login]\nEmail=ana@exemplo.com\nLembrarEmail=1\n")
+                                   << "ana@exemplo.com" << true;
+        QTest::newRow("lembrar 0 ainda mostra o e-mail")
+            << QByteArray("[Login]\nEmail=ana@exemplo.com\nLembrarEmail=0\n") << "ana@exemplo.com" << false;
+        QTest::newRow("lembrar ausente")
+            << QByteArray("[Login]\nEmail=ana@exemplo.com\n") << "ana@exemplo.com" << false;
+        QTest::newRow("lembrar true é falso")
+            << QByteArray("[Login]\nEmail=ana@exemplo.com\nLembrarEmail=true\n") << "ana@exemplo.com"
+            << false;
+        QTest::newRow("marcado sem e-mail") << QByteArray("[Login]\nLembrarEmail=1\n") << "" << true;
+    }
+    void EmailLembradoAoAbrir() {
+        QFETCH(QByteArray, arquivo);
+        QFETCH(QString, email);
+        QFETCH(bool, marcado);
+        if (!arquivo.isEmpty())
+            GravarArquivo(ArquivoIni(), arquivo);
+        TfrmLogin W;
+        QCOMPARE(W.edEmail->text(), email);
+        QCOMPARE(W.chkLembrarEmail->isChecked(), marcado);
+        // Abrir não grava nada.
+        QCOMPARE(LerArquivo(ArquivoIni()), arquivo);
+        QVERIFY(Dialogos->Gravados.empty());
+    }
+
     void SemLogoNemMensagem_data() {
         QTest::addColumn<QByteArray>("conteudo");
         QTest::newRow("ausente") << QByteArray();
