@@ -54,7 +54,9 @@ bool LerLogin(long Status, const std::string& Corpo, std::string& Token, std::st
         std::string Lido;
         if (!LerComoTexto(*ItToken, Lido))
             throw TFalhaTroca{};
-        if (Lido.size() != 64) {
+        // O token vai num cabeçalho: só caracteres visíveis, para nunca quebrar a linha do pedido.
+        const bool Visivel = std::all_of(Lido.begin(), Lido.end(), [](char C) { return C > ' ' && C < 127; });
+        if (Lido.size() != 64 || !Visivel) {
             Mensagem = "Token de autenticação inválido.";
             return false;
         }
