@@ -227,6 +227,12 @@ TEST(GraficoComposicao, OrdemDeDesenhoRotulosELegenda) {
     EXPECT_EQ(Mes->Y1, 230 + 8);
     // Índice 2 em x = 65 + Rnd(715 × 2 / 11) = 65 + 130.
     EXPECT_EQ(Mes->X1, 195 - static_cast<int>(std::string("Março/2024").size()) * 6 / 2);
+    // O último rótulo também fica centrado no seu ponto (x = R = 780): um texto mais largo que 40 pixels
+    // passa da borda direita da caixa, e isso é o esperado.
+    const TPrimitiva* Ultimo = AcharTexto(G, "Dezembro/2024");
+    const int LarguraUltimo = static_cast<int>(std::string("Dezembro/2024").size()) * 6;
+    EXPECT_EQ(Ultimo->X1, 780 - LarguraUltimo / 2);
+    EXPECT_GT(Ultimo->X1 + LarguraUltimo, 800);
     const TPrimitiva* Leg = AcharTexto(G, "Não desonerado");
     EXPECT_EQ(Leg->X1, 65 + 178);
     EXPECT_EQ(Leg->Y1, 275 - 17);

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -59,6 +60,19 @@ std::string HistoricoJson() {
                 Linha, sizeof Linha,
                 R"(%s{"data": "2024-%02d-01", "preco_desonerado": %d, "preco_naodesonerado": "%d.50"})",
                 I ? "," : "", I + 1, 100 + I, 110 + I);
+        S += Linha;
+    }
+    return S + "]}";
+}
+
+// N meses seguidos com os dois preços.
+std::string HistoricoJsonN(int N) {
+    std::string S = R"({"historico": [)";
+    for (int I = 0; I < N; ++I) {
+        char Linha[120];
+        std::snprintf(Linha, sizeof Linha,
+                      R"(%s{"data": "2023-%02d-01", "preco_desonerado": 10, "preco_naodesonerado": 11})",
+                      I ? "," : "", I % 12 + 1);
         S += Linha;
     }
     return S + "]}";
@@ -435,6 +449,37 @@ private slots:
         QCOMPARE(J->lblHistorico->text(), QStringLiteral("Evolução mensal dos preços - Últimos 3 meses"));
         J->cbPeriodo->setCurrentIndex(3);
         QCOMPARE(CorposHistorico().back().value("periodo", ""), std::string("2y"));
+    }
+
+    void alturaDaGrade_data() {
+        QTest::addColumn<int>("Pontos");
+        QTest::addColumn<int>("Altura");
+        // Depois de 12 pontos (13 × 25 + 4): a lista vazia não mexe na altura; senão volta ao mínimo de 220.
+        QTest::newRow("vazio mantém") << 0 << 13 * 25 + 4;
+        QTest::newRow("3 pontos: mínimo") << 3 << 220;
+        QTest::newRow("7 pontos: 204 sobe a 220") << 7 << 220;
+        QTest::newRow("8 pontos: 9 linhas com títulos") << 8 << 9 * 25 + 4;
+    }
+
+    void alturaDaGrade() {
+        QFETCH(int, Pontos);
+        QFETCH(int, Altura);
+        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
+        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
+        Servidor->Roteirizar("/api/desktop/historico.php",
+                             TRespostaRoteirizada::Json(200, HistoricoJsonN(Pontos)));
+        auto J = Abrir();
+        J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+        QCOMPARE(J->grdHistorico->height(), 13 * 25 + 4);
+        J->cbPeriodo->setCurrentIndex(0);
+        QCOMPARE(J->Historico().size(), std::size_t(Pontos));
+        QCOMPARE(J->grdHistorico->rowCount(), std::max(Pontos, 1));
+        QCOMPARE(J->grdHistorico->height(), Altura);
+        QCOMPARE(J->grdHistorico->y(), 365);
+        if (Pontos == 0)
+            QCOMPARE(J->grdHistorico->item(0, 0)->text(), QStringLiteral("Sem dados"));
+        else
+            QCOMPARE(J->grdHistorico->item(Pontos - 1, 2)->text(), QStringLiteral("R$ 11,00"));
     }
 
     void historicoVazio() {
