@@ -58,6 +58,8 @@ QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont
     L->setGeometry(Geometria);
     L->setFont(Fonte);
     L->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Textos do serviço aparecem como chegam: um "<b>" no nome não vira HTML.
+    L->setTextFormat(Qt::PlainText);
     return L;
 }
 
@@ -88,6 +90,7 @@ QTableWidget* TfrmDetalheComposicao::CriarGradeItens(QWidget* Pai, const char* N
     G->setSelectionMode(QAbstractItemView::ContiguousSelection);
     G->setEditTriggers(QAbstractItemView::NoEditTriggers);
     G->setWordWrap(false);
+    G->setItemDelegate(new TDelegadoItens(G));
     G->viewport()->installEventFilter(this);
     return G;
 }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <string>
 
@@ -41,5 +42,25 @@ inline void DefinirCorTexto(QWidget* W, const QColor& Cor) {
 inline QColor CinzaSistema(const QWidget* W) {
     return W->palette().color(QPalette::Disabled, QPalette::WindowText);
 }
+
+// Desenho das células das grades de itens: a célula selecionada fica só com as cores de seleção do Qt
+// e a fonte da grade, sem o negrito e as cores próprias da linha.
+class TDelegadoItens : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // A opção que a grade usa para desenhar a célula (aberta para os testes).
+    void PrepararOpcao(QStyleOptionViewItem* Opcao, const QModelIndex& Indice) const {
+        initStyleOption(Opcao, Indice);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Opcao, const QModelIndex& Indice) const override {
+        QStyledItemDelegate::initStyleOption(Opcao, Indice);
+        if (!(Opcao->state & QStyle::State_Selected))
+            return;
+        if (const auto* Grade = qobject_cast<const QWidget*>(parent()))
+            Opcao->font = Grade->font();
+    }
+};
 
 } // namespace DetalheComposicao

@@ -5,6 +5,7 @@
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
 #include "ui/uDetalheComposicao.h"
+#include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uGraficoHistorico.h"
 #include "ui/uRegrasComposicao.h"
 
@@ -557,6 +558,55 @@ private slots:
         Confere(W->grdExplodida, 0, 2, CorQ(255, 255, 255), CorQ(51, 51, 51), false);
         Confere(W->grdExplodida, 1, 2, CorQ(252, 246, 240), CorQ(112, 79, 48), true);
         Confere(W->grdExplodida, 1, 6, CorQ(252, 246, 240), CorQ(69, 95, 48), true);
+    }
+
+    // Linha selecionada: só as cores de seleção do Qt e a fonte da grade, também na sub-composição e no
+    // custo parcial, que fora da seleção são negrito.
+    void selecaoFicaComAsCoresDoQt() {
+        auto W = Abrir();
+        Ativar(*W, W->tabExplodida);
+        for (QTableWidget* G : {W->grdItens, W->grdExplodida}) {
+            Ativar(*W, G == W->grdItens ? W->tabComposicao : W->tabExplodida);
+            G->selectRow(1);
+            QCoreApplication::processEvents();
+            const auto* Delegado = dynamic_cast<const DetalheComposicao::TDelegadoItens*>(G->itemDelegate());
+            QVERIFY(Delegado != nullptr);
+            const QImage Imagem = G->viewport()->grab().toImage();
+            const QList<QColor> Destaques{G->palette().color(QPalette::Active, QPalette::Highlight),
+                                          G->palette().color(QPalette::Inactive, QPalette::Highlight)};
+            for (int C : {2, 6}) {
+                for (bool Selecionada : {false, true}) {
+                    QStyleOptionViewItem Opcao;
+                    Opcao.initFrom(G);
+                    Opcao.state = QStyle::State_Enabled;
+                    if (Selecionada)
+                        Opcao.state |= QStyle::State_Selected;
+                    Delegado->PrepararOpcao(&Opcao, G->model()->index(1, C));
+                    QVERIFY2(Opcao.font.bold() != Selecionada, qPrintable(QString::number(C)));
+                }
+                // Um ponto da célula longe do texto: o fundo é o destaque, não a cor da sub-composição.
+                const QRect Celula = G->visualItemRect(G->item(1, C));
+                const QColor Fundo = Imagem.pixelColor(Celula.right() - 3, Celula.center().y());
+                QVERIFY2(Destaques.contains(Fundo), qPrintable(Fundo.name()));
+                const QRect Outra = G->visualItemRect(G->item(0, C));
+                QCOMPARE(Imagem.pixelColor(Outra.right() - 3, Outra.center().y()), CorQ(255, 255, 255));
+            }
+        }
+    }
+
+    // Textos do serviço aparecem como chegaram, sem virar HTML.
+    void textosDoServicoSaoTextoSimples() {
+        Roteiro(CaminhoComposicao, {TRespostaRoteirizada::Json(200, R"({"codigo": "<i>1</i>",
+            "nome": "<b>TUBO</b> PVC", "grupo": "<u>G</u>", "estado": "<s>SP</s>", "itens": null})")});
+        auto W = Abrir();
+        QCOMPARE(W->lblTitulo->text(), QStringLiteral("COMPOSIÇÃO SINAPI <i>1</i>"));
+        QCOMPARE(W->lblDescricao->text(), QStringLiteral("<b>TUBO</b> PVC"));
+        Roteiro(CaminhoHistorico, {TRespostaRoteirizada::Json(503, R"({"message": "<b>Fora</b>"})")});
+        Ativar(*W, W->tabHistorico);
+        QCOMPARE(W->lblHistorico->text(), QStringLiteral("<b>Fora</b>"));
+        for (QLabel* L : {W->lblTitulo, W->lblDescricao, W->lblClassificacao, W->lblPreco, W->lblDetalhes,
+                          W->lblHistorico, W->lblStatus})
+            QVERIFY2(L->textFormat() == Qt::PlainText, qPrintable(L->objectName()));
     }
 
     void larguraDasColunasSegueAJanela() {
