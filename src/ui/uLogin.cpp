@@ -219,7 +219,8 @@ bool TfrmLogin::eventFilter(QObject* Objeto, QEvent* Evento) {
 }
 
 void TfrmLogin::FormCreate() {
-    CarregarLogo(imgLogo, CaminhoLogo());
+    // Proporcional sem esticar: um logotipo pequeno fica no tamanho natural.
+    CarregarLogo(imgLogo, CaminhoLogo(), false);
     CarregarEmailLembrado();
 }
 

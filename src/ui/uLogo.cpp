@@ -11,7 +11,7 @@ QString CaminhoLogo() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("logo-tarvelindaro.png"));
 }
 
-bool CarregarLogo(QLabel* Imagem, const QString& Arquivo) {
+bool CarregarLogo(QLabel* Imagem, const QString& Arquivo, bool Ampliar) {
     QImage Original;
     if (QFileInfo(Arquivo).isFile()) {
         QImageReader Leitor(Arquivo);
@@ -25,8 +25,13 @@ bool CarregarLogo(QLabel* Imagem, const QString& Arquivo) {
     }
     // Escala feita uma vez, já na densidade da tela, para não serrilhar em monitores de alta resolução.
     const qreal Densidade = Imagem->devicePixelRatioF();
+    const QSize Area = Imagem->size();
+    const bool Cabe = Original.width() <= Area.width() && Original.height() <= Area.height();
+    // Sem ampliar, uma figura que já cabe fica no tamanho natural.
+    const QSize Alvo =
+        (Cabe && !Ampliar) ? Original.size() : Original.size().scaled(Area, Qt::KeepAspectRatio);
     QPixmap Ajustado = QPixmap::fromImage(
-        Original.scaled(Imagem->size() * Densidade, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        Original.scaled(Alvo * Densidade, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     Ajustado.setDevicePixelRatio(Densidade);
     Imagem->setAlignment(Qt::AlignCenter);
     Imagem->setPixmap(Ajustado);

@@ -8,6 +8,7 @@ class QLabel;
 // Pasta do executável seguida de "logo-tarvelindaro.png".
 QString CaminhoLogo();
 
-// Carrega o arquivo na imagem, ajustado ao tamanho dela sem distorcer, centrado e suavizado.
+// Carrega o arquivo na imagem, centrado e suavizado, sem distorcer. Uma figura maior que a área
+// sempre diminui até caber; uma menor só cresce até ela quando Ampliar é verdadeiro.
 // Arquivo ausente ou ilegível: a imagem fica oculta e o resultado é falso (sem mensagem).
-bool CarregarLogo(QLabel* Imagem, const QString& Arquivo);
+bool CarregarLogo(QLabel* Imagem, const QString& Arquivo, bool Ampliar);

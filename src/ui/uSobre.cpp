@@ -121,7 +121,7 @@ void TfrmSobre::FormCreate() {
     lblSite->setText(TextoSite(QStringLiteral(TARVELINDARO_SITE_PRODUTO)));
     lblDireitos->setText(QString::fromUtf8(LinhaDireitos));
     // Lido uma vez: um logotipo posto depois só aparece no próximo início.
-    CarregarLogo(imgLogo, CaminhoLogo());
+    CarregarLogo(imgLogo, CaminhoLogo(), true);
     lblSite->setCursor(Qt::PointingHandCursor);
 }
 

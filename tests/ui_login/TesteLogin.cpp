@@ -603,6 +603,43 @@ private slots:
         QFile::remove(Largo);
     }
 
+    // Proporcional nas duas janelas; só a Sobre estica uma figura menor que a área.
+    void LogoProporcional_data() {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QSize>("figura");
+        QTest::addColumn<QSize>("mostrado");
+        QTest::newRow("acesso, pequeno fica no tamanho natural") << "login" << QSize(40, 20) << QSize(40, 20);
+        QTest::newRow("acesso, largo diminui") << "login" << QSize(944, 96) << QSize(236, 24);
+        QTest::newRow("acesso, alto diminui") << "login" << QSize(100, 200) << QSize(24, 48);
+        QTest::newRow("Sobre, pequeno cresce") << "sobre" << QSize(40, 20) << QSize(100, 50);
+        QTest::newRow("Sobre, alto diminui") << "sobre" << QSize(60, 400) << QSize(15, 100);
+    }
+    void LogoProporcional() {
+        QFETCH(QString, janela);
+        QFETCH(QSize, figura);
+        QFETCH(QSize, mostrado);
+        const QString Arquivo = QDir::temp().filePath(QStringLiteral("logo-proporcional-teste.png"));
+        QImage Imagem(figura, QImage::Format_ARGB32);
+        Imagem.fill(Qt::darkGreen);
+        QVERIFY(Imagem.save(Arquivo));
+        CarregarAlvoLogo(true, Arquivo);
+        QFile::remove(Arquivo);
+        std::unique_ptr<QWidget> W;
+        QLabel* Logo = nullptr;
+        if (janela == "login") {
+            auto* Acesso = new TfrmLogin;
+            W.reset(Acesso);
+            Logo = Acesso->imgLogo;
+        } else {
+            auto* Sobre = new TfrmSobre;
+            W.reset(Sobre);
+            Logo = Sobre->imgLogo;
+        }
+        QVERIFY(!Logo->isHidden());
+        QCOMPARE(Logo->pixmap().deviceIndependentSize().toSize(), mostrado);
+        QCOMPARE(Logo->alignment(), Qt::AlignCenter);
+    }
+
     // Fechar a janela de acesso encerra o início: nenhuma outra janela, nada enviado ao serviço.
     void InicioComAcessoFechado() {
         Servidor->Roteirizar(CaminhoLogin, Sucesso());
