@@ -44,6 +44,8 @@ QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int Pon
                    const QColor& Cor) {
     auto* L = new QLabel(Texto, Pai);
     L->setObjectName(QLatin1String(Nome));
+    // Códigos, nomes e mensagens vêm do serviço: um "<b>" tem de aparecer como chegou, não virar HTML.
+    L->setTextFormat(Qt::PlainText);
     L->setFont(Fonte(Pontos, Negrito));
     if (Cor.isValid())
         DefinirCorTexto(L, Cor);

@@ -253,6 +253,33 @@ private slots:
         QCOMPARE(K->lblPreco->text(), QStringLiteral("Preço Desonerado: R$ 0,00"));
     }
 
+    // Textos do serviço aparecem como chegaram, sem virar HTML.
+    void textosDoServicoSaoTextoSimples() {
+        Servidor->Roteirizar("/api/desktop/insumos.php",
+                             TRespostaRoteirizada::Json(200, R"({"estado": "<s>SP</s>", "dados": [{
+                                 "codigo": "<i>1</i>", "tipo": "<b>T</b>", "origem_preco": "<u>C</u>",
+                                 "variacao_preco_percentual_desonerado": 1,
+                                 "data_referencia_anterior": "<b>ontem</b>"}]})"));
+        Servidor->Roteirizar("/api/desktop/historico.php",
+                             TRespostaRoteirizada::Json(503, R"({"message": "<b>Fora</b>"})"));
+        auto J = Abrir();
+        QCOMPARE(J->lblTitulo->text(), QStringLiteral("INSUMO SINAPI <i>1</i>"));
+        QVERIFY(J->lblClassificacao->text().startsWith(QStringLiteral("TIPO: <b>T</b>    |")));
+        J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+        QCOMPARE(J->lblHistorico->text(), QStringLiteral("<b>Fora</b>"));
+        for (QLabel* L : {J->lblTitulo, J->lblClassificacao, J->lblPreco, J->lblVariacaoMensal, J->lblOrigem,
+                          J->lblHistorico, J->lblVariacaoPeriodo, J->lblStatus, J->lblImagem})
+            QVERIFY2(L->textFormat() == Qt::PlainText, qPrintable(L->objectName()));
+
+        // A mensagem de falha do serviço vai para o rodapé também como texto simples.
+        Servidor->LimparRoteiros();
+        Servidor->Roteirizar("/api/desktop/insumos.php",
+                             TRespostaRoteirizada::Json(500, R"({"message": "<b>Manutenção</b>"})"));
+        auto K = Abrir();
+        QCOMPARE(K->lblStatus->text(), QStringLiteral("<b>Manutenção</b>"));
+        QVERIFY(K->lblStatus->textFormat() == Qt::PlainText);
+    }
+
     void falhas_data() {
         QTest::addColumn<int>("Status");
         QTest::addColumn<QString>("Corpo");
