@@ -78,4 +78,8 @@ Conta de demonstração:
 
 FIM
 
+# Sem idioma definido (C/POSIX), os separadores regionais sairiam com ponto: o programa é para o Brasil.
+case "${LC_ALL:-${LANG:-}}" in
+  "" | C | C.* | POSIX) unset LC_ALL; export LANG=pt_BR.UTF-8 ;;
+esac
 "$CONSTRUCAO_PROGRAMA/bin/TarvelindaroConsulta"

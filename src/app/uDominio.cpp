@@ -170,7 +170,10 @@ std::string FormatarNumero(double Valor, int Decimais, std::string_view Separado
         return "-";
     // Um negativo que arredonda para zero não leva sinal: "-0,00" só confunde.
     const bool ComSinal = std::signbit(Valor) && !SoZeros(Digitos);
-    return (ComSinal ? "-" : "") + AplicarSeparadores(Digitos, SeparadorMilhar, SeparadorDecimal);
+    // append em vez de "+" com literal: o GCC 12 acusa um falso -Wrestrict nessa forma em -O2.
+    std::string Texto = ComSinal ? "-" : "";
+    Texto.append(AplicarSeparadores(Digitos, SeparadorMilhar, SeparadorDecimal));
+    return Texto;
 }
 
 std::string FormatarMoeda(double Valor) {
@@ -186,7 +189,9 @@ std::string FormatarVariacao(double Valor) {
     // O zero usa a seção sem sinal, também quando só o arredondamento chega a zero.
     if (Digitos.empty() || SoZeros(Digitos))
         return "0,00";
-    return (std::signbit(Valor) ? "-" : "+") + AplicarSeparadores(Digitos, "", ",");
+    std::string Texto = std::signbit(Valor) ? "-" : "+";
+    Texto.append(AplicarSeparadores(Digitos, "", ","));
+    return Texto;
 }
 
 int64_t ArredondarPar(double Valor) {

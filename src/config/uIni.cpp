@@ -157,7 +157,9 @@ void TArquivoIni::Gravar(std::string_view Secao, std::string_view Chave, std::st
     if (!Faixa) {
         if (!FLinhas.empty() && !EhLinhaEmBranco(FLinhas.back()))
             FLinhas.emplace_back();
-        FLinhas.push_back("[" + std::string(Secao) + "]");
+        std::string Cabecalho = "[";
+        Cabecalho.append(Secao).append("]");
+        FLinhas.push_back(std::move(Cabecalho));
         FLinhas.push_back(std::string(Chave) + "=" + Limpo);
         return;
     }

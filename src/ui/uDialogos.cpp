@@ -1,16 +1,18 @@
 #include "ui/uDialogos.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
 
 namespace {
 
+// O nome do produto como título padrão (o nome do executável não tem o espaço).
+const QString TituloPadrao = QStringLiteral("Tarvelindaro Consulta");
+
 class TDialogosPadrao final : public IDialogos {
 public:
     void Mensagem(QWidget* Pai, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) override {
-        const QString Cabecalho = Titulo.isEmpty() ? QApplication::applicationName() : Titulo;
+        const QString Cabecalho = Titulo.isEmpty() ? TituloPadrao : Titulo;
         switch (Tipo) {
         case TTipoMensagem::Erro:
             QMessageBox::critical(Pai, Cabecalho, Texto, QMessageBox::Ok);
@@ -24,7 +26,7 @@ public:
         }
     }
     bool Confirmar(QWidget* Pai, const QString& Texto, bool Aviso) override {
-        const QString Cabecalho = QApplication::applicationName();
+        const QString Cabecalho = TituloPadrao;
         const auto Botoes = QMessageBox::Yes | QMessageBox::No;
         const auto Resposta = Aviso ? QMessageBox::warning(Pai, Cabecalho, Texto, Botoes, QMessageBox::No)
                                     : QMessageBox::question(Pai, Cabecalho, Texto, Botoes, QMessageBox::No);
