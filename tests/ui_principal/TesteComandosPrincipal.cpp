@@ -1,6 +1,7 @@
 // Comandos da janela principal com as janelas reais: detalhes, preferências e "Sobre".
 #include "Apoio.h"
 
+#include "cache/uCacheLocal.h"
 #include "ui/uConfiguracoes.h"
 #include "ui/uDetalheInsumo.h"
 #include "ui/uPrincipal.h"
@@ -284,6 +285,56 @@ private slots:
                  QStringLiteral("Atualizando consulta para o novo estado..."));
         QCOMPARE(D->Textos(), QStringList({"Falhou"}));
         QCOMPARE(W.ConsultaComposicoes().UF, std::string("RJ"));
+    }
+
+    void regimeEReferenciaSalvosRodamCadaConsultaUmaVez_data() {
+        QTest::addColumn<int>("Regime");     // posição na janela de preferências
+        QTest::addColumn<int>("Referencia"); // 0 "Automática", 1 e 2 os meses
+        QTest::addColumn<QString>("DataRef");
+        QTest::addColumn<QStringList>("PrecosInsumos");
+        QTest::addColumn<QStringList>("MaoObra");
+        QTest::newRow("só o regime") << 2 << 0 << "2024-03-01" << QStringList({"R$ 2.010,00", "R$ 3.234,50"})
+                                     << QStringList({"-", "-"});
+        QTest::newRow("só a referência") << 0 << 2 << "2024-02-01" << QStringList({"R$ 10,00", "R$ 1.234,50"})
+                                         << QStringList({"41,50", "41,50"});
+        QTest::newRow("os dois") << 1 << 2 << "2024-02-01" << QStringList({"R$ 1.010,00", "R$ 2.234,50"})
+                                 << QStringList({"43,25", "43,25"});
+    }
+    void regimeEReferenciaSalvosRodamCadaConsultaUmaVez() {
+        QFETCH(int, Regime);
+        QFETCH(int, Referencia);
+        QFETCH(QString, DataRef);
+        TfrmPrincipal W;
+        PrepararDuasConsultas(W);
+        // Cache vazio: cada vez que uma consulta roda vira um pedido ao serviço.
+        std::string Mensagem;
+        QVERIFY(LimparCache(Mensagem));
+        TFechadorModal Fechador([Regime, Referencia](QWidget* J) {
+            auto* P = qobject_cast<TfrmConfiguracoes*>(J);
+            QVERIFY(P);
+            P->cbRegime->setCurrentIndex(Regime);
+            P->cbReferencia->setCurrentIndex(Referencia);
+            QTest::mouseClick(P->btnSalvar, Qt::LeftButton);
+        });
+        QTest::mouseClick(W.btnConfiguracoes, Qt::LeftButton);
+        QCOMPARE(W.cbRegime->currentIndex(), Regime);
+        QCOMPARE(W.DataReferenciaSelecionada(), DataRef.toStdString());
+        // As listas mudam sem acionar os manipuladores: cada consulta roda uma vez, da página 1
+        // (o manipulador do regime pediria antes o mês antigo; o da referência, a página sem data).
+        for (const auto& Caminho : {CaminhoInsumos, CaminhoComposicoes}) {
+            const auto Enviados = Corpos(Caminho);
+            QCOMPARE(Enviados.size(), std::size_t(1));
+            for (const auto& Corpo : Enviados) {
+                QCOMPARE(Corpo.value("pagina", 0), 1);
+                QCOMPARE(Corpo.value("estado", "?"), std::string("SP"));
+                QCOMPARE(Corpo.value("regime", "?"), std::string("TODOS"));
+                QCOMPARE(QString::fromStdString(Corpo.value("data_ref", "?")), DataRef);
+            }
+        }
+        QCOMPARE(W.ConsultaInsumos().Texto, std::string("cimento"));
+        QTEST(TextosColuna(W.grdInsumos, 4), "PrecosInsumos");
+        QTEST(TextosColuna(W.grdComposicoes, 5), "MaoObra");
+        QVERIFY(!W.AplicandoConfiguracoes());
     }
 
     void cancelarNaoMudaNada_data() {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -662,6 +663,58 @@ private slots:
         const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
         QVERIFY(!Artefatos.isEmpty());
         QVERIFY(W.grab().save(QDir(Artefatos).filePath("principal.png")));
+    }
+
+    // As cores lidas da grade desenhada: a primeira linha de dados conta como linha 1 (ímpar, branca),
+    // porque a linha 0 é a de títulos.
+    void coresDaGradeDesenhada() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        const TJson Linhas =
+            TJson::array({LinhaInsumo("00370", "Cimento", 1234.5), LinhaInsumo("00371", "Areia", 80),
+                          LinhaInsumo("00372", "Brita", 95)});
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 3, Linhas)));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        PesquisarInsumos(W, "cimento");
+        QTableWidget* G = W.grdInsumos;
+        QCOMPARE(G->rowCount(), 3);
+        G->clearSelection();
+
+        // Fundo: ponto vazio perto da borda direita da célula "Unidade".
+        const auto Fundo = [G](const QImage& Imagem, int Linha) {
+            return QColor(Imagem.pixel(G->columnViewportPosition(2) + G->columnWidth(2) - 5,
+                                       G->rowViewportPosition(Linha) + 4));
+        };
+        // Texto: algum ponto da célula com exatamente a cor pedida (os traços cheios da letra).
+        const auto TemCor = [G](const QImage& Imagem, int Linha, int Coluna, const QColor& Cor) {
+            const QRect Celula(G->columnViewportPosition(Coluna), G->rowViewportPosition(Linha),
+                               G->columnWidth(Coluna), G->rowHeight(Linha));
+            for (int Y = Celula.top(); Y <= Celula.bottom(); ++Y)
+                for (int X = Celula.left(); X <= Celula.right(); ++X)
+                    if (QColor(Imagem.pixel(X, Y)) == Cor)
+                        return true;
+            return false;
+        };
+        QImage Imagem = G->viewport()->grab().toImage();
+        QCOMPARE(Fundo(Imagem, 0), QColor(255, 255, 255));
+        QCOMPARE(Fundo(Imagem, 1), QColor(251, 249, 247));
+        QCOMPARE(Fundo(Imagem, 2), QColor(255, 255, 255));
+        QVERIFY(TemCor(Imagem, 1, 1, QColor(51, 51, 51)));
+        QVERIFY(TemCor(Imagem, 1, 4, QColor(69, 95, 48)));
+        QVERIFY(TemCor(Imagem, 1, 5, QColor(119, 119, 119)));
+        QVERIFY(!TemCor(Imagem, 1, 4, QColor(51, 51, 51)));
+
+        const QImage Titulos = G->horizontalHeader()->viewport()->grab().toImage();
+        QCOMPARE(QColor(Titulos.pixel(G->columnViewportPosition(2) + G->columnWidth(2) - 5, 4)),
+                 QColor(243, 238, 233));
+
+        // Linha selecionada: ficam as cores de seleção do estilo.
+        G->selectRow(1);
+        Imagem = G->viewport()->grab().toImage();
+        QVERIFY(Fundo(Imagem, 1) != QColor(251, 249, 247));
+        QVERIFY(Fundo(Imagem, 1) != QColor(255, 255, 255));
+        QCOMPARE(Fundo(Imagem, 2), QColor(255, 255, 255));
     }
 
     void redimensionarSoMexeNaDescricao() {
