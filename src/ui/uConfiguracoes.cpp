@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/uDialogos.h"
+#include "ui/uLeituraConfiguracoes.h"
 #include "ui/uRegrasConfiguracoes.h"
 
 #include <QCheckBox>
@@ -145,7 +146,7 @@ void TfrmConfiguracoes::CarregarReferencias() {
 }
 
 void TfrmConfiguracoes::CarregarValores() {
-    FConfig = CarregarConfiguracoes();
+    FConfig = CarregarConfiguracoesNaJanela(this);
     cbEstado->setCurrentIndex(PosicaoEstadoConfiguracoes(FConfig.Estado));
     cbResultados->setCurrentIndex(PosicaoDosResultados(FConfig.ResultadosPorPagina));
     cbRegime->setCurrentIndex(PosicaoDoRegime(FConfig.Regime));

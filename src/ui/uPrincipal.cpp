@@ -4,6 +4,7 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/uDialogos.h"
+#include "ui/uLeituraConfiguracoes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -317,7 +318,7 @@ void TfrmPrincipal::FormCreate() {
     FConsultaComposicoes = ConsultaPagina{};
 
     // 2 e 3. Preferências e cache; o programa segue mesmo sem cache.
-    FConfig = CarregarConfiguracoes();
+    FConfig = CarregarConfiguracoesNaJanela(this);
     std::string MensagemCache;
     FCacheDisponivel = InicializarCache(MensagemCache);
     if (!FCacheDisponivel)
@@ -524,7 +525,7 @@ void TfrmPrincipal::GridPrepareCanvas(QTableWidget* Grade, int Coluna, int Linha
 
 void TfrmPrincipal::FormCloseQuery(bool& PodeFechar) {
     // Lidas de novo: a confirmação mudada nas preferências vale já no próximo fechamento.
-    const TConfiguracoes Atuais = CarregarConfiguracoes();
+    const TConfiguracoes Atuais = CarregarConfiguracoesNaJanela(this);
     PodeFechar = !Atuais.ConfirmarAoSair ||
                  Perguntar(this, QStringLiteral("Deseja realmente sair do Tarvelindaro Consulta?"));
 }

@@ -4,6 +4,7 @@
 #include "ui/uConfiguracoes.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheInsumo.h"
+#include "ui/uLeituraConfiguracoes.h"
 #include "ui/uSobre.h"
 
 #include <QComboBox>
@@ -72,7 +73,7 @@ void TfrmPrincipal::btnConfiguracoesClick() {
     const bool ComposicoesDefinida = FConsultaComposicoes.Definida;
     const int32_t LimiteAnterior = FConfig.ResultadosPorPagina;
 
-    FConfig = CarregarConfiguracoes();
+    FConfig = CarregarConfiguracoesNaJanela(this);
     {
         // Os manipuladores de mudança das listas ficam quietos enquanto as preferências entram.
         FAplicandoConfiguracoes = true;

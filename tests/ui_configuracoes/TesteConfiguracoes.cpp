@@ -509,6 +509,20 @@ private slots:
         QVERIFY(fs::is_regular_file(Pasta));
     }
 
+    void ArquivoIlegivelAbreComOsPadroes() {
+        // Uma pasta no lugar do arquivo: ele existe e não se lê. A janela abre com os padrões e avisa.
+        fs::remove_all(Arquivo());
+        fs::create_directories(Arquivo());
+        TfrmConfiguracoes J(nullptr);
+        QCOMPARE(Dialogos->Gravados.size(), std::size_t(1));
+        QVERIFY(Dialogos->Gravados[0].TipoMensagem == TTipoMensagem::Erro);
+        QVERIFY(!Dialogos->Gravados[0].Texto.isEmpty());
+        QCOMPARE(J.cbResultados->currentIndex(), 0);
+        QCOMPARE(J.cbEstado->currentIndex(), 0);
+        QVERIFY(J.chkCarregarDados->isChecked());
+        fs::remove_all(Arquivo());
+    }
+
     void FalhaDoServicoDeixaSoAutomatica_data() {
         QTest::addColumn<int>("Status");
         QTest::addColumn<QString>("Corpo");

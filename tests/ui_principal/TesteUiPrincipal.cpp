@@ -214,6 +214,24 @@ private slots:
         QCOMPARE(W.grdInsumos->rowCount(), 2);
     }
 
+    void preferenciasIlegiveisNaoDerrubamAJanela() {
+        // Uma pasta no lugar do arquivo de preferências: ele existe e não se lê. A janela avisa, segue
+        // com os padrões (carga de insumos do "BR" no início) e fecha sem pedir confirmação.
+        QDir().mkpath(QString::fromStdString(ArquivoConfiguracoes()));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 2, DuasLinhasInsumo())));
+        {
+            TfrmPrincipal W;
+            QVERIFY(!D->Gravados.empty());
+            QVERIFY(D->Gravados[0].TipoMensagem == TTipoMensagem::Erro);
+            QCOMPARE(W.Config().Estado, std::string("BR"));
+            QCOMPARE(W.grdInsumos->rowCount(), 2);
+            bool PodeFechar = false;
+            W.FormCloseQuery(PodeFechar);
+            QVERIFY(PodeFechar);
+        }
+        QDir(QString::fromStdString(ArquivoConfiguracoes())).removeRecursively();
+    }
+
     // ---- Pesquisa e cache ----
 
     void pesquisaDepoisMesmaDoCache() {

@@ -1,0 +1,16 @@
+#include "ui/uLeituraConfiguracoes.h"
+
+#include "ui/uDialogos.h"
+
+#include <exception>
+
+TConfiguracoes CarregarConfiguracoesNaJanela(QWidget* Pai) {
+    try {
+        return CarregarConfiguracoes();
+    } catch (const std::exception& Erro) {
+        MostrarErro(Pai, QString(), QString::fromUtf8(Erro.what()));
+    } catch (...) {
+        MostrarErro(Pai, QString(), QStringLiteral("Não foi possível ler as preferências."));
+    }
+    return TConfiguracoes{};
+}

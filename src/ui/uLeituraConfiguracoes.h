@@ -1,0 +1,10 @@
+#pragma once
+// Leitura das preferências por uma janela: um arquivo que existe mas não se lê não pode derrubar o
+// programa (uma exceção dentro de um evento do Qt encerra o processo).
+
+#include "config/uConfiguracoes.h"
+
+class QWidget;
+
+// CarregarConfiguracoes; numa falha de leitura mostra o erro numa caixa e devolve os padrões.
+TConfiguracoes CarregarConfiguracoesNaJanela(QWidget* Pai);
