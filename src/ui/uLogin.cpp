@@ -222,6 +222,9 @@ void TfrmLogin::FormCreate() {
     // Proporcional sem esticar: um logotipo pequeno fica no tamanho natural.
     CarregarLogo(imgLogo, CaminhoLogo(), false);
     CarregarEmailLembrado();
+    // Com o e-mail já lembrado, o que falta digitar é a senha.
+    if (!edEmail->text().isEmpty())
+        edSenha->setFocus();
 }
 
 void TfrmLogin::CarregarEmailLembrado() {

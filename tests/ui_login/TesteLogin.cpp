@@ -279,6 +279,10 @@ private slots:
         TfrmLogin W;
         QCOMPARE(W.edEmail->text(), email);
         QCOMPARE(W.chkLembrarEmail->isChecked(), marcado);
+        // Com e-mail lembrado o cursor já espera a senha; sem ele, o e-mail.
+        W.show();
+        QVERIFY(QTest::qWaitForWindowActive(&W));
+        QCOMPARE(W.focusWidget(), email.isEmpty() ? static_cast<QWidget*>(W.edEmail) : W.edSenha);
         // Abrir não grava nada.
         QCOMPARE(LerArquivo(ArquivoIni()), arquivo);
         QVERIFY(Dialogos->Gravados.empty());
