@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <map>
+#include <utility>
+
 namespace {
 
 QFont FonteGrafico(int TamanhoPt) {
@@ -26,8 +29,13 @@ TGraficoHistorico::TGraficoHistorico(TVarianteGrafico Variante, const std::vecto
 std::vector<TPrimitiva> TGraficoHistorico::Primitivas() const {
     static const std::vector<THistoricoPreco> Vazia;
     const QLocale Local;
-    const TLarguraTexto Largura = [this](const std::string& Texto, int TamanhoPt) {
-        return QFontMetrics(FonteGrafico(TamanhoPt), this).horizontalAdvance(QString::fromStdString(Texto));
+    // Uma medida por tamanho de fonte: montar QFontMetrics a cada texto dominava o tempo da pintura.
+    std::map<int, QFontMetrics> Medidas;
+    const TLarguraTexto Largura = [this, &Medidas](const std::string& Texto, int TamanhoPt) {
+        auto It = Medidas.find(TamanhoPt);
+        if (It == Medidas.end())
+            It = Medidas.emplace(TamanhoPt, QFontMetrics(FonteGrafico(TamanhoPt), this)).first;
+        return It->second.horizontalAdvance(QString::fromStdString(Texto));
     };
     return CalcularGrafico(FPontos ? *FPontos : Vazia, width(), height(), FVariante, Largura,
                            Local.groupSeparator().toStdString(), Local.decimalPoint().toStdString());
@@ -39,6 +47,7 @@ void TGraficoHistorico::paintEvent(QPaintEvent*) {
 
     QPainter P(this);
     P.setRenderHint(QPainter::Antialiasing, true);
+    std::map<int, std::pair<QFont, QFontMetrics>> Fontes;
     for (const TPrimitiva& Prim : Primitivas()) {
         switch (Prim.Tipo) {
         case TTipoPrimitiva::PreencherRetangulo:
@@ -54,9 +63,14 @@ void TGraficoHistorico::paintEvent(QPaintEvent*) {
             P.drawEllipse(QRect(Prim.X1, Prim.Y1, Prim.X2 - Prim.X1, Prim.Y2 - Prim.Y1));
             break;
         case TTipoPrimitiva::Texto: {
-            const QFont F = FonteGrafico(Prim.TamanhoFonte);
+            auto It = Fontes.find(Prim.TamanhoFonte);
+            if (It == Fontes.end()) {
+                QFont Nova = FonteGrafico(Prim.TamanhoFonte);
+                It = Fontes.emplace(Prim.TamanhoFonte, std::make_pair(Nova, QFontMetrics(Nova, this))).first;
+            }
+            const QFont& F = It->second.first;
+            const QFontMetrics& M = It->second.second;
             const QString Texto = QString::fromStdString(Prim.Texto);
-            const QFontMetrics M(F, this);
             const QRect Caixa(Prim.X1, Prim.Y1, M.horizontalAdvance(Texto), M.height());
             // Fundo opaco: o pincel em uso pinta atrás do texto, como na tela de desenho.
             if (!Prim.FundoTransparente)
