@@ -18,7 +18,8 @@ mkdir -p "$saida"
 export QT_QPA_PLATFORM=offscreen
 for b in bench_cache bench_https bench_janelas_pagina bench_janelas_inicio bench_janelas_grafico; do
   echo "== $b"
-  "build/bench/bench/$b" --benchmark_format=console --benchmark_out_format=json --benchmark_out="$saida/$b.json"
+  "build/bench/bench/$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=console --benchmark_out_format=json --benchmark_out="$saida/$b.json"
 done
 
 python3 scripts/relatorio-bench.py "$saida" > build/bench/relatorio-bench.md

@@ -5,11 +5,22 @@ import pathlib
 import sys
 
 pasta = pathlib.Path(sys.argv[1])
+def limpar(nome):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/iterations:10", "/iterations:3"):
+        nome = nome.replace(sufixo, "")
+    return nome
+
+
+# Com repetições, vale a mediana de cada medida (a máquina tem ruído de uma execução para outra).
 medidas = {}
 for arquivo in sorted(pasta.glob("*.json")):
     for b in json.loads(arquivo.read_text()).get("benchmarks", []):
-        if b.get("run_type", "iteration") == "iteration":
-            medidas[b["name"].split("/manual_time")[0].split("/min_time")[0].replace("/iterations:10", "").replace("/iterations:3", "")] = b
+        nome = limpar(b.get("run_name", b["name"]))
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medidas[nome] = b
+        elif nome not in medidas:
+            medidas[nome] = b
 
 
 def tempo(nome):
@@ -30,6 +41,7 @@ def linha(titulo, nome, piso, meta):
 
 
 print("# Relatório dos benchmarks\n")
+print("Mediana de 5 repetições de cada medida; piso medido na mesma execução.\n")
 print("| Medida | Figura | Piso | Razão | Meta |")
 print("|---|---|---|---|---|")
 for n in (20, 50, 100):
