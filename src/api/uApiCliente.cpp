@@ -91,6 +91,24 @@ bool Consultar(const TOperacao& Op, const TJson& Pedido, TJson& Json, std::strin
     return Consultar(Op, Pedido, Json, Mensagem, [](const TJson&, std::string&) { return true; });
 }
 
+// Moldura comum das operações: saídas zeradas, checagens e pedido montados por Montar (que devolve falso
+// com a mensagem da checagem), a troca; qualquer exceção vira o texto de conexão da operação.
+template <typename FMontar>
+bool Operacao(const TOperacao& Op, TJson& Json, std::string& Mensagem, FMontar Montar) {
+    Json = nullptr;
+    Mensagem.clear();
+    try {
+        TJson Pedido = TJson::object();
+        if (!Montar(Pedido, Mensagem))
+            return false;
+        return Consultar(Op, Pedido, Json, Mensagem);
+    } catch (...) {
+        Json = nullptr;
+        Mensagem = Op.Conexao;
+        return false;
+    }
+}
+
 void LimitarPagina(int32_t& Pagina, int32_t& Limite) {
     if (Pagina < 1)
         Pagina = 1;
@@ -176,15 +194,12 @@ bool ObterReferencias(TJson& Json, std::string& Mensagem) {
 bool ConsultarInsumos(const std::string& Termo, const std::string& Estado, const std::string& Regime,
                       const std::string& DataRef, int32_t Pagina, int32_t Limite, TJson& Json,
                       std::string& Mensagem, bool Detalhe) {
-    Json = nullptr;
-    Mensagem.clear();
-    try {
+    return Operacao(OpInsumos, Json, Mensagem, [&](TJson& Pedido, std::string&) {
         const std::string Texto = Aparar(Termo);
         LimitarPagina(Pagina, Limite);
         // O código do insumo vai como texto, do jeito que foi digitado: zeros à esquerda contam.
         int32_t Numero = 0;
         const bool EhCodigo = ComecaComDigito(Texto) && LerInteiro32(Texto, Numero);
-        TJson Pedido = TJson::object();
         Pedido[EhCodigo ? "codigo" : "nome"] = Texto;
         Pedido["estado"] = Estado;
         Pedido["pagina"] = Pagina;
@@ -192,23 +207,16 @@ bool ConsultarInsumos(const std::string& Termo, const std::string& Estado, const
         Pedido["regime"] = Regime;
         Pedido["detail"] = Detalhe;
         Pedido["data_ref"] = DataRef;
-        return Consultar(OpInsumos, Pedido, Json, Mensagem);
-    } catch (...) {
-        Json = nullptr;
-        Mensagem = OpInsumos.Conexao;
-        return false;
-    }
+        return true;
+    });
 }
 
 bool ConsultarComposicoes(const std::string& Termo, const std::string& Estado, const std::string& Regime,
                           const std::string& DataRef, int32_t Pagina, int32_t Limite, TJson& Json,
                           std::string& Mensagem) {
-    Json = nullptr;
-    Mensagem.clear();
-    try {
+    return Operacao(OpComposicoes, Json, Mensagem, [&](TJson& Pedido, std::string&) {
         const std::string Texto = Aparar(Termo);
         LimitarPagina(Pagina, Limite);
-        TJson Pedido = TJson::object();
         // Já o código da composição vai como número.
         if (!Texto.empty()) {
             int32_t Numero = 0;
@@ -222,12 +230,8 @@ bool ConsultarComposicoes(const std::string& Termo, const std::string& Estado, c
         Pedido["limite"] = Limite;
         Pedido["regime"] = Regime;
         Pedido["data_ref"] = DataRef;
-        return Consultar(OpComposicoes, Pedido, Json, Mensagem);
-    } catch (...) {
-        Json = nullptr;
-        Mensagem = OpComposicoes.Conexao;
-        return false;
-    }
+        return true;
+    });
 }
 
 bool ConsultarInsumo(const std::string& Codigo, const std::string& Estado, const std::string& DataRef,
@@ -239,36 +243,27 @@ bool ConsultarInsumo(const std::string& Codigo, const std::string& Estado, const
 
 bool ConsultarComposicao(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
                          const std::string& DataRef, TJson& Json, std::string& Mensagem) {
-    Json = nullptr;
-    Mensagem.clear();
-    try {
+    return Operacao(OpComposicao, Json, Mensagem, [&](TJson& Pedido, std::string& Msg) {
         const std::string Cod = Aparar(Codigo);
         if (Cod.empty()) {
-            Mensagem = "Código da composição não informado.";
+            Msg = "Código da composição não informado.";
             return false;
         }
-        TJson Pedido = TJson::object();
         Pedido["codigo"] = Cod;
         Pedido["estado"] = Estado;
         Pedido["regime"] = Regime;
         Pedido["data_ref"] = DataRef;
-        return Consultar(OpComposicao, Pedido, Json, Mensagem);
-    } catch (...) {
-        Json = nullptr;
-        Mensagem = OpComposicao.Conexao;
-        return false;
-    }
+        return true;
+    });
 }
 
 bool ConsultarComposicaoExplodida(const std::string& Codigo, const std::string& Estado,
                                   const std::string& Regime, const std::string& DataRef, TJson& Json,
                                   std::string& Mensagem) {
-    Json = nullptr;
-    Mensagem.clear();
-    try {
+    return Operacao(OpExplodida, Json, Mensagem, [&](TJson& Pedido, std::string& Msg) {
         const std::string Cod = Aparar(Codigo);
         if (Cod.empty()) {
-            Mensagem = "Código da composição não informado.";
+            Msg = "Código da composição não informado.";
             return false;
         }
         std::string RegimeNormalizado;
@@ -277,53 +272,41 @@ bool ConsultarComposicaoExplodida(const std::string& Codigo, const std::string& 
         else if (IgualSemCaixa(Regime, RegimeDesonerado))
             RegimeNormalizado = RegimeDesonerado;
         else {
-            Mensagem = "Regime de preços inválido para a composição explodida.";
+            Msg = "Regime de preços inválido para a composição explodida.";
             return false;
         }
-        TJson Pedido = TJson::object();
         Pedido["codigo"] = Cod;
         Pedido["estado"] = Estado;
         Pedido["regime"] = RegimeNormalizado;
         Pedido["data_ref"] = DataRef;
-        return Consultar(OpExplodida, Pedido, Json, Mensagem);
-    } catch (...) {
-        Json = nullptr;
-        Mensagem = OpExplodida.Conexao;
-        return false;
-    }
+        return true;
+    });
 }
 
 bool ConsultarHistorico(const std::string& Codigo, const std::string& Estado, const std::string& Tipo,
                         const std::string& Periodo, TJson& Json, std::string& Mensagem) {
-    Json = nullptr;
-    Mensagem.clear();
-    try {
+    return Operacao(OpHistorico, Json, Mensagem, [&](TJson& Pedido, std::string& Msg) {
         const std::string Cod = Aparar(Codigo);
         if (Cod.empty()) {
-            Mensagem = "Código do insumo não informado.";
+            Msg = "Código do insumo não informado.";
             return false;
         }
         if (!IgualSemCaixa(Tipo, "insumo") && !IgualSemCaixa(Tipo, "composicao")) {
-            Mensagem = "Tipo de item inválido.";
+            Msg = "Tipo de item inválido.";
             return false;
         }
         static const char* const Periodos[] = {"1m", "2m", "3m", "6m", "1y", "2y"};
         if (std::none_of(std::begin(Periodos), std::end(Periodos),
                          [&](const char* P) { return Periodo == P; })) {
-            Mensagem = "Período de consulta inválido.";
+            Msg = "Período de consulta inválido.";
             return false;
         }
-        TJson Pedido = TJson::object();
         Pedido["codigo"] = Cod;
         Pedido["estado"] = Estado;
         Pedido["item"] = MinusculasAscii(Tipo);
         Pedido["periodo"] = Periodo;
-        return Consultar(OpHistorico, Pedido, Json, Mensagem);
-    } catch (...) {
-        Json = nullptr;
-        Mensagem = OpHistorico.Conexao;
-        return false;
-    }
+        return true;
+    });
 }
 
 // ---- Imagem do insumo ----
