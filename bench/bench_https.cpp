@@ -1,8 +1,8 @@
 // Uma ConsultarInsumos contra um servidor HTTPS local (conexão e handshake novos a cada chamada)
 // contra o piso: um POST cru de libcurl com o mesmo corpo ao mesmo servidor.
 
-#include "api/uApiCliente.h"
 #include "ServidorTeste.h"
+#include "api/uApiCliente.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -39,7 +39,8 @@ void BM_ConsultarInsumos(benchmark::State& Estado) {
     for (auto _ : Estado) {
         TJson Json;
         std::string Mensagem;
-        const bool Ok = ConsultarInsumos("cimento", "SP", "TODOS", "2026-11-01", 1, 20, Json, Mensagem, false);
+        const bool Ok =
+            ConsultarInsumos("cimento", "SP", "TODOS", "2026-11-01", 1, 20, Json, Mensagem, false);
         if (!Ok)
             Estado.SkipWithError(Mensagem.c_str());
         benchmark::DoNotOptimize(Json);

@@ -43,8 +43,12 @@ void Pintar(benchmark::State& Estado, TVarianteGrafico Variante) {
     }
 }
 
-void BM_GraficoInsumo(benchmark::State& Estado) { Pintar(Estado, TVarianteGrafico::Insumo); }
-void BM_GraficoComposicao(benchmark::State& Estado) { Pintar(Estado, TVarianteGrafico::Composicao); }
+void BM_GraficoInsumo(benchmark::State& Estado) {
+    Pintar(Estado, TVarianteGrafico::Insumo);
+}
+void BM_GraficoComposicao(benchmark::State& Estado) {
+    Pintar(Estado, TVarianteGrafico::Composicao);
+}
 
 void BM_PisoPintura(benchmark::State& Estado) {
     QImage Imagem(800, 275, QImage::Format_ARGB32_Premultiplied);

@@ -2,12 +2,12 @@
 // segurando duas páginas de 100 linhas; cada um contra um programa Qt Widgets mínimo que mostra um
 // diálogo (bench_minimo_qt). Cada medida é um processo novo.
 
+#include "DialogosRoteirizados.h"
 #include "api/uApiCliente.h"
 #include "config/uConfiguracoes.h"
 #include "ui/uInicio.h"
 #include "ui/uLogin.h"
 #include "ui/uPrincipal.h"
-#include "DialogosRoteirizados.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -94,9 +94,12 @@ struct TServicoDemo {
         posix_spawn_file_actions_addopen(&Acoes, 2, "/dev/null", O_WRONLY, 0);
         const std::string Caminho = SERVICO_DEMO;
         const std::string EstadoTexto = Estado.string();
-        std::vector<char*> Argv = {const_cast<char*>(Caminho.c_str()), const_cast<char*>("--porta"),
-                                   const_cast<char*>("0"), const_cast<char*>("--estado"),
-                                   const_cast<char*>(EstadoTexto.c_str()), nullptr};
+        std::vector<char*> Argv = {const_cast<char*>(Caminho.c_str()),
+                                   const_cast<char*>("--porta"),
+                                   const_cast<char*>("0"),
+                                   const_cast<char*>("--estado"),
+                                   const_cast<char*>(EstadoTexto.c_str()),
+                                   nullptr};
         posix_spawn(&Pid, Argv[0], &Acoes, nullptr, Argv.data(), environ);
         posix_spawn_file_actions_destroy(&Acoes);
         close(Tubo[1]);
@@ -144,7 +147,8 @@ int FilhoLogin(int argc, char** argv) {
 
 int FilhoPrincipal(int argc, char** argv) {
     namespace fs = std::filesystem;
-    const fs::path Pasta = fs::temp_directory_path() / ("tarvelindaro-bench-inicio-" + std::to_string(getpid()));
+    const fs::path Pasta =
+        fs::temp_directory_path() / ("tarvelindaro-bench-inicio-" + std::to_string(getpid()));
     setenv("XDG_CONFIG_HOME", Pasta.c_str(), 1);
     QApplication Aplicacao(argc, argv);
     DefinirEnderecoServicoParaTestes(std::getenv("TARVELINDARO_BENCH_ENDERECO"));

@@ -3,13 +3,13 @@
 // preenchimento da grade. Piso: um SELECT cru do SQLite da mesma linha, uma análise crua e um
 // preenchimento cru da grade com os mesmos textos.
 
+#include "DialogosRoteirizados.h"
+#include "ServidorTeste.h"
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "config/uConfiguracoes.h"
 #include "ui/uPrincipal.h"
 #include "ui/uRegrasPrincipal.h"
-#include "ServidorTeste.h"
-#include "DialogosRoteirizados.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -62,8 +62,9 @@ struct TAmbiente {
         Sessao.Token = std::string(64, 'a');
         Sessao.Email = "bench@tarvelindaro.com.br";
         TDialogosRoteirizados::Instalar();
-        Servidor->Roteirizar("/api/desktop/referencias.php",
-                             TRespostaRoteirizada::Json(200, R"({"success":true,"referencias":["2026-11-01"]})"));
+        Servidor->Roteirizar(
+            "/api/desktop/referencias.php",
+            TRespostaRoteirizada::Json(200, R"({"success":true,"referencias":["2026-11-01"]})"));
     }
 
     // Uma janela por tamanho de página, com a página 1 de "cimento" já guardada no cache.
@@ -74,7 +75,8 @@ struct TAmbiente {
             Config.ResultadosPorPagina = Linhas;
             Config.CarregarInsumosAoIniciar = false;
             SalvarConfiguracoes(Config);
-            Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, PaginaJson(Linhas)));
+            Servidor->Roteirizar("/api/desktop/insumos.php",
+                                 TRespostaRoteirizada::Json(200, PaginaJson(Linhas)));
             J = std::make_unique<TfrmPrincipal>();
             J->edPesquisa->setText(QStringLiteral("cimento"));
             J->btnPesquisarClick();
@@ -160,8 +162,8 @@ void BM_PisoPagina(benchmark::State& Estado) {
     sqlite3* Banco = nullptr;
     sqlite3_open_v2(ArquivoCache().c_str(), &Banco, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* Sel = nullptr;
-    sqlite3_prepare_v2(Banco, "SELECT resposta FROM consultas_cache WHERE tipo = ?1 AND chave = ?2 LIMIT 1", -1,
-                       &Sel, nullptr);
+    sqlite3_prepare_v2(Banco, "SELECT resposta FROM consultas_cache WHERE tipo = ?1 AND chave = ?2 LIMIT 1",
+                       -1, &Sel, nullptr);
     QTableWidget Grade(0, 6);
     for (auto _ : Estado) {
         sqlite3_bind_text(Sel, 1, "INSUMO", -1, SQLITE_STATIC);

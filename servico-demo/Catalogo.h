@@ -21,12 +21,12 @@ struct TPrecos {
 };
 
 struct TInsumo {
-    std::string Codigo;  // texto de 5 dígitos: zeros à esquerda fazem parte do código
+    std::string Codigo; // texto de 5 dígitos: zeros à esquerda fazem parte do código
     std::string Nome;
     std::string Unidade;
     TTipoInsumo Tipo = TTipoInsumo::Material;
     std::string Familia;
-    std::string DescricaoDetalhada;  // vazia em alguns, de propósito
+    std::string DescricaoDetalhada; // vazia em alguns, de propósito
     bool Representativo = false;
     bool TemImagem = false;
     std::string NomeNormalizado;
@@ -40,7 +40,7 @@ struct TInsumo {
 
 struct TItemComposicao {
     bool EhComposicao = false;
-    std::size_t Indice = 0;  // em Insumos() ou em Composicoes()
+    std::size_t Indice = 0; // em Insumos() ou em Composicoes()
     double Quantidade = 0;
 };
 
@@ -57,8 +57,8 @@ struct TComposicao {
 };
 
 struct TParcelaMaoObra {
-    double Desonerado = 0;     // percentual do preço desonerado que é mão de obra
-    double NaoDesonerado = 0;  // idem, não desonerado
+    double Desonerado = 0;    // percentual do preço desonerado que é mão de obra
+    double NaoDesonerado = 0; // idem, não desonerado
 };
 
 // Texto de um tipo de insumo como o serviço o mostra ("MATERIAL", "MÃO DE OBRA", ...).
@@ -103,5 +103,5 @@ private:
     std::vector<std::string> FMeses;
     std::vector<TInsumo> FInsumos;
     std::vector<TComposicao> FComposicoes;
-    std::map<std::string, std::size_t, std::less<>> FPorChave;  // "família|variante" -> insumo
+    std::map<std::string, std::size_t, std::less<>> FPorChave; // "família|variante" -> insumo
 };

@@ -74,15 +74,16 @@ TX509 NovoCertificado(EVP_PKEY* Chave, const char* Nome, long SegundosValidade) 
     X509_gmtime_adj(X509_getm_notAfter(C.get()), SegundosValidade);
     X509_set_pubkey(C.get(), Chave);
     X509_NAME* N = X509_get_subject_name(C.get());
-    X509_NAME_add_entry_by_txt(N, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Tarvelindaro (demonstração)"),
-                               -1, -1, 0);
-    X509_NAME_add_entry_by_txt(N, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(Nome), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(N, "O", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>("Tarvelindaro (demonstração)"), -1, -1,
+                               0);
+    X509_NAME_add_entry_by_txt(N, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(Nome), -1, -1,
+                               0);
     return C;
 }
 
 // Grava por arquivo temporário e troca de nome: nunca fica um PEM pela metade.
-template <class Escrever>
-void GravarPem(const fs::path& Destino, mode_t Permissao, Escrever&& Escreve) {
+template <class Escrever> void GravarPem(const fs::path& Destino, mode_t Permissao, Escrever&& Escreve) {
     fs::path Temporario = Destino;
     Temporario += ".tmp";
     ::unlink(Temporario.c_str());
@@ -106,9 +107,8 @@ void GravarPem(const fs::path& Destino, mode_t Permissao, Escrever&& Escreve) {
 }
 
 void GravarChave(const fs::path& Destino, EVP_PKEY* Chave) {
-    GravarPem(Destino, 0600, [&](FILE* F) {
-        return PEM_write_PrivateKey(F, Chave, nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    GravarPem(Destino, 0600,
+              [&](FILE* F) { return PEM_write_PrivateKey(F, Chave, nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 void GravarCertificado(const fs::path& Destino, X509* C) {
@@ -138,10 +138,11 @@ TX509 LerCertificado(const fs::path& Arquivo) {
 // Ainda vale por pelo menos um dia?
 bool Vigente(X509* C) {
     std::time_t Amanha = std::time(nullptr) + 86400;
-    return X509_cmp_time(X509_get0_notAfter(C), &Amanha) > 0 && X509_cmp_current_time(X509_get0_notBefore(C)) < 0;
+    return X509_cmp_time(X509_get0_notAfter(C), &Amanha) > 0 &&
+           X509_cmp_current_time(X509_get0_notBefore(C)) < 0;
 }
 
-}  // namespace
+} // namespace
 
 bool PrepararCertificados(const std::string& Pasta, TCertificados& Certificados, std::string& Erro) {
     try {
@@ -157,9 +158,11 @@ bool PrepararCertificados(const std::string& Pasta, TCertificados& Certificados,
         TX509 CertCa = LerCertificado(Ca);
         TChave ChaveCa = LerChave(CaChave);
         bool NovaCa = false;
-        if (!CertCa || !ChaveCa || X509_check_private_key(CertCa.get(), ChaveCa.get()) != 1 || !Vigente(CertCa.get())) {
+        if (!CertCa || !ChaveCa || X509_check_private_key(CertCa.get(), ChaveCa.get()) != 1 ||
+            !Vigente(CertCa.get())) {
             ChaveCa = NovaChave();
-            CertCa = NovoCertificado(ChaveCa.get(), "Tarvelindaro Demonstração - Autoridade Certificadora", 10L * 365 * 86400);
+            CertCa = NovoCertificado(ChaveCa.get(), "Tarvelindaro Demonstração - Autoridade Certificadora",
+                                     10L * 365 * 86400);
             X509_set_issuer_name(CertCa.get(), X509_get_subject_name(CertCa.get()));
             Extensao(CertCa.get(), CertCa.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
             Extensao(CertCa.get(), CertCa.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -175,7 +178,8 @@ bool PrepararCertificados(const std::string& Pasta, TCertificados& Certificados,
         TX509 CertServ = LerCertificado(Servidor);
         TChave ChaveServ = LerChave(ServidorChave);
         TChave PublicaCa(X509_get_pubkey(CertCa.get()));
-        bool Reaproveita = !NovaCa && CertServ && ChaveServ && X509_check_private_key(CertServ.get(), ChaveServ.get()) == 1 &&
+        bool Reaproveita = !NovaCa && CertServ && ChaveServ &&
+                           X509_check_private_key(CertServ.get(), ChaveServ.get()) == 1 &&
                            X509_verify(CertServ.get(), PublicaCa.get()) == 1 && Vigente(CertServ.get()) &&
                            X509_check_ip_asc(CertServ.get(), "127.0.0.1", 0) == 1 &&
                            X509_check_host(CertServ.get(), "localhost", 0, 0, nullptr) == 1;
@@ -185,7 +189,8 @@ bool PrepararCertificados(const std::string& Pasta, TCertificados& Certificados,
             CertServ = NovoCertificado(ChaveServ.get(), "localhost", 2L * 365 * 86400);
             X509_set_issuer_name(CertServ.get(), X509_get_subject_name(CertCa.get()));
             Extensao(CertServ.get(), CertCa.get(), NID_basic_constraints, "critical,CA:FALSE");
-            Extensao(CertServ.get(), CertCa.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment");
+            Extensao(CertServ.get(), CertCa.get(), NID_key_usage,
+                     "critical,digitalSignature,keyEncipherment");
             Extensao(CertServ.get(), CertCa.get(), NID_ext_key_usage, "serverAuth");
             Extensao(CertServ.get(), CertCa.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
             Extensao(CertServ.get(), CertCa.get(), NID_subject_key_identifier, "hash");
@@ -197,7 +202,8 @@ bool PrepararCertificados(const std::string& Pasta, TCertificados& Certificados,
         }
         // Chaves reaproveitadas também ficam só para o dono, mesmo que alguém tenha mudado a permissão.
         fs::permissions(CaChave, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-        fs::permissions(ServidorChave, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        fs::permissions(ServidorChave, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
         Certificados.ArquivoCA = Ca.string();
         Certificados.ArquivoCertificado = Servidor.string();
         Certificados.ArquivoChave = ServidorChave.string();

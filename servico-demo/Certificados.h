@@ -5,9 +5,9 @@
 #include <string>
 
 struct TCertificados {
-    std::string ArquivoCA;           // caminho absoluto de ca.pem
-    std::string ArquivoCertificado;  // servidor.pem
-    std::string ArquivoChave;        // servidor-chave.pem
+    std::string ArquivoCA;          // caminho absoluto de ca.pem
+    std::string ArquivoCertificado; // servidor.pem
+    std::string ArquivoChave;       // servidor-chave.pem
 };
 
 // Verdadeiro com os caminhos prontos; falso com o motivo em Erro.

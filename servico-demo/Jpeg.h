@@ -8,7 +8,7 @@
 struct TImagemRgb {
     int Largura = 0;
     int Altura = 0;
-    std::vector<uint8_t> Pixels;  // R, G, B por pixel, linha a linha
+    std::vector<uint8_t> Pixels; // R, G, B por pixel, linha a linha
 };
 
 // Qualidade de 1 a 100, como nas tabelas de quantização do padrão.

@@ -28,7 +28,9 @@ struct TErroRequisicao {
     std::string Mensagem;
 };
 
-[[noreturn]] void Recusar(int Status, std::string Mensagem) { throw TErroRequisicao{Status, std::move(Mensagem)}; }
+[[noreturn]] void Recusar(int Status, std::string Mensagem) {
+    throw TErroRequisicao{Status, std::move(Mensagem)};
+}
 
 std::string Resumo(std::string_view Texto) {
     unsigned char Md[EVP_MAX_MD_SIZE];
@@ -113,7 +115,7 @@ std::size_t LerUF(const TJson& O) {
 std::size_t LerMes(const TJson& O, const TCatalogo& C) {
     std::string Data = Aparar(Texto(O, "data_ref"));
     if (Data.empty())
-        return C.Meses().size() - 1;  // vazio: o mês mais novo
+        return C.Meses().size() - 1; // vazio: o mês mais novo
     // Aceita também "aaaa-mm-01 00:00:00": só os dez primeiros caracteres contam.
     auto P = C.PosicaoMes(std::string_view(Data).substr(0, 10));
     if (!P) {
@@ -138,15 +140,20 @@ TRegime LerRegime(const TJson& O) {
         return TRegime::SemEncargos;
     if (R == "TODOS")
         return TRegime::Todos;
-    Recusar(400, "Regime inválido: \"" + Texto(O, "regime") + "\". Use DESONERADO, NAO_DESONERADO, SEM_ENCARGOS ou TODOS.");
+    Recusar(400, "Regime inválido: \"" + Texto(O, "regime") +
+                     "\". Use DESONERADO, NAO_DESONERADO, SEM_ENCARGOS ou TODOS.");
 }
 
 const char* TextoRegime(TRegime R) {
     switch (R) {
-        case TRegime::Desonerado: return "DESONERADO";
-        case TRegime::NaoDesonerado: return "NAO_DESONERADO";
-        case TRegime::SemEncargos: return "SEM_ENCARGOS";
-        case TRegime::Todos: return "TODOS";
+    case TRegime::Desonerado:
+        return "DESONERADO";
+    case TRegime::NaoDesonerado:
+        return "NAO_DESONERADO";
+    case TRegime::SemEncargos:
+        return "SEM_ENCARGOS";
+    case TRegime::Todos:
+        return "TODOS";
     }
     return "TODOS";
 }
@@ -196,7 +203,8 @@ TPagina Paginar(const TJson& O, std::size_t Total) {
     P.Pagina = std::max<int64_t>(1, Inteiro(O, "pagina"));
     int64_t L = Inteiro(O, "limite");
     P.Limite = L < 1 ? 20 : std::min<int64_t>(L, 100);
-    P.TotalPaginas = static_cast<int64_t>((Total + static_cast<std::size_t>(P.Limite) - 1) / static_cast<std::size_t>(P.Limite));
+    P.TotalPaginas = static_cast<int64_t>((Total + static_cast<std::size_t>(P.Limite) - 1) /
+                                          static_cast<std::size_t>(P.Limite));
     if (P.Pagina <= P.TotalPaginas) {
         P.Inicio = static_cast<std::size_t>((P.Pagina - 1) * P.Limite);
         P.Fim = std::min(Total, P.Inicio + static_cast<std::size_t>(P.Limite));
@@ -204,7 +212,8 @@ TPagina Paginar(const TJson& O, std::size_t Total) {
     return P;
 }
 
-TJson EnvelopePagina(const TPagina& P, std::size_t Total, const std::string& UF, const std::string& Mes, TRegime R) {
+TJson EnvelopePagina(const TPagina& P, std::size_t Total, const std::string& UF, const std::string& Mes,
+                     TRegime R) {
     TJson J;
     J["success"] = true;
     J["estado"] = UF;
@@ -222,7 +231,8 @@ TJson EnvelopePagina(const TPagina& P, std::size_t Total, const std::string& UF,
 
 class TRotas {
 public:
-    TRotas(const TCatalogo& C, TSessoes& S, const TConfiguracaoServico& Cfg) : FCat(C), FSessoes(S), FCfg(Cfg) {}
+    TRotas(const TCatalogo& C, TSessoes& S, const TConfiguracaoServico& Cfg)
+        : FCat(C), FSessoes(S), FCfg(Cfg) {}
 
     TJson Login(const TJson& O, int& Status) const {
         std::string Email = Texto(O, "email"), Senha = Texto(O, "senha"), Versao = Texto(O, "versao");
@@ -231,8 +241,10 @@ public:
             Status = 403;
             return {{"success", false},
                     {"message", "Esta versão do Tarvelindaro Consulta (" + Versao +
-                                    ") não é mais aceita. Baixe e instale a versão " + FCfg.VersaoMinima + " ou mais nova."},
-                    {"download_url", "https://" + FCfg.Endereco + ":" + std::to_string(FCfg.Porta) + "/download.php"}};
+                                    ") não é mais aceita. Baixe e instale a versão " + FCfg.VersaoMinima +
+                                    " ou mais nova."},
+                    {"download_url",
+                     "https://" + FCfg.Endereco + ":" + std::to_string(FCfg.Porta) + "/download.php"}};
         }
         // Resumos de tamanho fixo: a comparação em tempo constante não revela nem o tamanho da senha.
         bool EmailOk = Minusculas(Aparar(Email)) == Minusculas(FCfg.Email);
@@ -289,7 +301,8 @@ public:
             if (auto C = FCat.ComposicaoPorCodigo(LerCodigoComposicao(O)))
                 Achados.push_back(*C);
         } else {
-            const std::string Busca = O.contains("nome") ? NormalizarBusca(Aparar(Texto(O, "nome"))) : std::string();
+            const std::string Busca =
+                O.contains("nome") ? NormalizarBusca(Aparar(Texto(O, "nome"))) : std::string();
             for (std::size_t C = 0; C < FCat.Composicoes().size(); ++C)
                 if (FCat.Composicoes()[C].NomeNormalizado.find(Busca) != std::string::npos)
                     Achados.push_back(C);
@@ -339,9 +352,12 @@ public:
         const std::size_t Uf = LerUF(O), Mes = LerMes(O, FCat);
         const TRegime Regime = LerRegime(O);
         if (Regime == TRegime::Todos)
-            Recusar(400, "A composição explodida pede um regime só: DESONERADO, NAO_DESONERADO ou SEM_ENCARGOS.");
+            Recusar(400,
+                    "A composição explodida pede um regime só: DESONERADO, NAO_DESONERADO ou SEM_ENCARGOS.");
         auto Preco = [&](const TPrecos& P) {
-            return Regime == TRegime::Desonerado ? P.Desonerado : Regime == TRegime::NaoDesonerado ? P.NaoDesonerado : P.SemEncargos;
+            return Regime == TRegime::Desonerado      ? P.Desonerado
+                   : Regime == TRegime::NaoDesonerado ? P.NaoDesonerado
+                                                      : P.SemEncargos;
         };
         const TComposicao& Comp = FCat.Composicoes()[C];
         TJson Lista = TJson::array();
@@ -374,8 +390,8 @@ public:
         const std::size_t Uf = LerUF(O);
         const std::string Item = Minusculas(Aparar(Texto(O, "item")));
         const std::string Periodo = Texto(O, "periodo");
-        static const std::map<std::string, std::size_t, std::less<>> Meses = {{"1m", 1}, {"2m", 2}, {"3m", 3},
-                                                                              {"6m", 6}, {"1y", 12}, {"2y", 24}};
+        static const std::map<std::string, std::size_t, std::less<>> Meses = {
+            {"1m", 1}, {"2m", 2}, {"3m", 3}, {"6m", 6}, {"1y", 12}, {"2y", 24}};
         auto Quantos = Meses.find(Periodo);
         if (Item != "insumo" && Item != "composicao")
             Recusar(400, "Tipo de item inválido: use \"insumo\" ou \"composicao\".");
@@ -402,15 +418,16 @@ public:
         const std::size_t Total = FCat.Meses().size();
         const std::size_t N = std::min(Quantos->second, Total);
         TJson Pontos = TJson::array();
-        for (std::size_t Mes = Total - N; Mes < Total; ++Mes) {  // do mais antigo ao mais novo
+        for (std::size_t Mes = Total - N; Mes < Total; ++Mes) { // do mais antigo ao mais novo
             TPrecos P = PrecoNoMes(Mes);
             Pontos.push_back({{"data", FCat.Meses()[Mes]},
                               {"preco_desonerado", ComoTexto(P.Desonerado)},
                               {"preco_naodesonerado", ComoTexto(P.NaoDesonerado)},
                               {"preco_semencargos", ComoTexto(P.SemEncargos)}});
         }
-        return {{"success", true}, {"codigo", Codigo},       {"item", Item},
-                {"estado", TCatalogo::UFs()[Uf]}, {"periodo", Periodo}, {"historico", std::move(Pontos)}};
+        return {{"success", true},    {"codigo", Codigo},
+                {"item", Item},       {"estado", TCatalogo::UFs()[Uf]},
+                {"periodo", Periodo}, {"historico", std::move(Pontos)}};
     }
 
     // Nula quando o insumo não existe ou não tem foto.
@@ -422,7 +439,9 @@ public:
         auto It = FImagens.find(*I);
         if (It == FImagens.end()) {
             const TInsumo& Ins = FCat.Insumos()[*I];
-            It = FImagens.emplace(*I, CodificarJpeg(DesenharFotoInsumo(Ins.Semente, static_cast<int>(Ins.Tipo)))).first;
+            It = FImagens
+                     .emplace(*I, CodificarJpeg(DesenharFotoInsumo(Ins.Semente, static_cast<int>(Ins.Tipo))))
+                     .first;
         }
         return &It->second;
     }
@@ -436,10 +455,14 @@ private:
         return *C;
     }
 
-    TJson LinhaInsumo(std::size_t Indice, std::size_t Uf, std::size_t Mes, TRegime Regime, bool Detalhe) const {
+    TJson LinhaInsumo(std::size_t Indice, std::size_t Uf, std::size_t Mes, TRegime Regime,
+                      bool Detalhe) const {
         const TInsumo& I = FCat.Insumos()[Indice];
         const TPrecos P = FCat.PrecoInsumo(Indice, Uf, Mes);
-        TJson L = {{"codigo", I.Codigo}, {"nome", I.Nome}, {"unidade", I.Unidade}, {"tipo", TextoTipoInsumo(I.Tipo)}};
+        TJson L = {{"codigo", I.Codigo},
+                   {"nome", I.Nome},
+                   {"unidade", I.Unidade},
+                   {"tipo", TextoTipoInsumo(I.Tipo)}};
         PorRegime(L, Regime, P);
         L["data_referencia"] = FCat.Meses()[Mes];
         if (!Detalhe)
@@ -456,7 +479,8 @@ private:
         } else {
             const TPrecos A = FCat.PrecoInsumo(Indice, Uf, Mes - 1);
             L["variacao_preco_percentual_desonerado"] = Centavos((P.Desonerado / A.Desonerado - 1.0) * 100.0);
-            L["variacao_preco_percentual_naodesonerado"] = Centavos((P.NaoDesonerado / A.NaoDesonerado - 1.0) * 100.0);
+            L["variacao_preco_percentual_naodesonerado"] =
+                Centavos((P.NaoDesonerado / A.NaoDesonerado - 1.0) * 100.0);
             L["data_referencia_anterior"] = FCat.Meses()[Mes - 1];
         }
         return L;
@@ -476,7 +500,7 @@ private:
 
     TJson CabecalhoComposicao(std::size_t C, std::size_t Uf, std::size_t Mes, TRegime Regime) const {
         const TComposicao& Comp = FCat.Composicoes()[C];
-        TJson L = {{"codigo", Comp.Codigo}, {"nome", Comp.Nome},   {"descricao", Comp.Nome},
+        TJson L = {{"codigo", Comp.Codigo},   {"nome", Comp.Nome},   {"descricao", Comp.Nome},
                    {"unidade", Comp.Unidade}, {"grupo", Comp.Grupo}, {"classe", Comp.Classe}};
         PorRegime(L, Regime, FCat.PrecoComposicao(C, Uf, Mes));
         MaoObraPorRegime(L, Regime, FCat.MaoObraComposicao(C, Uf, Mes));
@@ -493,7 +517,8 @@ private:
 
 void ResponderJson(httplib::Response& Res, int Status, const TJson& J) {
     Res.status = Status;
-    Res.set_content(J.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json; charset=utf-8");
+    Res.set_content(J.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
 }
 
 void ResponderMensagem(httplib::Response& Res, int Status, const std::string& Mensagem) {
@@ -502,11 +527,11 @@ void ResponderMensagem(httplib::Response& Res, int Status, const std::string& Me
 
 std::string PaginaHtml(const std::string& Titulo, const std::string& Texto) {
     return "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\"><title>" + Titulo +
-           "</title></head>\n<body style=\"font-family: sans-serif; margin: 3em\"><h1>" + Titulo + "</h1><p>" + Texto +
-           "</p></body></html>\n";
+           "</title></head>\n<body style=\"font-family: sans-serif; margin: 3em\"><h1>" + Titulo +
+           "</h1><p>" + Texto + "</p></body></html>\n";
 }
 
-}  // namespace
+} // namespace
 
 // ---- Sessões ----
 
@@ -575,37 +600,41 @@ void RegistrarRotas(httplib::Server& Servidor, const TCatalogo& Catalogo, TSesso
     auto Rotas = std::make_shared<TRotas>(Catalogo, Sessoes, Config);
 
     // Toda rota da API passa por aqui: nenhuma exceção sai do manipulador.
-    auto Api = [&Servidor, &Sessoes](const char* Caminho, bool Autorizada, std::function<TJson(const TJson&, int&)> Fazer) {
-        Servidor.Post(Caminho, [Autorizada, Fazer, &Sessoes](const httplib::Request& Req, httplib::Response& Res) {
-            try {
-                if (Autorizada) {
-                    const std::string Cab = Req.get_header_value("Authorization");
-                    if (Cab.empty())
-                        Recusar(401, "Token de acesso não informado. Faça login novamente.");
-                    const bool Bearer = Cab.size() > 7 && Minusculas(Cab.substr(0, 7)) == "bearer ";
-                    if (!Bearer || !Sessoes.Valido(Aparar(Cab.substr(7))))
-                        Recusar(401, "Sessão inválida ou expirada. Faça login novamente.");
+    auto Api = [&Servidor, &Sessoes](const char* Caminho, bool Autorizada,
+                                     std::function<TJson(const TJson&, int&)> Fazer) {
+        Servidor.Post(
+            Caminho, [Autorizada, Fazer, &Sessoes](const httplib::Request& Req, httplib::Response& Res) {
+                try {
+                    if (Autorizada) {
+                        const std::string Cab = Req.get_header_value("Authorization");
+                        if (Cab.empty())
+                            Recusar(401, "Token de acesso não informado. Faça login novamente.");
+                        const bool Bearer = Cab.size() > 7 && Minusculas(Cab.substr(0, 7)) == "bearer ";
+                        if (!Bearer || !Sessoes.Valido(Aparar(Cab.substr(7))))
+                            Recusar(401, "Sessão inválida ou expirada. Faça login novamente.");
+                    }
+                    const TJson Corpo = LerCorpo(Req);
+                    int Status = 200;
+                    TJson Resposta = Fazer(Corpo, Status);
+                    ResponderJson(Res, Status, Resposta);
+                } catch (const TErroRequisicao& E) {
+                    ResponderMensagem(Res, E.Status, E.Mensagem);
+                } catch (const std::exception&) {
+                    ResponderMensagem(Res, 500, "Erro interno do serviço.");
                 }
-                const TJson Corpo = LerCorpo(Req);
-                int Status = 200;
-                TJson Resposta = Fazer(Corpo, Status);
-                ResponderJson(Res, Status, Resposta);
-            } catch (const TErroRequisicao& E) {
-                ResponderMensagem(Res, E.Status, E.Mensagem);
-            } catch (const std::exception&) {
-                ResponderMensagem(Res, 500, "Erro interno do serviço.");
-            }
-        });
+            });
     };
-    auto Simples = [](auto Metodo) {
-        return [Metodo](const TJson& O, int&) { return Metodo(O); };
-    };
+    auto Simples = [](auto Metodo) { return [Metodo](const TJson& O, int&) { return Metodo(O); }; };
     Api("/api/desktop/login.php", false, [Rotas](const TJson& O, int& S) { return Rotas->Login(O, S); });
-    Api("/api/desktop/referencias.php", true, Simples([Rotas](const TJson& O) { return Rotas->Referencias(O); }));
+    Api("/api/desktop/referencias.php", true,
+        Simples([Rotas](const TJson& O) { return Rotas->Referencias(O); }));
     Api("/api/desktop/insumos.php", true, Simples([Rotas](const TJson& O) { return Rotas->Insumos(O); }));
-    Api("/api/desktop/composicoes.php", true, Simples([Rotas](const TJson& O) { return Rotas->Composicoes(O); }));
-    Api("/api/desktop/composicao.php", true, Simples([Rotas](const TJson& O) { return Rotas->Composicao(O); }));
-    Api("/api/desktop/composicao_explode.php", true, Simples([Rotas](const TJson& O) { return Rotas->Explodida(O); }));
+    Api("/api/desktop/composicoes.php", true,
+        Simples([Rotas](const TJson& O) { return Rotas->Composicoes(O); }));
+    Api("/api/desktop/composicao.php", true,
+        Simples([Rotas](const TJson& O) { return Rotas->Composicao(O); }));
+    Api("/api/desktop/composicao_explode.php", true,
+        Simples([Rotas](const TJson& O) { return Rotas->Explodida(O); }));
     Api("/api/desktop/historico.php", true, Simples([Rotas](const TJson& O) { return Rotas->Historico(O); }));
 
     Servidor.Get(R"(/img/([^/]*)\.jpg)", [Rotas](const httplib::Request& Req, httplib::Response& Res) {
@@ -621,10 +650,15 @@ void RegistrarRotas(httplib::Server& Servidor, const TCatalogo& Catalogo, TSesso
 
     // Páginas que a janela de login e o aviso de versão abrem no navegador.
     const std::map<std::string, std::pair<std::string, std::string>> Paginas = {
-        {"/", {"Tarvelindaro Consulta - serviço de demonstração", "Este é o serviço local de demonstração, com um catálogo inventado."}},
-        {"/esqueci_senha.php", {"Recuperação de senha", "No serviço de demonstração a senha é a configurada ao iniciá-lo."}},
-        {"/novaconta.php", {"Nova conta", "O serviço de demonstração tem uma única conta, configurada ao iniciá-lo."}},
-        {"/download.php", {"Download", "Aqui ficaria o instalador da versão mais nova do Tarvelindaro Consulta."}},
+        {"/",
+         {"Tarvelindaro Consulta - serviço de demonstração",
+          "Este é o serviço local de demonstração, com um catálogo inventado."}},
+        {"/esqueci_senha.php",
+         {"Recuperação de senha", "No serviço de demonstração a senha é a configurada ao iniciá-lo."}},
+        {"/novaconta.php",
+         {"Nova conta", "O serviço de demonstração tem uma única conta, configurada ao iniciá-lo."}},
+        {"/download.php",
+         {"Download", "Aqui ficaria o instalador da versão mais nova do Tarvelindaro Consulta."}},
     };
     for (const auto& [Caminho, Pagina] : Paginas) {
         std::string Html = PaginaHtml(Pagina.first, Pagina.second);
@@ -652,22 +686,25 @@ void RegistrarRotas(httplib::Server& Servidor, const TCatalogo& Catalogo, TSesso
     });
 
     // Respostas de erro da própria biblioteca (rota inexistente, corpo grande demais) também em JSON.
-    Servidor.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& Res) {
-        if (!Res.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        std::string Mensagem = Res.status == 404   ? "Endereço não encontrado."
-                               : Res.status == 413 ? "Corpo da requisição grande demais."
-                               : Res.status == 400 ? "Requisição inválida."
-                                                   : "Erro " + std::to_string(Res.status) + ".";
-        ResponderMensagem(Res, Res.status, Mensagem);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    // Um registro por requisição na saída de erro: método, caminho, status e tempo; nunca corpo nem cabeçalhos.
+    Servidor.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& Res) {
+            if (!Res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            std::string Mensagem = Res.status == 404   ? "Endereço não encontrado."
+                                   : Res.status == 413 ? "Corpo da requisição grande demais."
+                                   : Res.status == 400 ? "Requisição inválida."
+                                                       : "Erro " + std::to_string(Res.status) + ".";
+            ResponderMensagem(Res, Res.status, Mensagem);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    // Um registro por requisição na saída de erro: método, caminho, status e tempo; nunca corpo nem
+    // cabeçalhos.
     Servidor.set_logger([](const httplib::Request& Req, const httplib::Response& Res) {
         auto Agora = std::chrono::steady_clock::now();
-        long long Ms = InicioRequisicao.time_since_epoch().count() == 0
-                           ? 0
-                           : std::chrono::duration_cast<std::chrono::milliseconds>(Agora - InicioRequisicao).count();
+        long long Ms =
+            InicioRequisicao.time_since_epoch().count() == 0
+                ? 0
+                : std::chrono::duration_cast<std::chrono::milliseconds>(Agora - InicioRequisicao).count();
         InicioRequisicao = {};
         static std::mutex Trava;
         std::lock_guard<std::mutex> G(Trava);

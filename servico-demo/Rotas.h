@@ -16,7 +16,7 @@ struct TConfiguracaoServico {
     std::string Senha = "demo1234";
     std::string VersaoMinima = "1.0.0";
     std::string Endereco = "127.0.0.1";
-    int Porta = 8443;  // a porta real, depois de ligar o soquete
+    int Porta = 8443; // a porta real, depois de ligar o soquete
 };
 
 // Sessões abertas pelo login. Guarda só o resumo SHA-256 de cada token, nunca o token.
@@ -28,7 +28,7 @@ public:
 private:
     mutable std::mutex FTrava;
     std::set<std::string> FResumos;
-    std::deque<std::string> FOrdem;  // para descartar as mais antigas acima do limite
+    std::deque<std::string> FOrdem; // para descartar as mais antigas acima do limite
 };
 
 // Compara versões "a.b.c" parte a parte, como números: Resultado negativo, zero ou positivo.

@@ -14,7 +14,8 @@
 namespace {
 
 const char* const Uso =
-    "Uso: servico-demo [--porta N] [--estado PASTA] [--email E] [--senha S] [--versao-minima V] [--endereco IP]\n"
+    "Uso: servico-demo [--porta N] [--estado PASTA] [--email E] [--senha S] [--versao-minima V] [--endereco "
+    "IP]\n"
     "  --porta N          porta HTTPS (padrão 8443; 0 escolhe uma porta livre)\n"
     "  --estado PASTA     pasta da autoridade certificadora e do certificado (padrão ./servico-demo-estado)\n"
     "  --email E          e-mail da conta de demonstração (padrão demo@tarvelindaro.com.br)\n"
@@ -80,7 +81,7 @@ bool LerArgumentos(int argc, char** argv, TArgumentos& A, std::string& Erro, boo
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     TArgumentos Args;
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
     else if (!Servidor.bind_to_port(Args.Servico.Endereco, Porta))
         Porta = -1;
     if (Porta <= 0) {
-        std::cerr << "servico-demo: não foi possível ouvir em " << Args.Servico.Endereco << ":" << Args.Servico.Porta << "\n";
+        std::cerr << "servico-demo: não foi possível ouvir em " << Args.Servico.Endereco << ":"
+                  << Args.Servico.Porta << "\n";
         return 1;
     }
     Args.Servico.Porta = Porta;

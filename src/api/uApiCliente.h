@@ -15,7 +15,7 @@ struct TSessao {
 extern TSessao Sessao;
 
 // Versão do programa enviada no login e no User-Agent.
-extern const char* const VersaoPrograma;  // "1.1.1"
+extern const char* const VersaoPrograma; // "1.1.1"
 
 // Endereço-base (https://host, sem barra final) em uso: o da construção, salvo troca por teste.
 std::string EnderecoServico();

@@ -89,8 +89,8 @@ bool LerLogin(long Status, const std::string& Corpo, std::string& Token, std::st
 
 } // namespace
 
-bool LerEnvelope(long Status, const std::string& Corpo, const char* Recusa, const char* Conexao, TJson& Objeto,
-                 std::string& Mensagem) {
+bool LerEnvelope(long Status, const std::string& Corpo, const char* Recusa, const char* Conexao,
+                 TJson& Objeto, std::string& Mensagem) {
     try {
         if (!Aceito(ListaA, Status))
             throw TFalhaTroca{};

@@ -1,5 +1,6 @@
 #pragma once
-// Vocabulário do domínio e regras de formatação: funções puras, sem Qt e sem depender da localidade do processo.
+// Vocabulário do domínio e regras de formatação: funções puras, sem Qt e sem depender da localidade do
+// processo.
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -38,10 +39,10 @@ int64_t ArredondarPar(double Valor);
 
 // ---- Regimes ----
 // Posição 0 "DESONERADO", 1 "NAO_DESONERADO", 2 "SEM_ENCARGOS".
-extern const char* const RegimeDesonerado;     // "DESONERADO"
-extern const char* const RegimeNaoDesonerado;  // "NAO_DESONERADO"
-extern const char* const RegimeSemEncargos;    // "SEM_ENCARGOS"
-extern const char* const RegimeTodos;          // "TODOS"
+extern const char* const RegimeDesonerado;    // "DESONERADO"
+extern const char* const RegimeNaoDesonerado; // "NAO_DESONERADO"
+extern const char* const RegimeSemEncargos;   // "SEM_ENCARGOS"
+extern const char* const RegimeTodos;         // "TODOS"
 // Rótulos na ordem das listas: "Desonerado", "Não desonerado", "Sem encargos".
 const std::vector<std::string>& RotulosRegimes();
 // 1 -> NAO_DESONERADO, 2 -> SEM_ENCARGOS, qualquer outro (inclusive -1) -> DESONERADO.

@@ -41,8 +41,8 @@ QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int X, 
     return R;
 }
 
-QComboBox* NovaLista(QWidget* Pai, const char* Nome, const std::vector<std::string>& Itens, int X, int Y, int L,
-                     int A) {
+QComboBox* NovaLista(QWidget* Pai, const char* Nome, const std::vector<std::string>& Itens, int X, int Y,
+                     int L, int A) {
     auto* C = new QComboBox(Pai);
     C->setObjectName(QString::fromLatin1(Nome));
     C->setEditable(false);
@@ -100,18 +100,20 @@ void TfrmConfiguracoes::CriarComponentes() {
     gbInicializacao =
         NovoGrupo(this, "gbInicializacao", QStringLiteral("Inicialização do programa"), 16, 238, 502, 125);
     QWidget* Inicializacao = AreaInterna(gbInicializacao);
-    lblAbaInicial = NovoRotulo(Inicializacao, "lblAbaInicial", QStringLiteral("Aba inicial:"), 16, 28, 150, 20);
+    lblAbaInicial =
+        NovoRotulo(Inicializacao, "lblAbaInicial", QStringLiteral("Aba inicial:"), 16, 28, 150, 20);
     cbAbaInicial = NovaLista(Inicializacao, "cbAbaInicial", RotulosAbas(), 16, 50, 220, 28);
-    chkCarregarDados =
-        NovaCaixa(Inicializacao, "chkCarregarDados", QStringLiteral("Carregar dados ao iniciar"), 250, 35, 240, 24);
-    chkConfirmarSair =
-        NovaCaixa(Inicializacao, "chkConfirmarSair", QStringLiteral("Confirmar antes de sair"), 250, 75, 240, 24);
+    chkCarregarDados = NovaCaixa(Inicializacao, "chkCarregarDados",
+                                 QStringLiteral("Carregar dados ao iniciar"), 250, 35, 240, 24);
+    chkConfirmarSair = NovaCaixa(Inicializacao, "chkConfirmarSair", QStringLiteral("Confirmar antes de sair"),
+                                 250, 75, 240, 24);
 
-    gbArmazenamento = NovoGrupo(this, "gbArmazenamento", QStringLiteral("Armazenamento local"), 16, 375, 502, 85);
+    gbArmazenamento =
+        NovoGrupo(this, "gbArmazenamento", QStringLiteral("Armazenamento local"), 16, 375, 502, 85);
     QWidget* Armazenamento = AreaInterna(gbArmazenamento);
-    lblArmazenamento = NovoRotulo(Armazenamento, "lblArmazenamento",
-                                  QStringLiteral("Remove os dados de consultas armazenados neste computador."), 16,
-                                  10, 300, 45);
+    lblArmazenamento = NovoRotulo(
+        Armazenamento, "lblArmazenamento",
+        QStringLiteral("Remove os dados de consultas armazenados neste computador."), 16, 10, 300, 45);
     lblArmazenamento->setWordWrap(true);
     lblArmazenamento->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnLimparCache =
@@ -191,5 +193,6 @@ void TfrmConfiguracoes::btnLimparCacheClick() {
     if (LimparCache(Mensagem))
         MostrarMensagem(this, QStringLiteral("Cache local limpo com sucesso."));
     else
-        MostrarMensagem(this, QStringLiteral("Não foi possível limpar o cache: ") + QString::fromStdString(Mensagem));
+        MostrarMensagem(this, QStringLiteral("Não foi possível limpar o cache: ") +
+                                  QString::fromStdString(Mensagem));
 }

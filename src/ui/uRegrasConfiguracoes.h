@@ -8,7 +8,7 @@
 #include <vector>
 
 // Valor guardado quando nenhum mês fixo foi escolhido.
-extern const char* const ReferenciaAutomatica;  // "AUTOMATICA"
+extern const char* const ReferenciaAutomatica; // "AUTOMATICA"
 
 // "BR - Média nacional" e os 27 estados na ordem da lista principal.
 const std::vector<std::string>& RotulosEstadosConfiguracoes();

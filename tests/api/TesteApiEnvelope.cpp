@@ -247,8 +247,8 @@ std::vector<TCasoLogin> CasosLogin() {
          "Token de autenticação inválido.", "", ""},
         // O token vai para um cabeçalho: uma quebra de linha nele injetaria outros cabeçalhos.
         {"token com quebra de linha", 200,
-         R"({"success":true,"token":")" + std::string(30, 'a') + R"(\r\nX-Injetado: 1)" + std::string(19, 'a') +
-             R"("})",
+         R"({"success":true,"token":")" + std::string(30, 'a') + R"(\r\nX-Injetado: 1)" +
+             std::string(19, 'a') + R"("})",
          false, "Token de autenticação inválido.", "", ""},
         {"token com espaco", 200, R"({"success":true,"token":")" + std::string(63, 'a') + R"( "})", false,
          "Token de autenticação inválido.", "", ""},

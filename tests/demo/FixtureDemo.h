@@ -29,7 +29,7 @@ inline void SoltarCliente() {
 // Resposta crua, para mandar o que o cliente nunca mandaria.
 struct TRespostaCrua {
     int Status = 0;
-    TJson Corpo;  // nulo quando o corpo não é JSON
+    TJson Corpo; // nulo quando o corpo não é JSON
     std::string Texto;
 };
 
@@ -41,11 +41,10 @@ inline TRespostaCrua PedidoCru(const TServicoDemo& S, const std::string& Metodo,
     httplib::Headers Cabecalhos;
     if (!Token.empty())
         Cabecalhos.emplace("Authorization", "Bearer " + Token);
-    httplib::Result R = Metodo == "GET"   ? Cliente.Get(Caminho, Cabecalhos)
-                        : Metodo == "PUT" ? Cliente.Put(Caminho, Cabecalhos, Corpo, "application/json")
-                        : Metodo == "DELETE"
-                            ? Cliente.Delete(Caminho, Cabecalhos, Corpo, "application/json")
-                            : Cliente.Post(Caminho, Cabecalhos, Corpo, "application/json");
+    httplib::Result R = Metodo == "GET"      ? Cliente.Get(Caminho, Cabecalhos)
+                        : Metodo == "PUT"    ? Cliente.Put(Caminho, Cabecalhos, Corpo, "application/json")
+                        : Metodo == "DELETE" ? Cliente.Delete(Caminho, Cabecalhos, Corpo, "application/json")
+                                             : Cliente.Post(Caminho, Cabecalhos, Corpo, "application/json");
     TRespostaCrua Resposta;
     if (!R)
         return Resposta;
@@ -69,7 +68,8 @@ protected:
     static void TearDownTestSuite() { Servico.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(Servico && Servico->Pronto()) << "o serviço não ficou pronto: " << (Servico ? Servico->Saida() : "");
+        ASSERT_TRUE(Servico && Servico->Pronto())
+            << "o serviço não ficou pronto: " << (Servico ? Servico->Saida() : "");
         ApontarCliente(*Servico);
         std::string Token, Mensagem, Url;
         ASSERT_TRUE(AutenticarUsuario(EmailPadrao, SenhaPadrao, Token, Mensagem, Url)) << Mensagem;
@@ -80,8 +80,8 @@ protected:
 
     // Atalhos que registram a falha e devolvem nulo, para o teste seguir com ASSERT no resultado.
     static TJson Insumos(const std::string& Termo, const std::string& Estado = "SP", int32_t Pagina = 1,
-                         int32_t Limite = 20, const std::string& Regime = "TODOS", const std::string& DataRef = "",
-                         bool Detalhe = false) {
+                         int32_t Limite = 20, const std::string& Regime = "TODOS",
+                         const std::string& DataRef = "", bool Detalhe = false) {
         TJson J;
         std::string M;
         if (!ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, J, M, Detalhe))

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -25,7 +25,7 @@ std::string PastaTemporaria() {
     return Modelo;
 }
 
-}  // namespace
+} // namespace
 
 TServicoDemo::TServicoDemo(std::vector<std::string> Argumentos, std::string Pasta) {
     FPastaPropria = Pasta.empty();
@@ -33,7 +33,8 @@ TServicoDemo::TServicoDemo(std::vector<std::string> Argumentos, std::string Past
     if (FPasta.empty())
         return;
     FArquivoRegistro = FPasta + ".registro";
-    std::vector<std::string> Linha = {TARVELINDARO_SERVICO_DEMO_EXE, "--porta", "0", "--estado", FPasta + "/estado"};
+    std::vector<std::string> Linha = {TARVELINDARO_SERVICO_DEMO_EXE, "--porta", "0", "--estado",
+                                      FPasta + "/estado"};
     Linha.insert(Linha.end(), Argumentos.begin(), Argumentos.end());
     std::vector<char*> Argv;
     for (auto& A : Linha)

@@ -14,11 +14,11 @@ public:
     TServicoDemo& operator=(const TServicoDemo&) = delete;
 
     bool Pronto() const { return !FEndereco.empty(); }
-    const std::string& Endereco() const { return FEndereco; }  // https://127.0.0.1:PORTA
+    const std::string& Endereco() const { return FEndereco; } // https://127.0.0.1:PORTA
     const std::string& ArquivoCA() const { return FArquivoCA; }
     const std::string& Pasta() const { return FPasta; }
-    const std::string& Saida() const { return FSaida; }  // o que saiu na saída padrão até ficar pronto
-    std::string Registro() const;                        // o que saiu na saída de erro até agora
+    const std::string& Saida() const { return FSaida; } // o que saiu na saída padrão até ficar pronto
+    std::string Registro() const;                       // o que saiu na saída de erro até agora
 
     // Manda o sinal e espera; devolve o código de saída (-1 quando precisou matar ou morreu por sinal).
     int Parar(int Sinal = 15 /* SIGTERM */);

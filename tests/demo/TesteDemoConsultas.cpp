@@ -41,12 +41,13 @@ TEST_F(TDemo, TokenAusenteOuDesconhecidoRecebe401ComMensagem) {
     EXPECT_FALSE(ConsultarHistorico("00005", "SP", "insumo", "1y", J, Msg));
     EXPECT_EQ(Msg, "Sessão inválida ou expirada. Faça login novamente.");
 
-    for (const char* Caminho : {"/api/desktop/referencias.php", "/api/desktop/insumos.php", "/api/desktop/composicoes.php",
-                                "/api/desktop/composicao.php", "/api/desktop/composicao_explode.php",
-                                "/api/desktop/historico.php"}) {
+    for (const char* Caminho : {"/api/desktop/referencias.php", "/api/desktop/insumos.php",
+                                "/api/desktop/composicoes.php", "/api/desktop/composicao.php",
+                                "/api/desktop/composicao_explode.php", "/api/desktop/historico.php"}) {
         TRespostaCrua R = PedidoCru(*Servico, "POST", Caminho, "{}", "");
         EXPECT_EQ(R.Status, 401) << Caminho;
-        EXPECT_EQ(LerTextoJSON(R.Corpo, "message"), "Token de acesso não informado. Faça login novamente.") << Caminho;
+        EXPECT_EQ(LerTextoJSON(R.Corpo, "message"), "Token de acesso não informado. Faça login novamente.")
+            << Caminho;
     }
 }
 
@@ -102,11 +103,15 @@ TEST_F(TDemo, InsumoPorCodigoComZerosAEsquerdaSignificativos) {
 TEST_F(TDemo, InsumoPorNomeIgnoraCaixaEAcentos) {
     struct TCaso {
         const char* Busca;
-        const char* NoNome;  // como aparece no catálogo
+        const char* NoNome; // como aparece no catálogo
     };
-    const TCaso Casos[] = {{"cerâmico", "CERÂMICO"}, {"CERAMICO", "CERÂMICO"}, {"Cerâmico", "CERÂMICO"},
-                           {"mao de obra", nullptr}, {"cimento portland", "CIMENTO PORTLAND"},
-                           {"AÇO CA-50", "AÇO CA-50"}, {"aco ca-50", "AÇO CA-50"}};
+    const TCaso Casos[] = {{"cerâmico", "CERÂMICO"},
+                           {"CERAMICO", "CERÂMICO"},
+                           {"Cerâmico", "CERÂMICO"},
+                           {"mao de obra", nullptr},
+                           {"cimento portland", "CIMENTO PORTLAND"},
+                           {"AÇO CA-50", "AÇO CA-50"},
+                           {"aco ca-50", "AÇO CA-50"}};
     long long TotalCeramico = -1;
     for (const auto& C : Casos) {
         TJson J = Insumos(C.Busca, "SP", 1, 100);
@@ -115,7 +120,8 @@ TEST_F(TDemo, InsumoPorNomeIgnoraCaixaEAcentos) {
             continue;
         EXPECT_GT(J["total_resultados"].get<long long>(), 0) << C.Busca;
         for (const auto& L : J["dados"])
-            EXPECT_NE(LerTextoJSON(L, "nome").find(C.NoNome), std::string::npos) << C.Busca << ": " << L["nome"];
+            EXPECT_NE(LerTextoJSON(L, "nome").find(C.NoNome), std::string::npos)
+                << C.Busca << ": " << L["nome"];
         if (std::string(C.NoNome) == "CERÂMICO") {
             if (TotalCeramico < 0)
                 TotalCeramico = J["total_resultados"];
@@ -142,7 +148,8 @@ TEST_F(TDemo, PaginacaoPercorreTodosOsInsumosAteAUltimaPagina) {
         ASSERT_TRUE(J.is_object());
         EXPECT_EQ(J["pagina"], P);
         EXPECT_EQ(J["total_resultados"], Total);
-        const std::size_t Esperado = P < Paginas ? Limite : static_cast<std::size_t>(Total - (Paginas - 1) * Limite);
+        const std::size_t Esperado =
+            P < Paginas ? Limite : static_cast<std::size_t>(Total - (Paginas - 1) * Limite);
         ASSERT_EQ(J["dados"].size(), Esperado) << "página " << P;
         for (const auto& L : J["dados"]) {
             std::string C = LerTextoJSON(L, "codigo");
@@ -198,8 +205,8 @@ TEST_F(TDemo, DetalheDoInsumoTrazOsMembrosDaJanelaEAVariacaoMensal) {
     EXPECT_EQ(J["estado"], "RJ");
     ASSERT_EQ(J["dados"].size(), 1u);
     const TJson& I = J["dados"][0];
-    for (const char* M : {"codigo", "nome", "unidade", "tipo", "familia", "descricao_detalhada", "origem_preco",
-                          "data_referencia", "data_referencia_anterior"})
+    for (const char* M : {"codigo", "nome", "unidade", "tipo", "familia", "descricao_detalhada",
+                          "origem_preco", "data_referencia", "data_referencia_anterior"})
         EXPECT_TRUE(I.contains(M) && I[M].is_string() && !I[M].get<std::string>().empty()) << M;
     EXPECT_TRUE(I["representativo"].is_boolean());
     EXPECT_EQ(I["data_referencia"], Refs[0]);
@@ -208,8 +215,9 @@ TEST_F(TDemo, DetalheDoInsumoTrazOsMembrosDaJanelaEAVariacaoMensal) {
     // A variação confere com os preços do mês anterior.
     TJson Anterior = Insumos("00005", "RJ", 1, 20, "TODOS", Refs[1].get<std::string>());
     ASSERT_TRUE(Anterior.is_object());
-    for (const auto& [Preco, Variacao] : {std::pair{"preco_desonerado", "variacao_preco_percentual_desonerado"},
-                                          std::pair{"preco_naodesonerado", "variacao_preco_percentual_naodesonerado"}}) {
+    for (const auto& [Preco, Variacao] :
+         {std::pair{"preco_desonerado", "variacao_preco_percentual_desonerado"},
+          std::pair{"preco_naodesonerado", "variacao_preco_percentual_naodesonerado"}}) {
         double Agora = I[Preco], Antes = Anterior["dados"][0][Preco];
         ASSERT_TRUE(I[Variacao].is_number()) << Variacao;
         EXPECT_NEAR(I[Variacao].get<double>(), (Agora / Antes - 1.0) * 100.0, 0.006) << Variacao;
@@ -255,7 +263,7 @@ TEST_F(TDemo, ComposicoesPorNomeEPorCodigoNumerico) {
     ASSERT_TRUE(Todas.is_object());
     EXPECT_GE(Todas["total_resultados"].get<long long>(), 120);
 
-    TJson J = Composicoes("Alvenária", 1, 100);  // acento e caixa não importam
+    TJson J = Composicoes("Alvenária", 1, 100); // acento e caixa não importam
     ASSERT_TRUE(J.is_object());
     ASSERT_GT(J["total_resultados"].get<long long>(), 0);
     for (const auto& L : J["dados"]) {
@@ -339,12 +347,13 @@ void Explodir(const std::string& Codigo, double Fator, std::map<std::string, dou
     }
 }
 
-}  // namespace
+} // namespace
 
 class TDemoExplodida : public TDemo, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TDemoExplodida, QuantidadesMultiplicadasTotaisPorInsumoEValorTotal) {
-    for (const char* Nome : {"revestida e pintada", "ponto de tomada", "laje maciça", "argamassa traço 1:3"}) {
+    for (const char* Nome :
+         {"revestida e pintada", "ponto de tomada", "laje maciça", "argamassa traço 1:3"}) {
         const std::string Codigo = CodigoComposicao(Nome);
         ASSERT_FALSE(Codigo.empty());
         std::map<std::string, double> Esperado;
@@ -360,7 +369,8 @@ TEST_P(TDemoExplodida, QuantidadesMultiplicadasTotaisPorInsumoEValorTotal) {
         for (const auto& L : J["insumos"]) {
             const std::string C = LerTextoJSON(L, "codigo");
             ASSERT_TRUE(Esperado.count(C)) << Nome << ": insumo inesperado " << C;
-            EXPECT_NEAR(L["quantidade"].get<double>(), Esperado[C], 1e-9 * std::max(1.0, Esperado[C])) << Nome << " " << C;
+            EXPECT_NEAR(L["quantidade"].get<double>(), Esperado[C], 1e-9 * std::max(1.0, Esperado[C]))
+                << Nome << " " << C;
             EXPECT_EQ(L["tipo"], "INSUMO");
             for (const char* M : {"nome", "unidade"})
                 EXPECT_FALSE(LerTextoJSON(L, M).empty()) << M;
@@ -368,11 +378,14 @@ TEST_P(TDemoExplodida, QuantidadesMultiplicadasTotaisPorInsumoEValorTotal) {
             EXPECT_NEAR(V, Q * P, 0.005 + 1e-9) << Nome << " " << C;
             SomaLinhas += V;
         }
-        const std::string Membro = std::string(GetParam()) == "DESONERADO" ? "preco_desonerado" : "preco_naodesonerado";
+        const std::string Membro =
+            std::string(GetParam()) == "DESONERADO" ? "preco_desonerado" : "preco_naodesonerado";
         TJson Comp = Composicao(Codigo);
         ASSERT_TRUE(Comp.is_object());
         EXPECT_DOUBLE_EQ(J["valor_total"].get<double>(), Comp[Membro].get<double>()) << Nome;
-        EXPECT_NEAR(SomaLinhas, J["valor_total"].get<double>(), 0.005 * static_cast<double>(Esperado.size()) + 1e-9) << Nome;
+        EXPECT_NEAR(SomaLinhas, J["valor_total"].get<double>(),
+                    0.005 * static_cast<double>(Esperado.size()) + 1e-9)
+            << Nome;
     }
 }
 
@@ -402,7 +415,8 @@ TEST_P(TDemoHistorico, UmPontoPorMesTerminandoNoMaisNovo) {
         std::string Codigo, Tipo;
         const TJson& Atual;
     };
-    for (const TItem& Item : {TItem{"00005", "insumo", Insumo["dados"][0]}, TItem{Comp, "composicao", Composicao_}}) {
+    for (const TItem& Item :
+         {TItem{"00005", "insumo", Insumo["dados"][0]}, TItem{Comp, "composicao", Composicao_}}) {
         TJson J;
         ASSERT_TRUE(ConsultarHistorico(Item.Codigo, "MG", Item.Tipo, GetParam().Codigo, J, Msg)) << Msg;
         const std::vector<THistoricoPreco> Pontos = LerPontosHistorico(J["historico"]);
@@ -413,14 +427,16 @@ TEST_P(TDemoHistorico, UmPontoPorMesTerminandoNoMaisNovo) {
             EXPECT_TRUE(Pontos[I].TemDesonerado && Pontos[I].TemNaoDesonerado) << Item.Tipo << " ponto " << I;
             EXPECT_GT(Pontos[I].PrecoDesonerado, 0);
         }
-        EXPECT_DOUBLE_EQ(Pontos.back().PrecoDesonerado, Item.Atual["preco_desonerado"].get<double>()) << Item.Tipo;
-        EXPECT_DOUBLE_EQ(Pontos.back().PrecoNaoDesonerado, Item.Atual["preco_naodesonerado"].get<double>()) << Item.Tipo;
+        EXPECT_DOUBLE_EQ(Pontos.back().PrecoDesonerado, Item.Atual["preco_desonerado"].get<double>())
+            << Item.Tipo;
+        EXPECT_DOUBLE_EQ(Pontos.back().PrecoNaoDesonerado, Item.Atual["preco_naodesonerado"].get<double>())
+            << Item.Tipo;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Periodos, TDemoHistorico,
-                         ::testing::Values(TPeriodo{"1m", 1}, TPeriodo{"2m", 2}, TPeriodo{"3m", 3}, TPeriodo{"6m", 6},
-                                           TPeriodo{"1y", 12}, TPeriodo{"2y", 24}),
+                         ::testing::Values(TPeriodo{"1m", 1}, TPeriodo{"2m", 2}, TPeriodo{"3m", 3},
+                                           TPeriodo{"6m", 6}, TPeriodo{"1y", 12}, TPeriodo{"2y", 24}),
                          [](const auto& Info) { return std::string("P") + Info.param.Codigo; });
 
 // ---- Imagens ----
@@ -462,7 +478,8 @@ TEST_F(TDemo, ImagensJpegParaParteDosInsumosE404ParaOResto) {
     TJson Pedreiro = Insumos("pedreiro");
     ASSERT_TRUE(Pedreiro.is_object());
     std::string Bytes;
-    EXPECT_FALSE(BaixarImagemInsumo(LerTextoJSON(Pedreiro["dados"][0], "codigo"), Bytes)) << "mão de obra não tem foto";
+    EXPECT_FALSE(BaixarImagemInsumo(LerTextoJSON(Pedreiro["dados"][0], "codigo"), Bytes))
+        << "mão de obra não tem foto";
     EXPECT_FALSE(BaixarImagemInsumo("99999", Bytes));
     TRespostaCrua R = PedidoCru(*Servico, "GET", "/img/99999.jpg", "", "");
     EXPECT_EQ(R.Status, 404);
@@ -472,7 +489,8 @@ TEST_F(TDemo, ImagensJpegParaParteDosInsumosE404ParaOResto) {
 // ---- Requisições ruins ----
 
 TEST_F(TDemo, RequisicoesRuinsRecebem400Ou405ComMensagemESeguemAtendidas) {
-    const std::string Busca = R"("estado":"SP","pagina":1,"limite":20,"regime":"TODOS","detail":false,"data_ref":"")";
+    const std::string Busca =
+        R"("estado":"SP","pagina":1,"limite":20,"regime":"TODOS","detail":false,"data_ref":"")";
     struct TCaso {
         const char* Metodo;
         const char* Caminho;
@@ -485,22 +503,38 @@ TEST_F(TDemo, RequisicoesRuinsRecebem400Ou405ComMensagemESeguemAtendidas) {
         {"POST", "/api/desktop/insumos.php", "[1, 2]", 400},
         {"POST", "/api/desktop/insumos.php", "{\"nome\":\"cimento\"", 400},
         {"POST", "/api/desktop/insumos.php", "{}", 400},
-        {"POST", "/api/desktop/insumos.php", "{" + Busca + "}", 400},  // sem "codigo" nem "nome"
+        {"POST", "/api/desktop/insumos.php", "{" + Busca + "}", 400}, // sem "codigo" nem "nome"
         {"POST", "/api/desktop/insumos.php", R"({"nome":"a","codigo":"1",)" + Busca + "}", 400},
-        {"POST", "/api/desktop/insumos.php", R"({"nome":"a","estado":"XX","pagina":1,"limite":20,"regime":"TODOS","detail":false,"data_ref":""})", 400},
-        {"POST", "/api/desktop/insumos.php", R"({"nome":"a","estado":"SP","pagina":"1","limite":20,"regime":"TODOS","detail":false,"data_ref":""})", 400},
-        {"POST", "/api/desktop/insumos.php", R"({"nome":"a","estado":"SP","pagina":1,"limite":20,"regime":"OUTRO","detail":false,"data_ref":""})", 400},
-        {"POST", "/api/desktop/insumos.php", R"({"nome":"a","estado":"SP","pagina":1,"limite":20,"regime":"TODOS","detail":false,"data_ref":"março"})", 400},
-        {"POST", "/api/desktop/insumos.php", R"({"nome":"a","estado":"SP","pagina":1,"limite":20,"regime":"TODOS","data_ref":""})", 400},
-        {"POST", "/api/desktop/composicoes.php", R"({"codigo":"abc","estado":"SP","pagina":1,"limite":20,"regime":"TODOS","data_ref":""})", 400},
-        {"POST", "/api/desktop/composicao.php", R"({"codigo":"12a","estado":"SP","regime":"TODOS","data_ref":""})", 400},
+        {"POST", "/api/desktop/insumos.php",
+         R"({"nome":"a","estado":"XX","pagina":1,"limite":20,"regime":"TODOS","detail":false,"data_ref":""})",
+         400},
+        {"POST", "/api/desktop/insumos.php",
+         R"({"nome":"a","estado":"SP","pagina":"1","limite":20,"regime":"TODOS","detail":false,"data_ref":""})",
+         400},
+        {"POST", "/api/desktop/insumos.php",
+         R"({"nome":"a","estado":"SP","pagina":1,"limite":20,"regime":"OUTRO","detail":false,"data_ref":""})",
+         400},
+        {"POST", "/api/desktop/insumos.php",
+         R"({"nome":"a","estado":"SP","pagina":1,"limite":20,"regime":"TODOS","detail":false,"data_ref":"março"})",
+         400},
+        {"POST", "/api/desktop/insumos.php",
+         R"({"nome":"a","estado":"SP","pagina":1,"limite":20,"regime":"TODOS","data_ref":""})", 400},
+        {"POST", "/api/desktop/composicoes.php",
+         R"({"codigo":"abc","estado":"SP","pagina":1,"limite":20,"regime":"TODOS","data_ref":""})", 400},
+        {"POST", "/api/desktop/composicao.php",
+         R"({"codigo":"12a","estado":"SP","regime":"TODOS","data_ref":""})", 400},
         {"POST", "/api/desktop/composicao.php", R"({"estado":"SP","regime":"TODOS","data_ref":""})", 400},
-        {"POST", "/api/desktop/composicao_explode.php", R"({"codigo":"87300","estado":"SP","regime":"TODOS","data_ref":""})", 400},
-        {"POST", "/api/desktop/historico.php", R"({"codigo":"00005","estado":"SP","item":"insumo","periodo":"5m"})", 400},
-        {"POST", "/api/desktop/historico.php", R"({"codigo":"00005","estado":"SP","item":"insumo","periodo":"1Y"})", 400},
-        {"POST", "/api/desktop/historico.php", R"({"codigo":"00005","estado":"SP","item":"servico","periodo":"1y"})", 400},
+        {"POST", "/api/desktop/composicao_explode.php",
+         R"({"codigo":"87300","estado":"SP","regime":"TODOS","data_ref":""})", 400},
+        {"POST", "/api/desktop/historico.php",
+         R"({"codigo":"00005","estado":"SP","item":"insumo","periodo":"5m"})", 400},
+        {"POST", "/api/desktop/historico.php",
+         R"({"codigo":"00005","estado":"SP","item":"insumo","periodo":"1Y"})", 400},
+        {"POST", "/api/desktop/historico.php",
+         R"({"codigo":"00005","estado":"SP","item":"servico","periodo":"1y"})", 400},
         {"POST", "/api/desktop/historico.php", R"({"codigo":"00005","estado":"SP","item":"insumo"})", 400},
-        {"POST", "/api/desktop/historico.php", R"({"codigo":"00001","estado":"SP","item":"insumo","periodo":"1y"})", 404},
+        {"POST", "/api/desktop/historico.php",
+         R"({"codigo":"00001","estado":"SP","item":"insumo","periodo":"1y"})", 404},
         {"POST", "/api/desktop/login.php", "lixo", 400},
         {"POST", "/api/desktop/login.php", R"({"email":"demo@tarvelindaro.com.br","senha":"demo1234"})", 400},
         {"POST", "/api/desktop/login.php", R"({"email":1,"senha":"demo1234","versao":"1.1.1"})", 400},
@@ -524,7 +558,8 @@ TEST_F(TDemo, RegistroTemUmaLinhaPorRequisicaoSemSenhaNemToken) {
     TJson J = Insumos("cimento");
     ASSERT_TRUE(J.is_object());
     const std::string Registro = Servico->Registro();
-    EXPECT_NE(Registro.find("POST /api/desktop/login.php 200 "), std::string::npos) << Registro.substr(0, 500);
+    EXPECT_NE(Registro.find("POST /api/desktop/login.php 200 "), std::string::npos)
+        << Registro.substr(0, 500);
     EXPECT_NE(Registro.find("POST /api/desktop/insumos.php 200 "), std::string::npos);
     EXPECT_EQ(Registro.find(SenhaPadrao), std::string::npos);
     EXPECT_EQ(Registro.find(Sessao.Token), std::string::npos);
@@ -534,7 +569,8 @@ TEST_F(TDemo, RegistroTemUmaLinhaPorRequisicaoSemSenhaNemToken) {
         std::size_t Fim = Registro.find('\n', Inicio);
         if (Fim == std::string::npos)
             break;
-        EXPECT_TRUE(std::regex_match(Registro.substr(Inicio, Fim - Inicio), Linha)) << Registro.substr(Inicio, Fim - Inicio);
+        EXPECT_TRUE(std::regex_match(Registro.substr(Inicio, Fim - Inicio), Linha))
+            << Registro.substr(Inicio, Fim - Inicio);
         Inicio = Fim + 1;
         ++Linhas;
     }

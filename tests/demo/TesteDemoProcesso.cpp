@@ -16,7 +16,9 @@ std::string LerArquivo(const fs::path& Caminho) {
     return std::string(std::istreambuf_iterator<char>(F), {});
 }
 
-fs::perms Permissoes(const fs::path& Caminho) { return fs::status(Caminho).permissions() & fs::perms::all; }
+fs::perms Permissoes(const fs::path& Caminho) {
+    return fs::status(Caminho).permissions() & fs::perms::all;
+}
 
 // Primeira página de insumos com detalhe e uma composição explodida, como texto JSON.
 std::string Amostra() {
@@ -32,7 +34,7 @@ protected:
     void TearDown() override { SoltarCliente(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TDemoProcesso, VersaoAbaixoDaMinimaRecebe403ComEnderecoDeDownload) {
     TServicoDemo S({"--versao-minima", "9.0.0"});
@@ -48,11 +50,13 @@ TEST_F(TDemoProcesso, VersaoAbaixoDaMinimaRecebe403ComEnderecoDeDownload) {
     EXPECT_EQ(Pagina.Status, 200);
 
     // A versão mínima é comparada parte a parte: 1.1.1 passa por 1.0.9 e 1.1.1, não por 1.10.
-    for (const auto& [Minima, Aceita] : {std::pair{"1.0.9", true}, std::pair{"1.1.1", true}, std::pair{"1.10", false}}) {
+    for (const auto& [Minima, Aceita] :
+         {std::pair{"1.0.9", true}, std::pair{"1.1.1", true}, std::pair{"1.10", false}}) {
         TServicoDemo Outro({"--versao-minima", Minima});
         ASSERT_TRUE(Outro.Pronto()) << Outro.Saida();
         ApontarCliente(Outro);
-        EXPECT_EQ(AutenticarUsuario(EmailPadrao, SenhaPadrao, Token, Msg, Url), Aceita) << Minima << ": " << Msg;
+        EXPECT_EQ(AutenticarUsuario(EmailPadrao, SenhaPadrao, Token, Msg, Url), Aceita)
+            << Minima << ": " << Msg;
     }
 }
 
@@ -78,7 +82,7 @@ TEST_F(TDemoProcesso, ContaVemDasOpcoesEORegistroNaoMostraSenhaNemToken) {
 }
 
 TEST_F(TDemoProcesso, CertificadosCriadosUmaVezReaproveitadosEMesmosDadosACadaExecucao) {
-    TServicoDemo Base;  // só pela pasta temporária, apagada no fim
+    TServicoDemo Base; // só pela pasta temporária, apagada no fim
     Base.Parar();
     const fs::path Estado = fs::path(Base.Pasta()) / "reaproveitado";
 
@@ -89,7 +93,8 @@ TEST_F(TDemoProcesso, CertificadosCriadosUmaVezReaproveitadosEMesmosDadosACadaEx
         EXPECT_EQ(fs::path(S.ArquivoCA()), fs::canonical(Estado / "estado" / "ca.pem"));
         EXPECT_TRUE(fs::path(S.ArquivoCA()).is_absolute());
         for (const char* Chave : {"ca-chave.pem", "servidor-chave.pem"})
-            EXPECT_EQ(Permissoes(Estado / "estado" / Chave), fs::perms::owner_read | fs::perms::owner_write) << Chave;
+            EXPECT_EQ(Permissoes(Estado / "estado" / Chave), fs::perms::owner_read | fs::perms::owner_write)
+                << Chave;
         Ca = LerArquivo(Estado / "estado" / "ca.pem");
         Certificado = LerArquivo(Estado / "estado" / "servidor.pem");
         ASSERT_NE(Ca.find("BEGIN CERTIFICATE"), std::string::npos);
@@ -100,7 +105,8 @@ TEST_F(TDemoProcesso, CertificadosCriadosUmaVezReaproveitadosEMesmosDadosACadaEx
             DefinirEnderecoServicoParaTestes(Endereco);
             DefinirCertificadosCAParaTestes(S.ArquivoCA());
             std::string Token, Msg, Url;
-            ASSERT_TRUE(AutenticarUsuario(EmailPadrao, SenhaPadrao, Token, Msg, Url)) << Endereco << ": " << Msg;
+            ASSERT_TRUE(AutenticarUsuario(EmailPadrao, SenhaPadrao, Token, Msg, Url))
+                << Endereco << ": " << Msg;
             Sessao.Token = Token;
         }
         Primeira = Amostra();
@@ -113,7 +119,8 @@ TEST_F(TDemoProcesso, CertificadosCriadosUmaVezReaproveitadosEMesmosDadosACadaEx
         ASSERT_TRUE(S.Pronto()) << S.Saida();
         EXPECT_EQ(LerArquivo(Estado / "estado" / "ca.pem"), Ca);
         EXPECT_EQ(LerArquivo(Estado / "estado" / "servidor.pem"), Certificado);
-        EXPECT_EQ(Permissoes(Estado / "estado" / "servidor-chave.pem"), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Permissoes(Estado / "estado" / "servidor-chave.pem"),
+                  fs::perms::owner_read | fs::perms::owner_write);
         ApontarCliente(S);
         std::string Token, Msg, Url;
         ASSERT_TRUE(AutenticarUsuario(EmailPadrao, SenhaPadrao, Token, Msg, Url)) << Msg;

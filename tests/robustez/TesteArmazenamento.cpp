@@ -81,7 +81,8 @@ protected:
 
 TEST_F(TesteArmazenamento, DiscoCheioNaGravacaoDoCacheMantemAsLinhasAnteriores) {
     std::string Mensagem;
-    ASSERT_TRUE(GravarCache("INSUMO", "cimento|SP|2026-11-01|20|1", R"({"dados":["á"]})", Mensagem)) << Mensagem;
+    ASSERT_TRUE(GravarCache("INSUMO", "cimento|SP|2026-11-01|20|1", R"({"dados":["á"]})", Mensagem))
+        << Mensagem;
     ASSERT_TRUE(GravarCache("COMPOSICAO", "|SP|2026-11-01|20|1", R"({"dados":[]})", Mensagem)) << Mensagem;
     FinalizarCache();
     const auto Tamanho = fs::file_size(ArquivoCache());

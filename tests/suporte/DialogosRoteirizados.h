@@ -20,14 +20,15 @@ struct TDialogoGravado {
 class TDialogosRoteirizados final : public IDialogos {
 public:
     std::vector<TDialogoGravado> Gravados;
-    std::deque<bool> Respostas;      // respostas às próximas confirmações (vazio: Não)
-    bool NavegadorAbre = true;       // resultado de AbrirEndereco
+    std::deque<bool> Respostas; // respostas às próximas confirmações (vazio: Não)
+    bool NavegadorAbre = true;  // resultado de AbrirEndereco
 
     void Mensagem(QWidget*, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) override {
         Gravados.push_back({TDialogoGravado::TTipo::Mensagem, Tipo, Titulo, Texto, false});
     }
     bool Confirmar(QWidget*, const QString& Texto, bool Aviso) override {
-        Gravados.push_back({TDialogoGravado::TTipo::Confirmacao, TTipoMensagem::Informacao, {}, Texto, Aviso});
+        Gravados.push_back(
+            {TDialogoGravado::TTipo::Confirmacao, TTipoMensagem::Informacao, {}, Texto, Aviso});
         if (Respostas.empty())
             return false;
         const bool R = Respostas.front();
@@ -35,7 +36,8 @@ public:
         return R;
     }
     bool AbrirEndereco(const QString& Endereco) override {
-        Gravados.push_back({TDialogoGravado::TTipo::Navegador, TTipoMensagem::Informacao, {}, Endereco, false});
+        Gravados.push_back(
+            {TDialogoGravado::TTipo::Navegador, TTipoMensagem::Informacao, {}, Endereco, false});
         return NavegadorAbre;
     }
 

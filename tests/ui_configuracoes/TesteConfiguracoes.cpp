@@ -172,21 +172,36 @@ private slots:
         QTest::addColumn<QString>("Valor");
         QTest::addColumn<int>("Posicao");
         // Valor -> posição: o que não casa exatamente vai para a primeira entrada.
-        QTest::newRow("resultados 50") << "resultados" << "50" << 1;
-        QTest::newRow("resultados 100") << "resultados" << "100" << 2;
-        QTest::newRow("resultados 20") << "resultados" << "20" << 0;
-        QTest::newRow("resultados 30") << "resultados" << "30" << 0;
-        QTest::newRow("aba COMPOSICOES") << "aba" << "COMPOSICOES" << 1;
-        QTest::newRow("aba composicoes") << "aba" << "composicoes" << 0;
-        QTest::newRow("aba INSUMOS") << "aba" << "INSUMOS" << 0;
-        QTest::newRow("estado SP") << "estado" << "SP" << 25;
-        QTest::newRow("estado sp") << "estado" << "sp" << 0;
-        QTest::newRow("estado BR") << "estado" << "BR" << 0;
-        QTest::newRow("estado vazio") << "estado" << "" << 0;
-        QTest::newRow("estado XX") << "estado" << "XX" << 0;
-        QTest::newRow("referência na lista") << "referencia" << "2024-03-01" << 1;
-        QTest::newRow("referência fora da lista") << "referencia" << "2023-01-01" << 0;
-        QTest::newRow("referência AUTOMATICA") << "referencia" << "AUTOMATICA" << 0;
+        QTest::newRow("resultados 50") << "resultados"
+                                       << "50" << 1;
+        QTest::newRow("resultados 100") << "resultados"
+                                        << "100" << 2;
+        QTest::newRow("resultados 20") << "resultados"
+                                       << "20" << 0;
+        QTest::newRow("resultados 30") << "resultados"
+                                       << "30" << 0;
+        QTest::newRow("aba COMPOSICOES") << "aba"
+                                         << "COMPOSICOES" << 1;
+        QTest::newRow("aba composicoes") << "aba"
+                                         << "composicoes" << 0;
+        QTest::newRow("aba INSUMOS") << "aba"
+                                     << "INSUMOS" << 0;
+        QTest::newRow("estado SP") << "estado"
+                                   << "SP" << 25;
+        QTest::newRow("estado sp") << "estado"
+                                   << "sp" << 0;
+        QTest::newRow("estado BR") << "estado"
+                                   << "BR" << 0;
+        QTest::newRow("estado vazio") << "estado"
+                                      << "" << 0;
+        QTest::newRow("estado XX") << "estado"
+                                   << "XX" << 0;
+        QTest::newRow("referência na lista") << "referencia"
+                                             << "2024-03-01" << 1;
+        QTest::newRow("referência fora da lista") << "referencia"
+                                                  << "2023-01-01" << 0;
+        QTest::newRow("referência AUTOMATICA") << "referencia"
+                                               << "AUTOMATICA" << 0;
     }
     void RegrasValores() {
         QFETCH(QString, Regra);
@@ -209,16 +224,26 @@ private slots:
     void RotuloReferencia_data() {
         QTest::addColumn<QString>("Data");
         QTest::addColumn<QString>("Rotulo");
-        QTest::newRow("março") << "2024-03-01" << "março/2024";
-        QTest::newRow("janeiro") << "2023-01-01" << "janeiro/2023";
-        QTest::newRow("dezembro") << "1999-12-01" << "dezembro/1999";
-        QTest::newRow("dia 15") << "2024-02-15" << "";
-        QTest::newRow("barras") << "2024/01/01" << "";
-        QTest::newRow("mês 13") << "2024-13-01" << "";
-        QTest::newRow("mês 00") << "2024-00-01" << "";
-        QTest::newRow("curta") << "2024-3-01" << "";
-        QTest::newRow("ano com letras") << "abcd-03-01" << "";
-        QTest::newRow("vazia") << "" << "";
+        QTest::newRow("março") << "2024-03-01"
+                               << "março/2024";
+        QTest::newRow("janeiro") << "2023-01-01"
+                                 << "janeiro/2023";
+        QTest::newRow("dezembro") << "1999-12-01"
+                                  << "dezembro/1999";
+        QTest::newRow("dia 15") << "2024-02-15"
+                                << "";
+        QTest::newRow("barras") << "2024/01/01"
+                                << "";
+        QTest::newRow("mês 13") << "2024-13-01"
+                                << "";
+        QTest::newRow("mês 00") << "2024-00-01"
+                                << "";
+        QTest::newRow("curta") << "2024-3-01"
+                               << "";
+        QTest::newRow("ano com letras") << "abcd-03-01"
+                                        << "";
+        QTest::newRow("vazia") << ""
+                               << "";
     }
     void RotuloReferencia() {
         QFETCH(QString, Data);
@@ -230,8 +255,10 @@ private slots:
         const auto Lista = MontarListaReferencias(
             TJson::parse(R"(["2024-03-01", 20240301, null, {"a":1}, "2023-12-01", "2024-02-15"])"));
         QCOMPARE(Lista.size(), std::size_t(3));
-        QCOMPARE(QString::fromStdString(Lista[0].Valor + "|" + Lista[0].Rotulo), QStringLiteral("AUTOMATICA|Automática"));
-        QCOMPARE(QString::fromStdString(Lista[1].Valor + "|" + Lista[1].Rotulo), QStringLiteral("2024-03-01|março/2024"));
+        QCOMPARE(QString::fromStdString(Lista[0].Valor + "|" + Lista[0].Rotulo),
+                 QStringLiteral("AUTOMATICA|Automática"));
+        QCOMPARE(QString::fromStdString(Lista[1].Valor + "|" + Lista[1].Rotulo),
+                 QStringLiteral("2024-03-01|março/2024"));
         QCOMPARE(QString::fromStdString(Lista[2].Valor + "|" + Lista[2].Rotulo),
                  QStringLiteral("2023-12-01|dezembro/2023"));
         QCOMPARE(MontarListaReferencias(TJson::object()).size(), std::size_t(1));
@@ -244,34 +271,49 @@ private slots:
         QTest::addColumn<QString>("Grupo");
         QTest::addColumn<QRect>("Posicao");
         QTest::addColumn<QString>("Texto");
-        QTest::newRow("gbConsulta") << "gbConsulta" << "" << QRect(16, 16, 502, 210) << "Preferências de consulta";
-        QTest::newRow("lblEstado") << "lblEstado" << "gbConsulta" << QRect(16, 30, 120, 20) << "Estado:";
-        QTest::newRow("cbEstado") << "cbEstado" << "gbConsulta" << QRect(16, 52, 220, 28) << "";
-        QTest::newRow("lblResultados") << "lblResultados" << "gbConsulta" << QRect(260, 30, 220, 20)
-                                       << "Resultados por consulta:";
-        QTest::newRow("cbResultados") << "cbResultados" << "gbConsulta" << QRect(260, 52, 210, 28) << "";
-        QTest::newRow("lblRegime") << "lblRegime" << "gbConsulta" << QRect(16, 100, 220, 20) << "Regime de encargos:";
-        QTest::newRow("cbRegime") << "cbRegime" << "gbConsulta" << QRect(16, 122, 220, 28) << "";
-        QTest::newRow("lblReferencia") << "lblReferencia" << "gbConsulta" << QRect(260, 100, 220, 20)
-                                       << "Referência SINAPI:";
-        QTest::newRow("cbReferencia") << "cbReferencia" << "gbConsulta" << QRect(260, 122, 210, 28) << "";
-        QTest::newRow("gbInicializacao") << "gbInicializacao" << "" << QRect(16, 238, 502, 125)
-                                         << "Inicialização do programa";
-        QTest::newRow("lblAbaInicial") << "lblAbaInicial" << "gbInicializacao" << QRect(16, 28, 150, 20)
-                                       << "Aba inicial:";
-        QTest::newRow("cbAbaInicial") << "cbAbaInicial" << "gbInicializacao" << QRect(16, 50, 220, 28) << "";
-        QTest::newRow("chkCarregarDados") << "chkCarregarDados" << "gbInicializacao" << QRect(250, 35, 240, 24)
-                                          << "Carregar dados ao iniciar";
-        QTest::newRow("chkConfirmarSair") << "chkConfirmarSair" << "gbInicializacao" << QRect(250, 75, 240, 24)
-                                          << "Confirmar antes de sair";
-        QTest::newRow("gbArmazenamento") << "gbArmazenamento" << "" << QRect(16, 375, 502, 85)
-                                         << "Armazenamento local";
-        QTest::newRow("lblArmazenamento") << "lblArmazenamento" << "gbArmazenamento" << QRect(16, 10, 300, 45)
+        QTest::newRow("gbConsulta") << "gbConsulta"
+                                    << "" << QRect(16, 16, 502, 210) << "Preferências de consulta";
+        QTest::newRow("lblEstado") << "lblEstado"
+                                   << "gbConsulta" << QRect(16, 30, 120, 20) << "Estado:";
+        QTest::newRow("cbEstado") << "cbEstado"
+                                  << "gbConsulta" << QRect(16, 52, 220, 28) << "";
+        QTest::newRow("lblResultados")
+            << "lblResultados"
+            << "gbConsulta" << QRect(260, 30, 220, 20) << "Resultados por consulta:";
+        QTest::newRow("cbResultados") << "cbResultados"
+                                      << "gbConsulta" << QRect(260, 52, 210, 28) << "";
+        QTest::newRow("lblRegime") << "lblRegime"
+                                   << "gbConsulta" << QRect(16, 100, 220, 20) << "Regime de encargos:";
+        QTest::newRow("cbRegime") << "cbRegime"
+                                  << "gbConsulta" << QRect(16, 122, 220, 28) << "";
+        QTest::newRow("lblReferencia") << "lblReferencia"
+                                       << "gbConsulta" << QRect(260, 100, 220, 20) << "Referência SINAPI:";
+        QTest::newRow("cbReferencia") << "cbReferencia"
+                                      << "gbConsulta" << QRect(260, 122, 210, 28) << "";
+        QTest::newRow("gbInicializacao") << "gbInicializacao"
+                                         << "" << QRect(16, 238, 502, 125) << "Inicialização do programa";
+        QTest::newRow("lblAbaInicial") << "lblAbaInicial"
+                                       << "gbInicializacao" << QRect(16, 28, 150, 20) << "Aba inicial:";
+        QTest::newRow("cbAbaInicial") << "cbAbaInicial"
+                                      << "gbInicializacao" << QRect(16, 50, 220, 28) << "";
+        QTest::newRow("chkCarregarDados")
+            << "chkCarregarDados"
+            << "gbInicializacao" << QRect(250, 35, 240, 24) << "Carregar dados ao iniciar";
+        QTest::newRow("chkConfirmarSair")
+            << "chkConfirmarSair"
+            << "gbInicializacao" << QRect(250, 75, 240, 24) << "Confirmar antes de sair";
+        QTest::newRow("gbArmazenamento") << "gbArmazenamento"
+                                         << "" << QRect(16, 375, 502, 85) << "Armazenamento local";
+        QTest::newRow("lblArmazenamento") << "lblArmazenamento"
+                                          << "gbArmazenamento" << QRect(16, 10, 300, 45)
                                           << "Remove os dados de consultas armazenados neste computador.";
-        QTest::newRow("btnLimparCache") << "btnLimparCache" << "gbArmazenamento" << QRect(335, 27, 150, 32)
-                                        << "Limpar cache local";
-        QTest::newRow("btnSalvar") << "btnSalvar" << "" << QRect(310, 475, 100, 32) << "Salvar";
-        QTest::newRow("btnCancelar") << "btnCancelar" << "" << QRect(418, 475, 100, 32) << "Cancelar";
+        QTest::newRow("btnLimparCache")
+            << "btnLimparCache"
+            << "gbArmazenamento" << QRect(335, 27, 150, 32) << "Limpar cache local";
+        QTest::newRow("btnSalvar") << "btnSalvar"
+                                   << "" << QRect(310, 475, 100, 32) << "Salvar";
+        QTest::newRow("btnCancelar") << "btnCancelar"
+                                     << "" << QRect(418, 475, 100, 32) << "Cancelar";
     }
     void Controles() {
         QFETCH(QString, Nome);
@@ -310,7 +352,7 @@ private slots:
 
     void JanelaEListas() {
         QWidget Dono;
-        Dono.setGeometry(60, 30, 680, 560);  // dentro da tela virtual (800 x 600)
+        Dono.setGeometry(60, 30, 680, 560); // dentro da tela virtual (800 x 600)
         Dono.show();
         TfrmConfiguracoes J(&Dono);
         QCOMPARE(J.windowTitle(), QStringLiteral("Configurações"));
@@ -368,24 +410,58 @@ private slots:
         QTest::addColumn<QString>("Valor");
         QTest::addColumn<QString>("Lista");
         QTest::addColumn<QString>("Mostrado");
-        QTest::newRow("referência na lista") << "Consulta/Referencia" << "2024-03-01" << "cbReferencia" << "março/2024";
-        QTest::newRow("referência fora da lista") << "Consulta/Referencia" << "2023-05-01" << "cbReferencia"
+        QTest::newRow("referência na lista") << "Consulta/Referencia"
+                                             << "2024-03-01"
+                                             << "cbReferencia"
+                                             << "março/2024";
+        QTest::newRow("referência fora da lista") << "Consulta/Referencia"
+                                                  << "2023-05-01"
+                                                  << "cbReferencia"
                                                   << "Automática";
-        QTest::newRow("100 resultados") << "Consulta/ResultadosPorPagina" << "100" << "cbResultados"
+        QTest::newRow("100 resultados") << "Consulta/ResultadosPorPagina"
+                                        << "100"
+                                        << "cbResultados"
                                         << "100 resultados";
-        QTest::newRow("50 resultados") << "Consulta/ResultadosPorPagina" << "50" << "cbResultados"
+        QTest::newRow("50 resultados") << "Consulta/ResultadosPorPagina"
+                                       << "50"
+                                       << "cbResultados"
                                        << "50 resultados";
-        QTest::newRow("estado SP") << "Consulta/Estado" << "SP" << "cbEstado" << "SP - São Paulo";
-        QTest::newRow("estado sp") << "Consulta/Estado" << "sp" << "cbEstado" << "BR - Média nacional";
-        QTest::newRow("estado vazio") << "Consulta/Estado" << "" << "cbEstado" << "BR - Média nacional";
-        QTest::newRow("regime TODOS") << "Consulta/Regime" << "TODOS" << "cbRegime" << "Desonerado";
-        QTest::newRow("regime NAO_DESONERADO") << "Consulta/Regime" << "NAO_DESONERADO" << "cbRegime"
+        QTest::newRow("estado SP") << "Consulta/Estado"
+                                   << "SP"
+                                   << "cbEstado"
+                                   << "SP - São Paulo";
+        QTest::newRow("estado sp") << "Consulta/Estado"
+                                   << "sp"
+                                   << "cbEstado"
+                                   << "BR - Média nacional";
+        QTest::newRow("estado vazio") << "Consulta/Estado"
+                                      << ""
+                                      << "cbEstado"
+                                      << "BR - Média nacional";
+        QTest::newRow("regime TODOS") << "Consulta/Regime"
+                                      << "TODOS"
+                                      << "cbRegime"
+                                      << "Desonerado";
+        QTest::newRow("regime NAO_DESONERADO") << "Consulta/Regime"
+                                               << "NAO_DESONERADO"
+                                               << "cbRegime"
                                                << "Não desonerado";
-        QTest::newRow("regime SEM_ENCARGOS") << "Consulta/Regime" << "SEM_ENCARGOS" << "cbRegime" << "Sem encargos";
-        QTest::newRow("aba COMPOSICOES") << "Programa/AbaInicial" << "COMPOSICOES" << "cbAbaInicial"
+        QTest::newRow("regime SEM_ENCARGOS") << "Consulta/Regime"
+                                             << "SEM_ENCARGOS"
+                                             << "cbRegime"
+                                             << "Sem encargos";
+        QTest::newRow("aba COMPOSICOES") << "Programa/AbaInicial"
+                                         << "COMPOSICOES"
+                                         << "cbAbaInicial"
                                          << "Composições";
-        QTest::newRow("carregar 0") << "Programa/CarregarInsumosAoIniciar" << "0" << "chkCarregarDados" << "0";
-        QTest::newRow("confirmar 1") << "Programa/ConfirmarAoSair" << "1" << "chkConfirmarSair" << "1";
+        QTest::newRow("carregar 0") << "Programa/CarregarInsumosAoIniciar"
+                                    << "0"
+                                    << "chkCarregarDados"
+                                    << "0";
+        QTest::newRow("confirmar 1") << "Programa/ConfirmarAoSair"
+                                     << "1"
+                                     << "chkConfirmarSair"
+                                     << "1";
     }
     void ValoresGuardados() {
         QFETCH(QString, Chave);
@@ -401,7 +477,8 @@ private slots:
         if (auto* C = qobject_cast<QComboBox*>(W))
             QCOMPARE(C->currentText(), Mostrado);
         else
-            QCOMPARE(qobject_cast<QCheckBox*>(W)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), Mostrado);
+            QCOMPARE(qobject_cast<QCheckBox*>(W)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                     Mostrado);
     }
 
     void SalvarGravaOsValores() {
@@ -430,7 +507,8 @@ private slots:
     }
 
     void ValoresSemCorrespondenciaSalvamOPrimeiro() {
-        // Regime "TODOS", estado minúsculo e mês fora da lista aparecem na primeira entrada e são gravados assim.
+        // Regime "TODOS", estado minúsculo e mês fora da lista aparecem na primeira entrada e são gravados
+        // assim.
         EscreverArquivo(Arquivo(), "[Consulta]\nEstado=sp\nRegime=TODOS\nReferencia=2023-05-01\n");
         TfrmConfiguracoes J(nullptr);
         QCOMPARE(ExecutarCom(J, [](TfrmConfiguracoes& W) { W.btnSalvar->click(); }), int(QDialog::Accepted));
@@ -455,8 +533,10 @@ private slots:
         QTest::addColumn<QString>("Modo");
         QTest::addColumn<bool>("ComArquivo");
         for (const char* Modo : {"Cancelar", "Esc", "fechar"}) {
-            QTest::newRow((QByteArray(Modo) + " com arquivo").constData()) << QString::fromLatin1(Modo) << true;
-            QTest::newRow((QByteArray(Modo) + " sem arquivo").constData()) << QString::fromLatin1(Modo) << false;
+            QTest::newRow((QByteArray(Modo) + " com arquivo").constData())
+                << QString::fromLatin1(Modo) << true;
+            QTest::newRow((QByteArray(Modo) + " sem arquivo").constData())
+                << QString::fromLatin1(Modo) << false;
         }
     }
     void SairSemSalvarNaoGrava() {
@@ -593,9 +673,11 @@ private slots:
         TfrmConfiguracoes J(nullptr);
         Dialogos->Respostas.push_back(true);
         J.btnLimparCache->click();
-        QCOMPARE(Dialogos->Textos(),
-                 QStringList({PerguntaCache,
-                              QStringLiteral("Não foi possível limpar o cache: Não foi possível criar a pasta do cache.")}));
+        QCOMPARE(
+            Dialogos->Textos(),
+            QStringList({PerguntaCache,
+                         QStringLiteral(
+                             "Não foi possível limpar o cache: Não foi possível criar a pasta do cache.")}));
     }
 };
 
