@@ -11,6 +11,7 @@ PACOTES=(
   libcpp-httplib-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  clang-format
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)
