@@ -11,6 +11,8 @@ PACOTES=(
   libcpp-httplib-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  libxlsxwriter-dev
+  python3 python3-openpyxl
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)
