@@ -244,8 +244,12 @@ std::string TextoSimplesCelula(const TColuna& Coluna, const TCelula& Celula) {
 std::string NeutralizarFormula(std::string_view Texto) {
     if (!Texto.empty()) {
         const char C = Texto.front();
-        if (C == '=' || C == '+' || C == '-' || C == '@' || C == '\t' || C == '\r')
-            return "'" + std::string(Texto);
+        if (C == '=' || C == '+' || C == '-' || C == '@' || C == '\t' || C == '\r') {
+            // append em vez de "+" com literal: o GCC 12 acusa um falso -Wrestrict nessa forma em -O2.
+            std::string Resultado = "'";
+            Resultado.append(Texto);
+            return Resultado;
+        }
     }
     return std::string(Texto);
 }
