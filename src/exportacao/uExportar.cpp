@@ -153,8 +153,7 @@ std::string MotivoXlsx(lxw_error Erro) {
     return std::string("a planilha não pôde ser montada (") + lxw_strerror(Erro) + ")";
 }
 
-} // namespace
-
+// Escreve a pasta no caminho dado; falso com o motivo da falha.
 bool EscreverXlsx(const TPastaTrabalho& Pasta, const std::string& Caminho, std::string& Motivo) {
     lxw_workbook* Livro = workbook_new(Caminho.c_str());
     if (Livro == nullptr) {
@@ -182,6 +181,8 @@ bool EscreverXlsx(const TPastaTrabalho& Pasta, const std::string& Caminho, std::
     }
     return true;
 }
+
+} // namespace
 
 bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::string& Mensagem) {
     const std::filesystem::path Destino = CaminhoDeUtf8(Arquivo);

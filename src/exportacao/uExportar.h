@@ -13,6 +13,3 @@ bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::
 
 // CSV de uma aba (TextoCsv), gravado do mesmo jeito seguro.
 bool ExportarCsv(const TAba& Aba, const std::string& Arquivo, std::string& Mensagem);
-
-// Só escreve o XLSX no caminho dado, sem a troca segura (o benchmark compara com a biblioteca pura).
-bool EscreverXlsx(const TPastaTrabalho& Pasta, const std::string& Caminho, std::string& Motivo);
