@@ -12,6 +12,8 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   clang-format
+  libxlsxwriter-dev
+  python3 python3-openpyxl
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)
