@@ -327,7 +327,8 @@ struct TErroImportacao {
 };
 
 // Acha o cabeçalho entre as primeiras linhas; uma segunda linha de cabeçalho (mesclado em duas) é juntada.
-TMapa AcharCabecalho(const TAbaSinapi& Aba, const std::vector<TLinhaXlsx>& Primeiras) {
+TMapa AcharCabecalho(const TAbaSinapi& Aba, const std::vector<TLinhaXlsx>& Primeiras,
+                     const std::vector<TMesclaXlsx>& Mesclas) {
     std::optional<std::size_t> Achada;
     for (std::size_t I = 0; I < Primeiras.size() && !Achada; ++I)
         if (PareceCabecalho(Mapear(Aba.Tipo, {&Primeiras[I]}), Aba.Tipo))
@@ -358,15 +359,21 @@ TMapa AcharCabecalho(const TAbaSinapi& Aba, const std::vector<TLinhaXlsx>& Prime
     const std::size_t I = *Achada;
     std::vector<const TLinhaXlsx*> Linhas = {&Primeiras[I]};
     const TMapa Primeiro = Mapear(Aba.Tipo, Linhas);
-    // Linha seguinte sem um código na coluna do código e com algum texto: continuação do cabeçalho.
+    // Continuação do cabeçalho: a linha seguinte coberta por uma mescla que começa no cabeçalho, ou com
+    // textos em três colunas ou mais e sem um código na coluna do código (uma linha de grupo tem um texto
+    // só).
     if (I + 1 < Primeiras.size() && Primeiras[I + 1].Numero == Primeiras[I].Numero + 1) {
         const TLinhaXlsx& Prox = Primeiras[I + 1];
         int32_t ColCodigo = Primeiro.Col("código");
         if (ColCodigo < 0)
             ColCodigo = std::max(Primeiro.Col("código da composição"), Primeiro.Col("código do item"));
-        const bool TemTexto = std::any_of(Prox.Celulas.begin(), Prox.Celulas.end(),
-                                          [](const TCelulaXlsx& C) { return !Aparar(C.Texto).empty(); });
-        if (TemTexto && !SoDigitos(TextoCodigo(Celula(Prox, ColCodigo))))
+        const bool Mesclada = std::any_of(Mesclas.begin(), Mesclas.end(), [&](const TMesclaXlsx& M) {
+            return M.Linha1 <= Primeiras[I].Numero && M.Linha2 >= Prox.Numero;
+        });
+        const auto Textos = std::count_if(Prox.Celulas.begin(), Prox.Celulas.end(), [](const TCelulaXlsx& C) {
+            return !C.Numerica && !Aparar(C.Texto).empty();
+        });
+        if (Mesclada || (Textos >= 3 && !SoDigitos(TextoCodigo(Celula(Prox, ColCodigo)))))
             Linhas.push_back(&Prox);
     }
     TMapa M = Mapear(Aba.Tipo, Linhas);
@@ -465,7 +472,7 @@ struct TImportador {
             Mantidas += Tratar(L, *Mapa);
         };
         auto Decidir = [&] {
-            Mapa = AcharCabecalho(Aba, Primeiras);
+            Mapa = AcharCabecalho(Aba, Primeiras, Leitor.Mesclas());
             for (const auto& L : Primeiras)
                 Processar(L);
             Primeiras.clear();
