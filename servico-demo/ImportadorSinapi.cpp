@@ -366,7 +366,7 @@ TMapa AcharCabecalho(const TAbaSinapi& Aba, const std::vector<TLinhaXlsx>& Prime
         const TLinhaXlsx& Prox = Primeiras[I + 1];
         int32_t ColCodigo = Primeiro.Col("código");
         if (ColCodigo < 0)
-            ColCodigo = std::max(Primeiro.Col("código da composição"), Primeiro.Col("código do item"));
+            ColCodigo = Primeiro.Col("código da composição");
         const bool Mesclada = std::any_of(Mesclas.begin(), Mesclas.end(), [&](const TMesclaXlsx& M) {
             return M.Linha1 <= Primeiras[I].Numero && M.Linha2 >= Prox.Numero;
         });
