@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -146,6 +147,12 @@ protected:
         const std::string Fev = Pasta + "/SINAPI_Referência_2025_02.xlsx";
         ASSERT_TRUE(EscreverPlanilhaSinapi(Jan, PlanilhaPadrao()));
         ASSERT_TRUE(EscreverPlanilhaSinapi(Fev, PlanilhaPadrao(10)));
+        // Uma cópia fica nos artefatos, para experimentar a importação à mão.
+        if (const char* Artefatos = std::getenv("TARVELINDARO_ARTEFATOS")) {
+            std::error_code E;
+            std::filesystem::copy_file(Jan, std::string(Artefatos) + "/SINAPI_Referência_2025_01.xlsx",
+                                       std::filesystem::copy_options::overwrite_existing, E);
+        }
         std::ifstream F(Fev, std::ios::binary);
         std::stringstream Bytes;
         Bytes << F.rdbuf();
