@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -48,22 +49,14 @@ int PosicaoSemCaixa(const std::string& Regime) {
     return 0;
 }
 
-// A chamada remota de uma UF: tudo fixo menos o estado. A composição pede "TODOS" para trazer os
-// três regimes numa resposta só.
-TConsultaEstado ConsultaDaApi(TItemComparado Item, const std::string& Codigo, const std::string& DataRef) {
-    if (Item == TItemComparado::Insumo)
-        return [Codigo, DataRef](const std::string& UF, TJson& Json, std::string& Mensagem) {
-            return ConsultarInsumo(Codigo, UF, DataRef, Json, Mensagem);
-        };
-    return [Codigo, DataRef](const std::string& UF, TJson& Json, std::string& Mensagem) {
-        return ConsultarComposicao(Codigo, UF, RegimeTodos, DataRef, Json, Mensagem);
-    };
-}
-
 // O texto da API quando não há sessão. O 401 do serviço chega aqui como a mensagem dele; quando a API
 // passar a distinguir o 401, é só este teste que muda.
 bool FalhaDeSessao(const TRespostaEstado& Resposta) {
     return !Resposta.Sucesso && Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.";
+}
+
+int PosicaoNaLista(const std::string& UF) {
+    return PosicaoDaUF(RotulosEstados(), UF);
 }
 
 QTableWidgetItem* NovaCelula(const std::string& Texto, Qt::Alignment Alinhamento) {
@@ -73,6 +66,16 @@ QTableWidgetItem* NovaCelula(const std::string& Texto, Qt::Alignment Alinhamento
 }
 
 } // namespace
+
+TConsultaEstado ConsultaDaApi(TItemComparado Item, const std::string& Codigo, const std::string& DataRef) {
+    if (Item == TItemComparado::Insumo)
+        return [Codigo, DataRef](const std::string& UF, TJson& Json, std::string& Mensagem) {
+            return ConsultarInsumo(Codigo, UF, DataRef, Json, Mensagem);
+        };
+    return [Codigo, DataRef](const std::string& UF, TJson& Json, std::string& Mensagem) {
+        return ConsultarComposicao(Codigo, UF, RegimeTodos, DataRef, Json, Mensagem);
+    };
+}
 
 TfrmComparacaoEstados::TfrmComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::string& Codigo,
                                              const std::string& Estado, const std::string& Regime,
@@ -176,7 +179,7 @@ void TfrmComparacaoEstados::CriarComponentes() {
     grdComparacao->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdComparacao->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdComparacao->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    static constexpr int Larguras[QuantidadeColunasComparacao] = {40, 165, 110, 115, 110, 130};
+    static constexpr int Larguras[QuantidadeColunasComparacao] = {36, 150, 105, 110, 105, 120};
     for (int C = 0; C < QuantidadeColunasComparacao; ++C)
         grdComparacao->setColumnWidth(C, Larguras[C]);
     pbGrafico = new TGraficoComparacao(splConteudo);
@@ -240,10 +243,13 @@ void TfrmComparacaoEstados::IniciarConsulta(TConsultaEstado Consulta) {
     btnCancelar->setEnabled(true);
     lblStatus->setText(QStringLiteral("Consultando os estados..."));
     // As threads só agendam a leitura; a tabela muda sempre na thread da janela.
-    FBusca = std::make_unique<TBuscaEstados>(FUFs, std::move(Consulta), [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
-    });
+    FBusca = std::make_unique<TBuscaEstados>(
+        FUFs, std::move(Consulta),
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
+        },
+        FalhaDeSessao);
     FBusca->Iniciar();
 }
 
@@ -257,7 +263,13 @@ void TfrmComparacaoEstados::ReceberRespostas() {
         }
         if (R.Sucesso && !FCabecalhoPreenchido)
             AtualizarCabecalho(R.Json);
-        FLinhas.push_back(LerRespostaEstado(FItem, R.UF, R.Sucesso, R.Json, R.Mensagem));
+        // As linhas ficam na ordem da lista de estados, qualquer que seja a de chegada: os empates da
+        // ordenação seguem a lista.
+        TLinhaComparacao Nova = LerRespostaEstado(FItem, R.UF, R.Sucesso, R.Json, R.Mensagem);
+        const auto Depois = std::find_if(FLinhas.begin(), FLinhas.end(), [&R](const TLinhaComparacao& L) {
+            return PosicaoNaLista(L.UF) > PosicaoNaLista(R.UF);
+        });
+        FLinhas.insert(Depois, std::move(Nova));
         pbProgresso->setValue(static_cast<int>(FLinhas.size()));
         pbProgresso->setFormat(Qs(TextoProgresso(FLinhas.size(), FUFs.size())));
         PreencherTabela();

@@ -21,6 +21,10 @@ class QSplitter;
 class QTableWidget;
 class TGraficoComparacao;
 
+// A chamada remota de uma UF com o resto fixo: ConsultarInsumo, ou ConsultarComposicao com "TODOS" (os
+// três regimes numa resposta só).
+TConsultaEstado ConsultaDaApi(TItemComparado Item, const std::string& Codigo, const std::string& DataRef);
+
 // Cria a janela, começa as consultas, mostra modal sobre o dono e destrói ao fechar.
 void AbrirComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::string& Codigo,
                             const std::string& Estado, const std::string& Regime,

@@ -4,9 +4,10 @@
 #include <utility>
 
 TBuscaEstados::TBuscaEstados(std::vector<std::string> UFs, TConsultaEstado Consulta,
-                             std::function<void()> AoMudar, int EmVoo)
+                             std::function<void()> AoMudar,
+                             std::function<bool(const TRespostaEstado&)> Encerra, int EmVoo)
     : FUFs(std::move(UFs)), FConsulta(std::move(Consulta)), FAoMudar(std::move(AoMudar)),
-      FEmVoo(std::clamp(EmVoo, 1, MaximoConsultasEmVoo)) {}
+      FEncerra(std::move(Encerra)), FEmVoo(std::clamp(EmVoo, 1, MaximoConsultasEmVoo)) {}
 
 TBuscaEstados::~TBuscaEstados() {
     Cancelar();
@@ -29,7 +30,7 @@ void TBuscaEstados::Trabalhar() {
         std::size_t Indice = 0;
         {
             std::lock_guard<std::mutex> G(FTrava);
-            if (FCancelada || FProxima >= FUFs.size())
+            if (FCancelada || FEncerrada || FProxima >= FUFs.size())
                 break;
             Indice = FProxima++;
         }
@@ -44,10 +45,18 @@ void TBuscaEstados::Trabalhar() {
             R.Json = nullptr;
             R.Mensagem = "Erro inesperado na consulta.";
         }
+        bool Encerra = false;
+        try {
+            Encerra = FEncerra && FEncerra(R);
+        } catch (...) {
+            Encerra = false;
+        }
         {
             std::lock_guard<std::mutex> G(FTrava);
             if (FCancelada)
                 break;
+            if (Encerra)
+                FEncerrada = true;
             FSaida.push_back(std::move(R));
         }
         if (FAoMudar)

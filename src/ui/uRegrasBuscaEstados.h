@@ -30,9 +30,11 @@ inline constexpr int MaximoConsultasEmVoo = 6;
 class TBuscaEstados {
 public:
     // AoMudar roda numa thread de consulta, fora da trava, depois de cada resposta guardada e quando a
-    // última thread termina: a janela só agenda a leitura na thread dela.
+    // última thread termina: a janela só agenda a leitura na thread dela. Uma resposta para a qual
+    // Encerra dá verdadeiro (a sessão recusada, que os outros estados repetiriam) é guardada e faz parar
+    // os envios ali mesmo, sem esperar a janela.
     TBuscaEstados(std::vector<std::string> UFs, TConsultaEstado Consulta, std::function<void()> AoMudar = {},
-                  int EmVoo = MaximoConsultasEmVoo);
+                  std::function<bool(const TRespostaEstado&)> Encerra = {}, int EmVoo = MaximoConsultasEmVoo);
     // Cancela e espera as consultas em voo (cada uma termina no tempo dela).
     ~TBuscaEstados();
     TBuscaEstados(const TBuscaEstados&) = delete;
@@ -59,6 +61,7 @@ private:
     const std::vector<std::string> FUFs;
     const TConsultaEstado FConsulta;
     const std::function<void()> FAoMudar;
+    const std::function<bool(const TRespostaEstado&)> FEncerra;
     const int FEmVoo;
 
     mutable std::mutex FTrava;
@@ -67,6 +70,7 @@ private:
     int FAtivas = 0;
     bool FIniciada = false;
     bool FCancelada = false;
+    bool FEncerrada = false; // parou de enviar por uma resposta que encerra; as em voo ainda chegam
     std::vector<TRespostaEstado> FSaida;
     std::vector<std::thread> FThreads;
 };

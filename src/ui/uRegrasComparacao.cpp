@@ -172,7 +172,12 @@ std::optional<double> DiferencaMediana(std::optional<double> Preco, std::optiona
 std::string TextoDiferenca(std::optional<double> Diferenca) {
     if (!Diferenca)
         return "-";
-    return FormatarVariacao(*Diferenca) + "%";
+    // Como a variação mensal ("+0.00;-0.00;0.00"), com milhar: uma diferença arredondada a zero vai sem
+    // sinal.
+    std::string Texto = FormatarNumero(*Diferenca, 2, ".", ",");
+    if (Texto == "0,00" || Texto == "-0,00")
+        return "0,00%";
+    return (*Diferenca > 0 ? "+" : "") + Texto + "%";
 }
 
 std::string TextoPreco(std::optional<double> Preco) {
@@ -202,8 +207,11 @@ std::vector<std::size_t> OrdenarLinhas(const std::vector<TLinhaComparacao>& Linh
     for (std::size_t I = 0; I < Ordem.size(); ++I)
         Ordem[I] = I;
     if (Coluna == TColunaComparacao::Estado) {
-        if (!Crescente)
-            std::reverse(Ordem.begin(), Ordem.end());
+        // A lista de estados já está na ordem alfabética dos nomes (com a média nacional primeiro).
+        auto Posicao = [&](std::size_t I) { return PosicaoDaUF(RotulosEstados(), Linhas[I].UF); };
+        std::stable_sort(Ordem.begin(), Ordem.end(), [&](std::size_t A, std::size_t B) {
+            return Crescente ? Posicao(A) < Posicao(B) : Posicao(B) < Posicao(A);
+        });
         return Ordem;
     }
     if (Coluna == TColunaComparacao::UF) {
@@ -350,6 +358,12 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
     int64_t Espessura = 1;
     Rnd(Altura * 0.7, Espessura);
     Espessura = std::clamp<int64_t>(Espessura, 1, 24);
+    struct TTextoBarra {
+        int64_t X, Y;
+        std::string Texto;
+        TCorGrafico Cor;
+    };
+    std::vector<TTextoBarra> Textos;
     for (std::size_t I = 0; I < Barras.size(); ++I) {
         int64_t Desloc = 0;
         int64_t X = L;
@@ -360,15 +374,20 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
         const int64_t Centro = Y + Espessura / 2;
         if (X > L)
             Tela.Preencher(L, Y, X, Y + Espessura, Barras[I].Destaque ? Destaque : Barra);
-        Tela.Texto(L - 8 - Largura(Barras[I].Rotulo), Centro - 7, Barras[I].Rotulo,
-                   Barras[I].Destaque ? Destaque : TCorGrafico::Cinza());
-        Tela.Texto(X + 5, Centro - 7, FormatarMoeda(Barras[I].Valor), CorValor);
+        Textos.push_back({L - 8 - Largura(Barras[I].Rotulo), Centro - 7, Barras[I].Rotulo,
+                          Barras[I].Destaque ? Destaque : TCorGrafico::Cinza()});
+        Textos.push_back({X + 5, Centro - 7, FormatarMoeda(Barras[I].Valor), CorValor});
     }
     Tela.Linha(L, T, L, B, Eixo, 1);
 
+    // A linha da mediana passa por baixo dos valores: um valor na ponta de uma barra não fica riscado.
     int64_t XMediana = 0;
-    if (Med && std::isfinite(*Med) && XDoValor(*Med, XMediana)) {
+    const bool TemMediana = Med && std::isfinite(*Med) && XDoValor(*Med, XMediana);
+    if (TemMediana)
         Tela.Linha(XMediana, T - 6, XMediana, B, CorMediana, 2);
+    for (const TTextoBarra& Tx : Textos)
+        Tela.Texto(Tx.X, Tx.Y, Tx.Texto, Tx.Cor);
+    if (TemMediana) {
         const std::string Rotulo = "Mediana: " + FormatarMoeda(*Med);
         const int64_t LarguraRotulo = Largura(Rotulo);
         // Centrado na linha, sem sair da caixa.

@@ -64,7 +64,7 @@ TColunaComparacao ColunaDoRegime(int Regime);
 
 // Índices das linhas na ordem da coluna. Linhas sem valor na coluna (falha, sem preço) ficam sempre no
 // fim, em qualquer sentido; empates seguem a ordem da lista. A diferença ordena como o preço do regime
-// dado; o estado, pela ordem da lista (que é a alfabética dos nomes).
+// dado; o estado, pela posição na lista de estados (a ordem alfabética dos nomes).
 std::vector<std::size_t> OrdenarLinhas(const std::vector<TLinhaComparacao>& Linhas, TColunaComparacao Coluna,
                                        bool Crescente, int RegimeDiferenca);
 
@@ -95,8 +95,9 @@ struct TBarraComparacao {
 std::vector<TBarraComparacao> BarrasDoRegime(const std::vector<TLinhaComparacao>& Linhas,
                                              const std::vector<std::size_t>& Ordem, int Regime,
                                              const std::string& UFDestaque);
-// Primitivas na ordem de desenho para uma caixa W × H: fundo branco, grade vertical, eixo, uma barra por
-// estado com a UF à esquerda e o valor na ponta, e a mediana como linha vertical com o valor no alto.
+// Primitivas na ordem de desenho para uma caixa W × H: fundo branco, grade vertical, uma barra por estado,
+// o eixo, a mediana como linha vertical, a UF à esquerda e o valor na ponta de cada barra, e o valor da
+// mediana no alto.
 // A escala começa em zero. Textos de dinheiro do vocabulário (R$ 1.234,56).
 std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraComparacao>& Barras,
                                                   std::optional<double> Mediana, int W, int H,

@@ -152,3 +152,24 @@ TEST(BuscaEstados, PoucasUFsPoucasThreadsEDestruirEsperaAsEmVoo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BuscaEstados, RespostaQueEncerraParaOsEnviosEChegaComAsEmVoo) {
+    TConsultaContada C;
+    const auto UFs = UFsComparadas(TItemComparado::Composicao);
+    TBuscaEstados Busca(UFs, C.Consulta([](const std::string&, TJson&, std::string& Mensagem) {
+        Mensagem = "Sessão recusada.";
+        return false;
+    }),
+                        {}, [](const TRespostaEstado& R) { return R.Mensagem == "Sessão recusada."; });
+    Busca.Iniciar();
+    const auto Respostas = EsperarTudo(Busca);
+    // Só as que já tinham saído quando a primeira recusa voltou; todas chegam, nada mais sai.
+    EXPECT_LE(Busca.Enviadas(), std::size_t{MaximoConsultasEmVoo});
+    EXPECT_GE(Busca.Enviadas(), 1u);
+    EXPECT_EQ(Respostas.size(), Busca.Enviadas());
+    EXPECT_FALSE(Busca.Cancelada());
+}
+
+} // namespace

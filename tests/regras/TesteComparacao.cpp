@@ -140,6 +140,9 @@ TEST(DiferencaMediana, ComSinalEDecimaisBrasileiros) {
         {10.0, nullopt, "-"},
         {10.0, 0.0, "-"},
         {0.0, 4.0, "-100,00%"},
+        {1234.5, 10.0, "+12.245,00%"},
+        {100.001, 100.0, "0,00%"},
+        {99.999, 100.0, "0,00%"},
     };
     for (const auto& C : Casos)
         EXPECT_EQ(TextoDiferenca(DiferencaMediana(C.Preco, C.Med)), C.Texto)

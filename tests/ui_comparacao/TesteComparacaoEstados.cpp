@@ -1,0 +1,333 @@
+// Janela da comparação entre estados dirigida de verdade (fora da tela) contra o servidor HTTPS
+// roteirizado: respostas lentas, um 503, um preço ilegível, cancelamento e pedidos abertos ao mesmo tempo.
+#include "api/uApiCliente.h"
+#include "ui/uComparacaoEstados.h"
+#include "ui/uGraficoComparacao.h"
+
+#include "DialogosRoteirizados.h"
+#include "ServidorTeste.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace {
+
+const std::vector<std::string> Estados = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
+                                          "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
+                                          "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+
+// Preço desonerado de cada estado: 20 + 2k, com k = 10 × posição mod 27 (todos distintos, fora de ordem).
+double PrecoDe(const std::string& UF) {
+    if (UF == "BR")
+        return 999;
+    const auto I = std::find(Estados.begin(), Estados.end(), UF) - Estados.begin();
+    return 20 + static_cast<double>((I * 10) % 27) * 2;
+}
+
+// Três estados lentos (o mínimo entre eles), a Bahia fora do ar e o Ceará com preço ilegível.
+TRespostaRoteirizada Responder(const TRequisicaoGravada& Pedido, bool Composicao) {
+    const TJson Corpo = TJson::parse(Pedido.Corpo, nullptr, false);
+    const std::string UF = Corpo.is_object() ? Corpo.value("estado", "") : "";
+    if (UF == "BA")
+        return TRespostaRoteirizada::Json(503, R"({"message": "Serviço temporariamente indisponível."})");
+    const double P = PrecoDe(UF);
+    TJson Item = {
+        {"codigo", Composicao ? "87316" : "00123"},
+        {"nome", Composicao ? "CONCRETO FCK = 25MPA, PREPARO MECÂNICO" : "CIMENTO PORTLAND CP II-32"},
+        {"unidade", Composicao ? "M3" : "SC"},
+        {"data_referencia", "2024-03-01"},
+        {"preco_desonerado", P},
+        {"preco_naodesonerado", P + 1.5},
+        {"preco_semencargos", std::to_string(P / 2)}};
+    if (UF == "CE")
+        Item["preco_desonerado"] = "R$ 66";
+    TJson Resposta;
+    if (Composicao) {
+        Resposta = Item;
+        Resposta["estado"] = UF;
+        Resposta["itens"] = TJson::array();
+    } else {
+        Resposta = {{"estado", UF}, {"dados", TJson::array({Item})}};
+    }
+    TRespostaRoteirizada R = TRespostaRoteirizada::Json(200, Resposta.dump());
+    if (UF == "SP" || UF == "RJ" || UF == "AC") {
+        R.Modo = TRespostaRoteirizada::TModo::Gotejar;
+        R.IntervaloMs = 1;
+    }
+    return R;
+}
+
+// Conta as chamadas abertas ao mesmo tempo em volta da consulta da API de verdade.
+struct TContador {
+    std::atomic<int> Abertas{0};
+    std::atomic<int> Maximo{0};
+
+    TConsultaEstado Envolver(TConsultaEstado Consulta) {
+        return [this, Consulta](const std::string& UF, TJson& Json, std::string& Mensagem) {
+            const int Agora = ++Abertas;
+            int Max = Maximo.load();
+            while (Agora > Max && !Maximo.compare_exchange_weak(Max, Agora)) {
+            }
+            const bool Ok = Consulta(UF, Json, Mensagem);
+            --Abertas;
+            return Ok;
+        };
+    }
+};
+
+QStringList Coluna(const QTableWidget* G, int C) {
+    QStringList L;
+    for (int R = 0; R < G->rowCount(); ++R)
+        L << (G->item(R, C) ? G->item(R, C)->text() : QString());
+    return L;
+}
+
+int LinhaDaUF(const QTableWidget* G, const QString& UF) {
+    return static_cast<int>(Coluna(G, 0).indexOf(UF));
+}
+
+void SalvarCaptura(QWidget* W, const QString& Nome) {
+    const QString Pasta = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+    if (!Pasta.isEmpty())
+        QVERIFY(W->grab().save(Pasta + "/" + Nome));
+}
+
+} // namespace
+
+class TesteComparacaoEstados : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TServidorTeste> Servidor;
+    TDialogosRoteirizados* Dialogos_ = nullptr;
+
+    std::unique_ptr<TfrmComparacaoEstados> Abrir(TItemComparado Item, TContador& Contador,
+                                                 const std::string& Regime = "DESONERADO") {
+        const std::string Codigo = Item == TItemComparado::Insumo ? "00123" : "87316";
+        auto J = std::make_unique<TfrmComparacaoEstados>(nullptr, Item, Codigo, "SP", Regime, "2024-03-01");
+        J->CriarComponentes();
+        J->resize(1100, 720);
+        J->show();
+        J->IniciarConsulta(Contador.Envolver(ConsultaDaApi(Item, Codigo, "2024-03-01")));
+        return J;
+    }
+
+    std::vector<std::string> UFsPedidas(const std::string& Caminho) const {
+        std::vector<std::string> UFs;
+        for (const auto& Req : Servidor->RequisicoesPara(Caminho))
+            UFs.push_back(TJson::parse(Req.Corpo).value("estado", ""));
+        return UFs;
+    }
+
+private slots:
+    void initTestCase() {
+        Servidor = std::make_unique<TServidorTeste>();
+        DefinirEnderecoServicoParaTestes(Servidor->Endereco());
+        DefinirCertificadosCAParaTestes(TServidorTeste::ArquivoCA());
+        Sessao.Token = std::string(64, 'a');
+    }
+
+    void init() {
+        Servidor->LimparRoteiros();
+        Servidor->LimparRequisicoes();
+        Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
+            return Responder(R, R.Caminho == "/api/desktop/composicao.php");
+        });
+        Dialogos_ = TDialogosRoteirizados::Instalar();
+    }
+
+    void cleanupTestCase() {
+        InstalarDialogos(nullptr);
+        DefinirEnderecoServicoParaTestes({});
+        DefinirCertificadosCAParaTestes({});
+        Servidor.reset();
+    }
+
+    void insumoNosVinteESeteEstadosEnaMediaNacional() {
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Insumo, Contador);
+        QVERIFY(J->Consultando());
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Consultando os estados..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+
+        // Cada UF pedida uma vez, com a média nacional; nunca mais de seis abertas ao mesmo tempo.
+        auto Pedidas = UFsPedidas("/api/desktop/insumos.php");
+        std::sort(Pedidas.begin(), Pedidas.end());
+        std::vector<std::string> Esperadas = Estados;
+        Esperadas.push_back("BR");
+        std::sort(Esperadas.begin(), Esperadas.end());
+        QCOMPARE(Pedidas, Esperadas);
+        QVERIFY(Contador.Maximo.load() <= MaximoConsultasEmVoo);
+        QVERIFY(Contador.Maximo.load() >= 2);
+
+        QCOMPARE(J->pbProgresso->text(), QStringLiteral("28 de 28"));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação concluída."));
+        QVERIFY(!J->btnCancelar->isEnabled());
+        QCOMPARE(J->lblDescricao->text(), QStringLiteral("CIMENTO PORTLAND CP II-32"));
+        QCOMPARE(J->lblDetalhes->text(),
+                 QStringLiteral("REFERÊNCIA: Março/2024     |     ESTADO DE ORIGEM: SP - São Paulo     |     "
+                                "UNIDADE: SC"));
+
+        // Ordem pelo preço desonerado; a média nacional (999) depois dos estados; sem preço no fim.
+        const QStringList Ordem =
+            QStringLiteral("AC RN MS AM RR PB DF SE PI MA AL RS MG SC PR ES TO RJ MT AP "
+                           "RO PA SP PE GO BR BA CE")
+                .split(QLatin1Char(' '));
+        QTableWidget* G = J->grdComparacao;
+        QCOMPARE(Coluna(G, 0), Ordem);
+        QCOMPARE(G->horizontalHeader()->sortIndicatorSection(), 2);
+        QCOMPARE(G->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        // Linhas exatas: mínimo, mediana (44 = o 13º de 25), máximo, média nacional, falha e preço ilegível.
+        struct {
+            const char* UF;
+            QStringList Celulas;
+        } const Linhas[] = {
+            {"AC", {"AC", "Acre", "R$ 20,00", "R$ 21,50", "R$ 10,00", "-54,55%"}},
+            {"MG", {"MG", "Minas Gerais", "R$ 44,00", "R$ 45,50", "R$ 22,00", "0,00%"}},
+            {"GO", {"GO", "Goiás", "R$ 72,00", "R$ 73,50", "R$ 36,00", "+63,64%"}},
+            {"BR", {"BR", "Brasil (Média nacional)", "R$ 999,00", "R$ 1.000,50", "R$ 499,50", "+2.170,45%"}},
+            {"BA", {"BA", "Bahia", "Indisponível: Serviço temporariamente indisponível.", "", "", ""}},
+            {"CE", {"CE", "Ceará", "-", "R$ 67,50", "R$ 33,00", "-"}},
+        };
+        for (const auto& L : Linhas) {
+            const int R = LinhaDaUF(G, QString::fromLatin1(L.UF));
+            QVERIFY2(R >= 0, L.UF);
+            QStringList Celulas;
+            for (int C = 0; C < G->columnCount(); ++C)
+                Celulas << G->item(R, C)->text();
+            QCOMPARE(Celulas, L.Celulas);
+        }
+        QCOMPARE(G->columnSpan(LinhaDaUF(G, QStringLiteral("BA")), 2), 4);
+        QCOMPARE(J->lblResumo->text(),
+                 QStringLiteral("Mínimo: R$ 20,00 (AC)   |   Mediana: R$ 44,00   |   Máximo: "
+                                "R$ 72,00 (GO)   |   Amplitude (máx./mín.): 3,60"));
+
+        // Estado de origem destacado; mínimo e máximo marcados na coluna do regime.
+        const int SP = LinhaDaUF(G, QStringLiteral("SP"));
+        QCOMPARE(G->item(SP, 1)->background().color(), QColor(255, 244, 214));
+        QVERIFY(G->item(SP, 1)->font().bold());
+        QCOMPARE(G->item(0, 2)->foreground().color(), QColor(82, 107, 65));
+        QCOMPARE(G->item(0, 2)->toolTip(), QStringLiteral("Menor preço entre os estados"));
+        QCOMPARE(G->item(24, 2)->foreground().color(), QColor(204, 0, 0));
+
+        // O gráfico: as 25 barras dos estados com preço, na ordem da tabela, com a mediana.
+        const auto& Barras = J->pbGrafico->Barras();
+        QCOMPARE(Barras.size(), std::size_t{25});
+        QCOMPARE(Barras.front().Rotulo, std::string("AC"));
+        QCOMPARE(Barras.back().Rotulo, std::string("GO"));
+        QVERIFY(std::find_if(Barras.begin(), Barras.end(), [](const auto& B) {
+                    return B.Destaque;
+                })->Rotulo == "SP");
+        const auto Prims = J->pbGrafico->Primitivas();
+        QVERIFY(std::any_of(Prims.begin(), Prims.end(),
+                            [](const TPrimitiva& P) { return P.Texto == "Mediana: R$ 44,00"; }));
+        SalvarCaptura(J.get(), QStringLiteral("comparacao-estados.png"));
+
+        // Outro regime: o Ceará volta com o preço dele (26 estados, mediana (45,50 + 49,50) / 2 = 47,50).
+        J->cbRegime->setCurrentIndex(1);
+        QCOMPARE(G->horizontalHeader()->sortIndicatorSection(), 3);
+        QCOMPARE(G->item(0, 0)->text(), QStringLiteral("AC"));
+        QCOMPARE(G->item(LinhaDaUF(G, QStringLiteral("MG")), 5)->text(), QStringLiteral("-4,21%"));
+        QCOMPARE(J->pbGrafico->Barras().size(), std::size_t{26});
+        QVERIFY(
+            J->lblResumo->text().startsWith(QStringLiteral("Mínimo: R$ 21,50 (AC)   |   Mediana: R$ 47,50")));
+
+        // Títulos ordenáveis: o segundo clique inverte; falhas continuam no fim.
+        G->horizontalHeader()->sectionClicked(3);
+        QCOMPARE(G->item(0, 0)->text(), QStringLiteral("BR"));
+        QCOMPARE(G->item(G->rowCount() - 1, 0)->text(), QStringLiteral("BA"));
+        G->horizontalHeader()->sectionClicked(1);
+        QCOMPARE(G->item(0, 0)->text(), QStringLiteral("BR")); // "Brasil" antes de "Acre": a lista manda
+        QCOMPARE(G->item(1, 0)->text(), QStringLiteral("AC"));
+    }
+
+    void composicaoNuncaPedeAMediaNacional() {
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Composicao, Contador, "nao_desonerado");
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        const auto Pedidos = Servidor->RequisicoesPara("/api/desktop/composicao.php");
+        QCOMPARE(Pedidos.size(), std::size_t{27});
+        for (const auto& Req : Pedidos) {
+            const TJson Corpo = TJson::parse(Req.Corpo);
+            QVERIFY(Corpo.value("estado", "") != "BR");
+            QCOMPARE(Corpo.value("regime", ""), std::string("TODOS"));
+            QCOMPARE(Corpo.value("codigo", ""), std::string("87316"));
+            QCOMPARE(Corpo.value("data_ref", ""), std::string("2024-03-01"));
+        }
+        QVERIFY(Contador.Maximo.load() <= MaximoConsultasEmVoo);
+        QCOMPARE(J->pbProgresso->text(), QStringLiteral("27 de 27"));
+        QCOMPARE(J->cbRegime->currentIndex(), 1);
+        QCOMPARE(J->grdComparacao->rowCount(), 27);
+        QCOMPARE(J->lblTitulo->text(), QStringLiteral("COMPOSIÇÃO SINAPI 87316 NOS ESTADOS"));
+        QCOMPARE(J->grdComparacao->item(26, 0)->text(), QStringLiteral("BA"));
+    }
+
+    void cancelarDepoisDeDezGuardaDezENaoEnviaMais() {
+        TContador Contador;
+        std::unique_ptr<TfrmComparacaoEstados> J;
+        std::size_t EnviadasNoCancelamento = 0;
+        const std::string Codigo = "00123";
+        J = std::make_unique<TfrmComparacaoEstados>(nullptr, TItemComparado::Insumo, Codigo, "SP",
+                                                    "DESONERADO", "2024-03-01");
+        J->CriarComponentes();
+        // As dez primeiras respostas vêm logo; as seguintes gotejam: quando a décima chega à tabela, só
+        // as seis em voo já saíram.
+        std::atomic<int> Atendidas{0};
+        Servidor->DefinirPadrao([&Atendidas](const TRequisicaoGravada& R) {
+            TRespostaRoteirizada Resposta = Responder(R, false);
+            if (++Atendidas > 10) {
+                Resposta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+                Resposta.IntervaloMs = 1;
+            }
+            return Resposta;
+        });
+        J->AoReceber = [&] {
+            if (J->Linhas().size() == 10) {
+                J->btnCancelar->click();
+                EnviadasNoCancelamento = J->Enviadas();
+            }
+        };
+        J->show();
+        J->IniciarConsulta(Contador.Envolver(ConsultaDaApi(TItemComparado::Insumo, Codigo, "2024-03-01")));
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        // As que estavam em voo terminam; nenhuma sai depois do cancelamento.
+        QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
+        QTest::qWait(300);
+        QCOMPARE(Servidor->RequisicoesPara("/api/desktop/insumos.php").size(), EnviadasNoCancelamento);
+        QVERIFY(EnviadasNoCancelamento <= 10u + MaximoConsultasEmVoo);
+        QCOMPARE(J->Enviadas(), EnviadasNoCancelamento);
+        QCOMPARE(J->grdComparacao->rowCount(), 10);
+        QCOMPARE(J->Linhas().size(), std::size_t{10});
+        QCOMPARE(J->pbProgresso->text(), QStringLiteral("10 de 28"));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Consulta cancelada: 10 de 28 estados recebidos."));
+        QVERIFY(!J->btnCancelar->isEnabled());
+    }
+
+    void semSessaoAvisaUmaVezSo() {
+        const std::string Token = Sessao.Token;
+        Sessao.Token.clear();
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Composicao, Contador);
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
+        Sessao.Token = Token;
+        QCOMPARE(Dialogos_->Textos(),
+                 QStringList{QStringLiteral("Sessão não encontrada. Faça login novamente.")});
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Sessão não encontrada. Faça login novamente."));
+        QVERIFY2(J->Enviadas() <= std::size_t{MaximoConsultasEmVoo}, std::to_string(J->Enviadas()).c_str());
+        QCOMPARE(J->grdComparacao->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TesteComparacaoEstados)
+#include "TesteComparacaoEstados.moc"
