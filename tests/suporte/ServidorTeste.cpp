@@ -82,13 +82,11 @@ fs::path PastaTemporaria() {
 }
 
 TDadosCertificado DadosTeste(const std::string& NomeComum, bool Autoridade, long Inicio, long Fim) {
-    TDadosCertificado D;
-    D.Organizacao = "Testes Tarvelindaro";
-    D.NomeComum = NomeComum;
-    D.Autoridade = Autoridade;
-    D.InicioSegundos = Inicio;
-    D.FimSegundos = Fim;
-    return D;
+    return {.Organizacao = "Testes Tarvelindaro",
+            .NomeComum = NomeComum,
+            .Autoridade = Autoridade,
+            .InicioSegundos = Inicio,
+            .FimSegundos = Fim};
 }
 
 struct TAutoridade {
