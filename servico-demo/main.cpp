@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     Servidor.set_payload_max_length(1024 * 1024);
+    // Sem Nagle: cabeçalhos e corpo saem em escritas separadas, e a segunda esperaria o ACK atrasado
+    // do cliente (uns 40 ms por resposta).
+    Servidor.set_tcp_nodelay(true);
     Servidor.set_read_timeout(30, 0);
     Servidor.set_write_timeout(30, 0);
 
