@@ -301,7 +301,10 @@ std::string TextoErrno(int Codigo) {
 
 } // namespace
 
-void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+namespace {
+
+// SoDono: o temporário nasce 0600 e o destino fica 0600, seja qual for a permissão do antigo.
+void GravarAtomicoPosix(const std::filesystem::path& Destino, const std::string& Conteudo, bool SoDono) {
     const int64_t Limite = TomarFalhaSimulada();
     const std::string Nome = Utf8DeCaminho(Destino);
     auto Erro = [&](int Codigo) {
@@ -314,13 +317,15 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
     const bool TinhaArquivo = ::stat(Destino.c_str(), &Info) == 0;
     if (TinhaArquivo)
         Modo = Info.st_mode & 07777;
+    if (SoDono)
+        Modo = 0600;
 
     std::filesystem::path Temporario;
     int Descritor = -1;
     for (int Tentativa = 0; Tentativa < 100 && Descritor < 0; ++Tentativa) {
         Temporario = Destino;
         Temporario += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++ContadorTemporarios);
-        Descritor = ::open(Temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Descritor = ::open(Temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, SoDono ? 0600 : 0666);
         if (Descritor < 0 && errno != EEXIST)
             throw Erro(errno);
     }
@@ -333,7 +338,7 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
         throw Erro(Codigo);
     };
 
-    if (TinhaArquivo && ::fchmod(Descritor, Modo) != 0)
+    if ((TinhaArquivo || SoDono) && ::fchmod(Descritor, Modo) != 0)
         Falhar(errno);
     // Com a falha simulada, escreve só o começo e falha como um disco cheio no meio.
     const bool Simular = Limite >= 0;
@@ -371,6 +376,12 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
         ::fsync(DescritorPasta);
         ::close(DescritorPasta);
     }
+}
+
+} // namespace
+
+void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+    GravarAtomicoPosix(Destino, Conteudo, false);
 }
 
 std::filesystem::path CriarTemporarioAoLado(const std::filesystem::path& Destino) {
@@ -423,6 +434,106 @@ void SubstituirPorTemporario(const std::filesystem::path& Temporario, const std:
         ::fsync(DescritorPasta);
         ::close(DescritorPasta);
     }
+}
+
+#endif
+
+// ---- Arquivos só do dono e parada pedida pelo sistema ----
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#ifdef _WIN32
+
+void GravarArquivoPrivadoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+    GravarArquivoAtomico(Destino, Conteudo);
+}
+
+namespace {
+
+std::mutex TravaParada;
+std::function<void()> AoPararConsole;
+
+BOOL WINAPI TratarEventoConsole(DWORD Evento) {
+    switch (Evento) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+        std::function<void()> Ao;
+        {
+            std::lock_guard<std::mutex> G(TravaParada);
+            Ao = AoPararConsole;
+        }
+        if (Ao)
+            Ao();
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+struct TVigiaParada::TImpl {};
+
+TVigiaParada::TVigiaParada(std::function<void()> AoPedirParada) : FImpl(std::make_unique<TImpl>()) {
+    {
+        std::lock_guard<std::mutex> G(TravaParada);
+        AoPararConsole = std::move(AoPedirParada);
+    }
+    SetConsoleCtrlHandler(TratarEventoConsole, TRUE);
+}
+
+TVigiaParada::~TVigiaParada() {
+    SetConsoleCtrlHandler(TratarEventoConsole, FALSE);
+    std::lock_guard<std::mutex> G(TravaParada);
+    AoPararConsole = nullptr;
+}
+
+#else
+
+#include <csignal>
+#include <pthread.h>
+
+void GravarArquivoPrivadoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+    GravarAtomicoPosix(Destino, Conteudo, true);
+}
+
+struct TVigiaParada::TImpl {
+    sigset_t Sinais{};
+    sigset_t Anteriores{};
+    std::atomic<bool> Encerrando{false};
+    std::thread Linha;
+};
+
+TVigiaParada::TVigiaParada(std::function<void()> AoPedirParada) : FImpl(std::make_unique<TImpl>()) {
+    // Bloqueados aqui, os sinais de parada ficam bloqueados em todas as linhas criadas depois; só a
+    // vigia os recebe, por sigwait, e o tratamento roda fora de um tratador de sinal.
+    sigemptyset(&FImpl->Sinais);
+    sigaddset(&FImpl->Sinais, SIGINT);
+    sigaddset(&FImpl->Sinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &FImpl->Sinais, &FImpl->Anteriores);
+    std::signal(SIGPIPE, SIG_IGN);
+    FImpl->Linha = std::thread([Impl = FImpl.get(), Ao = std::move(AoPedirParada)] {
+        for (;;) {
+            int Sinal = 0;
+            if (sigwait(&Impl->Sinais, &Sinal) != 0 || Impl->Encerrando.load())
+                return;
+            if (Ao)
+                Ao();
+        }
+    });
+}
+
+TVigiaParada::~TVigiaParada() {
+    // O SIGTERM dirigido à vigia só a acorda; com Encerrando ligado ela sai sem chamar ninguém.
+    FImpl->Encerrando.store(true);
+    pthread_kill(FImpl->Linha.native_handle(), SIGTERM);
+    FImpl->Linha.join();
+    pthread_sigmask(SIG_SETMASK, &FImpl->Anteriores, nullptr);
 }
 
 #endif

@@ -1,5 +1,6 @@
 // Consultas ao serviço de demonstração pelas operações reais do cliente da API.
 
+#include "DecodificarJpeg.h"
 #include "FixtureDemo.h"
 #include "app/uHistorico.h"
 
@@ -454,16 +455,21 @@ TEST_F(TDemo, ImagensJpegParaParteDosInsumosE404ParaOResto) {
             continue;
         }
         ++Com;
-        // JPEG baseline inteiro: SOI, quadro SOF0 de 160 x 160 com três componentes, EOI.
-        ASSERT_GE(Bytes.size(), 200u);
-        EXPECT_EQ(Bytes.substr(0, 2), "\xFF\xD8");
-        EXPECT_EQ(Bytes.substr(Bytes.size() - 2), "\xFF\xD9");
-        auto Sof = Bytes.find("\xFF\xC0");
-        ASSERT_NE(Sof, std::string::npos);
-        auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Bytes[Sof + I]); };
-        EXPECT_EQ(Byte(5) * 256 + Byte(6), 160);
-        EXPECT_EQ(Byte(7) * 256 + Byte(8), 160);
-        EXPECT_EQ(Byte(9), 3);
+        // Um JPEG inteiro de 160 x 160, com o fundo claro em degradê e a sombra do desenho.
+        TImagemRgb Foto;
+        ASSERT_TRUE(DecodificarJpeg(Bytes, Foto)) << LerTextoJSON(L, "codigo");
+        EXPECT_EQ(Foto.Largura, 160);
+        EXPECT_EQ(Foto.Altura, 160);
+        const struct {
+            int X, Y;
+            TCor Cor;
+        } Pontos[] = {{4, 4, {244, 244, 248}}, {4, 155, {206, 206, 210}}, {80, 138, {150, 150, 158}}};
+        for (const auto& P : Pontos) {
+            const TCor C = PixelEm(Foto, P.X, P.Y);
+            EXPECT_NEAR(C.R, P.Cor.R, 3) << P.X << "," << P.Y;
+            EXPECT_NEAR(C.G, P.Cor.G, 3) << P.X << "," << P.Y;
+            EXPECT_NEAR(C.B, P.Cor.B, 3) << P.X << "," << P.Y;
+        }
         if (Primeira.empty()) {
             Primeira = Bytes;
             CodigoPrimeira = LerTextoJSON(L, "codigo");
