@@ -13,7 +13,12 @@ nucleos="${NUCLEOS:-$(nproc 2>/dev/null || echo 2)}"
 (( nucleos > 8 )) && nucleos=8
 
 construcao="$raiz/build/pacote"
+# As opções de proteção de todo pacote Debian (fortify, stack protector, relro, bindnow).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$construcao" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DTARVELINDARO_TESTES=OFF -DTARVELINDARO_SERVICO_DEMO=OFF -DTARVELINDARO_BENCH=OFF -DTARVELINDARO_FUZZ=OFF \
   "$@" >/dev/null
 cmake --build "$construcao" -j "$nucleos"
