@@ -96,6 +96,8 @@ std::string Estreito(const std::wstring& Texto) {
     return Resultado;
 }
 
+// O texto do std::system_category() vem na página de código ANSI (1252 num Windows em português):
+// "não" sairia como bytes que não são UTF-8. A versão larga da API dá o texto para converter.
 std::string TextoErroWindows(DWORD Codigo) {
     switch (Codigo) {
     case ERROR_DISK_FULL:
@@ -112,8 +114,22 @@ std::string TextoErroWindows(DWORD Codigo) {
     case ERROR_USER_MAPPED_FILE:
         return "o arquivo está aberto em outro programa";
     default:
-        return std::system_category().message(static_cast<int>(Codigo));
+        break;
     }
+    wchar_t* Buffer = nullptr;
+    const DWORD Tamanho = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                             FORMAT_MESSAGE_IGNORE_INSERTS,
+                                         nullptr, Codigo, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+    std::wstring Texto = (Tamanho > 0 && Buffer != nullptr) ? std::wstring(Buffer, Tamanho) : std::wstring();
+    if (Buffer != nullptr)
+        LocalFree(Buffer);
+    // Como o texto do errno: sem o ponto final e sem a quebra de linha que o sistema acrescenta.
+    while (!Texto.empty() &&
+           (Texto.back() == L'\r' || Texto.back() == L'\n' || Texto.back() == L' ' || Texto.back() == L'.'))
+        Texto.pop_back();
+    if (Texto.empty())
+        return "erro " + std::to_string(Codigo);
+    return Estreito(Texto);
 }
 
 } // namespace
@@ -160,16 +176,28 @@ std::string CaminhoExecutavel() {
 
 void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
     const int64_t Limite = TomarFalhaSimulada();
-    std::filesystem::path Temporario = Destino;
-    Temporario +=
-        L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++ContadorTemporarios);
     const std::string Nome = Utf8DeCaminho(Destino);
 
-    HANDLE Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    // O Windows reaproveita números de processo: o temporário que sobrou de uma queda pode ter o nome
+    // do próximo. Como no ramo POSIX, tenta outros nomes.
+    std::filesystem::path Temporario;
+    HANDLE Arquivo = INVALID_HANDLE_VALUE;
+    DWORD CodigoAbertura = ERROR_FILE_EXISTS;
+    for (int Tentativa = 0; Tentativa < 100 && Arquivo == INVALID_HANDLE_VALUE; ++Tentativa) {
+        Temporario = Destino;
+        Temporario +=
+            L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++ContadorTemporarios);
+        Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (Arquivo == INVALID_HANDLE_VALUE) {
+            CodigoAbertura = GetLastError();
+            if (CodigoAbertura != ERROR_FILE_EXISTS && CodigoAbertura != ERROR_ALREADY_EXISTS)
+                break;
+        }
+    }
     if (Arquivo == INVALID_HANDLE_VALUE)
         throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " +
-                                 TextoErroWindows(GetLastError()));
+                                 TextoErroWindows(CodigoAbertura));
     auto Falhar = [&](const std::string& Texto) {
         CloseHandle(Arquivo);
         DeleteFileW(Temporario.c_str());
