@@ -276,13 +276,18 @@ public:
         const bool Detalhe = Booleano(O, "detail");
         std::vector<std::size_t> Achados;
         if (PorCodigo) {
-            // O código do insumo é texto: "00370" e "370" são códigos diferentes.
-            if (auto I = FCat.InsumoPorCodigo(Aparar(Texto(O, "codigo"))))
-                Achados.push_back(*I);
+            // O código do insumo é texto: "00370" acha o próprio; "370", sem o exato, acha o 00370.
+            const std::string Codigo = Aparar(Texto(O, "codigo"));
+            if (auto Exato = FCat.InsumoPorCodigo(Codigo))
+                Achados.push_back(*Exato);
+            else
+                for (std::size_t I = 0; I < FCat.Insumos().size(); ++I)
+                    if (CasaPesquisa({}, FCat.Insumos()[I].Codigo, Codigo))
+                        Achados.push_back(I);
         } else {
-            const std::string Busca = NormalizarBusca(Aparar(Texto(O, "nome")));
+            const std::string Busca = Texto(O, "nome");
             for (std::size_t I = 0; I < FCat.Insumos().size(); ++I)
-                if (FCat.Insumos()[I].NomeNormalizado.find(Busca) != std::string::npos)
+                if (CasaPesquisa(FCat.Insumos()[I].NomeNormalizado, FCat.Insumos()[I].Codigo, Busca))
                     Achados.push_back(I);
         }
         const TPagina P = Paginar(O, Achados.size());
@@ -301,11 +306,12 @@ public:
             if (auto C = FCat.ComposicaoPorCodigo(LerCodigoComposicao(O)))
                 Achados.push_back(*C);
         } else {
-            const std::string Busca =
-                O.contains("nome") ? NormalizarBusca(Aparar(Texto(O, "nome"))) : std::string();
-            for (std::size_t C = 0; C < FCat.Composicoes().size(); ++C)
-                if (FCat.Composicoes()[C].NomeNormalizado.find(Busca) != std::string::npos)
+            const std::string Busca = O.contains("nome") ? Texto(O, "nome") : std::string();
+            for (std::size_t C = 0; C < FCat.Composicoes().size(); ++C) {
+                const auto& Item = FCat.Composicoes()[C];
+                if (CasaPesquisa(Item.NomeNormalizado, std::to_string(Item.Codigo), Busca))
                     Achados.push_back(C);
+            }
         }
         const TPagina P = Paginar(O, Achados.size());
         TJson J = EnvelopePagina(P, Achados.size(), TCatalogo::UFs()[Uf], FCat.Meses()[Mes], Regime);

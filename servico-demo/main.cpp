@@ -4,11 +4,13 @@
 #include "Certificados.h"
 #include "Rotas.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -121,15 +123,24 @@ int main(int argc, char** argv) {
     Servidor.set_read_timeout(30, 0);
     Servidor.set_write_timeout(30, 0);
 
+    // O padrão do cpp-httplib liga SO_REUSEPORT, que deixa um segundo serviço ouvir na mesma porta e
+    // dividir as conexões com o primeiro: só SO_REUSEADDR, e uma porta ocupada é recusada.
+    Servidor.set_socket_options([](int Socket) {
+        int Um = 1;
+        setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &Um, sizeof Um);
+    });
     int Porta = Args.Servico.Porta;
+    errno = 0;
     if (Porta == 0)
         Porta = Servidor.bind_to_any_port(Args.Servico.Endereco);
     else if (!Servidor.bind_to_port(Args.Servico.Endereco, Porta))
         Porta = -1;
     if (Porta <= 0) {
+        const bool Ocupada = errno == EADDRINUSE;
         std::cerr << "servico-demo: não foi possível ouvir em " << Args.Servico.Endereco << ":"
-                  << Args.Servico.Porta << "\n";
-        return 1;
+                  << Args.Servico.Porta << (Ocupada ? ": a porta já está em uso por outro programa" : "")
+                  << "\n";
+        return Ocupada ? 3 : 1;
     }
     Args.Servico.Porta = Porta;
     RegistrarRotas(Servidor, Catalogo, Sessoes, Args.Servico);
