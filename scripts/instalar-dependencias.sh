@@ -11,6 +11,8 @@ PACOTES=(
   libcpp-httplib-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  # Substituta da Segoe UI, com medidas próximas (registrada no início do programa).
+  fonts-crosextra-carlito
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)

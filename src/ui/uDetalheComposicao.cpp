@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uGraficoHistorico.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <memory>
 
 using namespace DetalheComposicao;
@@ -26,9 +28,17 @@ using namespace RegrasComposicao;
 void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
                             const std::string& Regime, const std::string& DataReferencia) {
     // O dono único garante a destruição da janela também quando um passo lança.
-    auto Janela = std::make_unique<TfrmDetalheComposicao>(Owner);
-    Janela->CriarComponentes();
-    Janela->CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
+    std::unique_ptr<TfrmDetalheComposicao> Janela;
+    try {
+        Janela = std::make_unique<TfrmDetalheComposicao>(Owner);
+        Janela->CriarComponentes();
+        Janela->CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
+    } catch (const std::exception& Erro) {
+        // Como no insumo: a janela morre aqui e o erro aparece numa caixa, sem escapar ao laço de eventos.
+        Janela.reset();
+        MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
+        return;
+    }
     Janela->exec();
 }
 
@@ -218,6 +228,8 @@ void TfrmDetalheComposicao::CriarComponentes() {
     grdHistorico->setColumnWidth(1, 250);
     grdHistorico->setColumnWidth(2, 250);
 
+    LigarNavegacaoItens();
+
     // Colunas iniciais.
     AjustarColunasItens();
     AjustarLayoutHistorico();
@@ -233,6 +245,7 @@ void TfrmDetalheComposicao::CriarComponentes() {
     btnFechar->setAutoDefault(false);
     btnFechar->setGeometry(width() - 125, 8, 100, 30);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    InstalarDicasTextoCortado(this);
 }
 
 void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
@@ -240,6 +253,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
     FCodigo = Aparar(Codigo);
     FEstado = Estado;
     FRegimeExplodida = RegimeDaExplodida(Regime);
+    FRegime = Regime;
     FDataReferencia = DataReferencia;
     FExplodidaCarregada = false;
     FCarregandoExplodida = false;

@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
+#include "ui/uOrdenacao.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -81,6 +82,7 @@ void TfrmDetalheComposicao::CarregarExplodida() {
             ++Linha;
         }
     }
+    RestaurarOrdemServico(grdExplodida);
     EstilizarGrade(grdExplodida);
 
     FExplodidaCarregada = true;

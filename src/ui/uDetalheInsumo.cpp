@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uGraficoHistorico.h"
 #include "ui/uRegrasDetalheInsumo.h"
 
@@ -235,6 +236,9 @@ void TfrmDetalheInsumo::CriarComponentes() {
     btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setGeometry(775, 8, 100, 30);
+    // Enter não fecha a janela: "Fechar" não é botão padrão, como na da composição.
+    btnFechar->setAutoDefault(false);
+    btnFechar->setDefault(false);
 
     // Ligações depois de montar: a criação das abas e da lista não dispara consultas.
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
@@ -242,6 +246,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
     connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this](int) { cbPeriodoChange(); });
 
     FormResize();
+    InstalarDicasTextoCortado(this);
 }
 
 void TfrmDetalheInsumo::resizeEvent(QResizeEvent* Evento) {

@@ -4,6 +4,8 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/uDialogos.h"
+#include "ui/uOrdenacao.h"
+#include "ui/uRegrasNavegacao.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -60,6 +62,13 @@ void TfrmPrincipal::ConfigurarGrade(TTipoCatalogo Tipo) {
     Grade->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     Grade->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     Grade->setWordWrap(false);
+    // Preço (e M.O.) pelo valor, referência pelo mês, o resto pela colação portuguesa.
+    std::vector<TTipoColuna> Tipos(Titulos.size(), TTipoColuna::Texto);
+    Tipos[ColunaPreco] = TTipoColuna::Numero;
+    if (Tipo == TTipoCatalogo::Composicoes)
+        Tipos[5] = TTipoColuna::Numero;
+    Tipos[static_cast<std::size_t>(ColunaReferencia(Tipo))] = TTipoColuna::Mes;
+    InstalarOrdenacao(Grade, std::move(Tipos));
 }
 
 void TfrmPrincipal::ConsultarPaginaInsumos() {
@@ -95,7 +104,7 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
         if (LerCache(Tipocache, Chave, Guardada)) {
             // Página guardada que não analisa mais (ou não é objeto) conta como ausente.
             TJson Lida = TJson::parse(Guardada, nullptr, false);
-            if (Lida.is_object()) {
+            if (Lida.is_object() && TotalPaginasAceitavel(Lida)) {
                 Resposta = std::move(Lida);
                 DoCache = true;
             }
@@ -113,6 +122,13 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
             C.Origem->setText(QStringLiteral("Falha na consulta à API"));
             AjustarRotuloOrigem(C.Origem);
             MostrarMensagem(this, QString::fromStdString(Mensagem));
+            return;
+        }
+        // Um total de páginas absurdo travaria a lista de páginas: resposta inválida, nada guardado.
+        if (!TotalPaginasAceitavel(Resposta)) {
+            C.Origem->setText(QStringLiteral("Falha na consulta à API"));
+            AjustarRotuloOrigem(C.Origem);
+            MostrarMensagem(this, QString::fromUtf8(MensagemDadosInvalidos(Tipo)));
             return;
         }
         std::string MensagemGravacao;
@@ -150,6 +166,7 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
         }
         ++Linha;
     }
+    RestaurarOrdemServico(Grade);
 
     AtualizarPaginacaoDe(Tipo);
 }
@@ -370,6 +387,9 @@ void TfrmPrincipal::cbEstadoChange() {
         C.Grade->setRowCount(0);
         C.Anterior->setEnabled(false);
         C.Proxima->setEnabled(false);
+        // A lista não oferece páginas de uma consulta que não existe mais.
+        C.Paginas->clear();
+        C.Paginas->setEnabled(false);
     }
     lblPaginacao->setText(QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todos."));
     lblPaginacaoComposicoes->setText(

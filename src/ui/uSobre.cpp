@@ -3,6 +3,7 @@
 #include "ConstrucaoConfig.h"
 #include "api/uApiCliente.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uLogo.h"
 
 #include <QEvent>
@@ -58,6 +59,7 @@ TfrmSobre::TfrmSobre(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("frmSobre"));
     CriarControles();
     FormCreate();
+    InstalarDicasTextoCortado(this);
 }
 
 TfrmSobre::~TfrmSobre() {
