@@ -13,6 +13,7 @@ PACOTES=(
   fonts-dejavu-core
   # Substituta da Segoe UI, com medidas próximas (registrada no início do programa).
   fonts-crosextra-carlito
+  clang-format
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)

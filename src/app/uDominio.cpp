@@ -422,6 +422,13 @@ std::string LerMoedaJSON(const TJson& Objeto, std::string_view Membro) {
     return FormatarMoeda(Valor);
 }
 
+const TJson* MembroArrayJSON(const TJson& Objeto, std::string_view Membro) {
+    if (!Objeto.is_object())
+        return nullptr;
+    const auto It = Objeto.find(std::string(Membro));
+    return It != Objeto.end() && It->is_array() ? &*It : nullptr;
+}
+
 bool LerBooleanoJSON(const TJson& Valor, bool& Resultado) {
     if (Valor.is_boolean()) {
         Resultado = Valor.get<bool>();

@@ -81,6 +81,8 @@ std::string LerTextoJSON(const TJson& Objeto, std::string_view Membro);
 // Membro como dinheiro: ausente ou nulo dá "-"; número ou texto numérico dá FormatarMoeda;
 // qualquer outra coisa (texto não numérico, booleano, array, objeto) dá "-".
 std::string LerMoedaJSON(const TJson& Objeto, std::string_view Membro);
+// Membro que é array: nulo quando Objeto não é objeto, quando falta o membro ou quando ele não é array.
+const TJson* MembroArrayJSON(const TJson& Objeto, std::string_view Membro);
 // Número de um membro: número JSON ou texto numérico; verdadeiro só quando leu um valor finito.
 bool LerNumeroMembroJSON(const TJson& Objeto, std::string_view Membro, double& Valor);
 // Regra booleana do serviço: true, número diferente de zero, texto "true"/"false" em qualquer caixa

@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
+#include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uLeituraConfiguracoes.h"
 #include "ui/uRegrasConfiguracoes.h"
@@ -19,8 +20,7 @@ namespace {
 // As posições dos controles de um grupo contam a partir da área interna, abaixo do título;
 // um painel sem moldura que ocupa essa área serve de origem.
 QWidget* AreaInterna(QGroupBox* Grupo) {
-    auto* Layout = new QVBoxLayout(Grupo);
-    Layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* Layout = LayoutSemBorda(Grupo);
     auto* Area = new QWidget(Grupo);
     Area->setObjectName(Grupo->objectName() + QStringLiteral("Area"));
     Layout->addWidget(Area);
@@ -32,38 +32,6 @@ QGroupBox* NovoGrupo(QWidget* Pai, const char* Nome, const QString& Titulo, int 
     G->setObjectName(QString::fromLatin1(Nome));
     G->setGeometry(X, Y, L, A);
     return G;
-}
-
-QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int L, int A) {
-    auto* R = new QLabel(Texto, Pai);
-    R->setObjectName(QString::fromLatin1(Nome));
-    R->setGeometry(X, Y, L, A);
-    return R;
-}
-
-QComboBox* NovaLista(QWidget* Pai, const char* Nome, const std::vector<std::string>& Itens, int X, int Y,
-                     int L, int A) {
-    auto* C = new QComboBox(Pai);
-    C->setObjectName(QString::fromLatin1(Nome));
-    C->setEditable(false);
-    C->setGeometry(X, Y, L, A);
-    for (const auto& Item : Itens)
-        C->addItem(QString::fromStdString(Item));
-    return C;
-}
-
-QCheckBox* NovaCaixa(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int L, int A) {
-    auto* C = new QCheckBox(Texto, Pai);
-    C->setObjectName(QString::fromLatin1(Nome));
-    C->setGeometry(X, Y, L, A);
-    return C;
-}
-
-QPushButton* NovoBotao(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int L, int A) {
-    auto* B = new QPushButton(Texto, Pai);
-    B->setObjectName(QString::fromLatin1(Nome));
-    B->setGeometry(X, Y, L, A);
-    return B;
 }
 
 } // namespace
@@ -86,42 +54,43 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* Owner) : QDialog(Owner) {
 void TfrmConfiguracoes::CriarComponentes() {
     gbConsulta = NovoGrupo(this, "gbConsulta", QStringLiteral("Preferências de consulta"), 16, 16, 502, 210);
     QWidget* Consulta = AreaInterna(gbConsulta);
-    lblEstado = NovoRotulo(Consulta, "lblEstado", QStringLiteral("Estado:"), 16, 30, 120, 20);
-    cbEstado = NovaLista(Consulta, "cbEstado", RotulosEstadosConfiguracoes(), 16, 52, 220, 28);
-    lblResultados =
-        NovoRotulo(Consulta, "lblResultados", QStringLiteral("Resultados por consulta:"), 260, 30, 220, 20);
-    cbResultados = NovaLista(Consulta, "cbResultados", RotulosResultados(), 260, 52, 210, 28);
-    lblRegime = NovoRotulo(Consulta, "lblRegime", QStringLiteral("Regime de encargos:"), 16, 100, 220, 20);
-    cbRegime = NovaLista(Consulta, "cbRegime", RotulosRegimes(), 16, 122, 220, 28);
+    lblEstado = NovoRotulo(Consulta, "lblEstado", QStringLiteral("Estado:"), QRect(16, 30, 120, 20));
+    cbEstado = NovaLista(Consulta, "cbEstado", QRect(16, 52, 220, 28), RotulosEstadosConfiguracoes());
+    lblResultados = NovoRotulo(Consulta, "lblResultados", QStringLiteral("Resultados por consulta:"),
+                               QRect(260, 30, 220, 20));
+    cbResultados = NovaLista(Consulta, "cbResultados", QRect(260, 52, 210, 28), RotulosResultados());
+    lblRegime =
+        NovoRotulo(Consulta, "lblRegime", QStringLiteral("Regime de encargos:"), QRect(16, 100, 220, 20));
+    cbRegime = NovaLista(Consulta, "cbRegime", QRect(16, 122, 220, 28), RotulosRegimes());
     lblReferencia =
-        NovoRotulo(Consulta, "lblReferencia", QStringLiteral("Referência SINAPI:"), 260, 100, 220, 20);
-    cbReferencia = NovaLista(Consulta, "cbReferencia", {}, 260, 122, 210, 28);
+        NovoRotulo(Consulta, "lblReferencia", QStringLiteral("Referência SINAPI:"), QRect(260, 100, 220, 20));
+    cbReferencia = NovaLista(Consulta, "cbReferencia", QRect(260, 122, 210, 28));
 
     gbInicializacao =
         NovoGrupo(this, "gbInicializacao", QStringLiteral("Inicialização do programa"), 16, 238, 502, 125);
     QWidget* Inicializacao = AreaInterna(gbInicializacao);
     lblAbaInicial =
-        NovoRotulo(Inicializacao, "lblAbaInicial", QStringLiteral("Aba inicial:"), 16, 28, 150, 20);
-    cbAbaInicial = NovaLista(Inicializacao, "cbAbaInicial", RotulosAbas(), 16, 50, 220, 28);
+        NovoRotulo(Inicializacao, "lblAbaInicial", QStringLiteral("Aba inicial:"), QRect(16, 28, 150, 20));
+    cbAbaInicial = NovaLista(Inicializacao, "cbAbaInicial", QRect(16, 50, 220, 28), RotulosAbas());
     chkCarregarDados = NovaCaixa(Inicializacao, "chkCarregarDados",
-                                 QStringLiteral("Carregar dados ao iniciar"), 250, 35, 240, 24);
+                                 QStringLiteral("Carregar dados ao iniciar"), QRect(250, 35, 240, 24));
     chkConfirmarSair = NovaCaixa(Inicializacao, "chkConfirmarSair", QStringLiteral("Confirmar antes de sair"),
-                                 250, 75, 240, 24);
+                                 QRect(250, 75, 240, 24));
 
     gbArmazenamento =
         NovoGrupo(this, "gbArmazenamento", QStringLiteral("Armazenamento local"), 16, 375, 502, 85);
     QWidget* Armazenamento = AreaInterna(gbArmazenamento);
     lblArmazenamento = NovoRotulo(
         Armazenamento, "lblArmazenamento",
-        QStringLiteral("Remove os dados de consultas armazenados neste computador."), 16, 10, 300, 45);
+        QStringLiteral("Remove os dados de consultas armazenados neste computador."), QRect(16, 10, 300, 45));
     lblArmazenamento->setWordWrap(true);
     lblArmazenamento->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    btnLimparCache =
-        NovoBotao(Armazenamento, "btnLimparCache", QStringLiteral("Limpar cache local"), 335, 27, 150, 32);
+    btnLimparCache = NovoBotao(Armazenamento, "btnLimparCache", QStringLiteral("Limpar cache local"),
+                               QRect(335, 27, 150, 32));
 
-    btnSalvar = NovoBotao(this, "btnSalvar", QStringLiteral("Salvar"), 310, 475, 100, 32);
+    btnSalvar = NovoBotao(this, "btnSalvar", QStringLiteral("Salvar"), QRect(310, 475, 100, 32));
     btnSalvar->setDefault(true);
-    btnCancelar = NovoBotao(this, "btnCancelar", QStringLiteral("Cancelar"), 418, 475, 100, 32);
+    btnCancelar = NovoBotao(this, "btnCancelar", QStringLiteral("Cancelar"), QRect(418, 475, 100, 32));
 
     connect(btnSalvar, &QPushButton::clicked, this, &TfrmConfiguracoes::btnSalvarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmConfiguracoes::btnCancelarClick);

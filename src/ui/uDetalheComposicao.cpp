@@ -1,6 +1,7 @@
 #include "ui/uDetalheComposicao.h"
 
 #include "api/uApiCliente.h"
+#include "ui/uAparencia.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
@@ -48,25 +49,10 @@ TfrmDetalheComposicao::~TfrmDetalheComposicao() = default;
 
 namespace {
 
-QFrame* CriarPainel(QWidget* Pai, const char* Nome, const QColor* Fundo) {
-    auto* P = new QFrame(Pai);
-    P->setObjectName(QString::fromLatin1(Nome));
-    P->setFrameShape(QFrame::NoFrame);
-    if (Fundo != nullptr) {
-        P->setAutoFillBackground(true);
-        QPalette Pal = P->palette();
-        Pal.setColor(QPalette::Window, *Fundo);
-        P->setPalette(Pal);
-    }
-    return P;
-}
-
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont& Fonte,
+QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont& FonteRotulo,
                     const QString& Texto) {
-    auto* L = new QLabel(Texto, Pai);
-    L->setObjectName(QString::fromLatin1(Nome));
-    L->setGeometry(Geometria);
-    L->setFont(Fonte);
+    QLabel* L = NovoRotulo(Pai, Nome, Texto, Geometria);
+    L->setFont(FonteRotulo);
     L->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Textos do serviço aparecem como chegam: um "<b>" no nome não vira HTML.
     L->setTextFormat(Qt::PlainText);
@@ -83,7 +69,7 @@ QTableWidget* TfrmDetalheComposicao::CriarGradeItens(QWidget* Pai, const char* N
     // Uma linha de títulos (o cabeçalho) e uma linha de dados vazia.
     auto* G = new QTableWidget(1, ColunasItens, Pai);
     G->setObjectName(QString::fromLatin1(Nome));
-    G->setFont(FonteSegoe(9));
+    G->setFont(Fonte(9, TMedidaFonte::Pontos));
     G->setHorizontalHeaderLabels(
         {QStringLiteral("Tipo"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Un."),
          QStringLiteral("Coeficiente"), QStringLiteral("Preço unitário"), QStringLiteral("Custo parcial")});
@@ -91,7 +77,7 @@ QTableWidget* TfrmDetalheComposicao::CriarGradeItens(QWidget* Pai, const char* N
     G->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     G->verticalHeader()->setDefaultSectionSize(AlturaLinhaGrade);
     G->horizontalHeader()->setFixedHeight(AlturaLinhaGrade);
-    G->horizontalHeader()->setFont(FonteSegoe(9, true));
+    G->horizontalHeader()->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
     G->horizontalHeader()->setStretchLastSection(false);
     G->horizontalHeader()->setHighlightSections(false);
     G->horizontalHeader()->setSectionsClickable(false);
@@ -111,35 +97,40 @@ void TfrmDetalheComposicao::CriarComponentes() {
     setWindowTitle(QStringLiteral("Detalhamento da composição SINAPI"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFont(FonteSegoe(9));
+    setFont(Fonte(9, TMedidaFonte::Pontos));
     setMinimumSize(850, 500);
     resize(1100, 680);
-    if (const QScreen* Tela = QApplication::primaryScreen())
-        move(Tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Centrar(this);
 
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
+    QVBoxLayout* Layout = LayoutSemBorda(this);
 
     // Cabeçalho.
-    const QColor FundoCabecalho(250, 247, 245);
-    pnlCabecalho = CriarPainel(this, "pnlCabecalho", &FundoCabecalho);
+    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
+    PintarFundo(pnlCabecalho, QColor(250, 247, 245));
     pnlCabecalho->setFixedHeight(195);
     Layout->addWidget(pnlCabecalho);
 
-    lblTitulo = CriarRotulo(pnlCabecalho, "lblTitulo", {20, 12, 800, 24}, FonteSegoe(13, true),
-                            QStringLiteral("COMPOSIÇÃO SINAPI"));
-    lblDescricao = CriarRotulo(pnlCabecalho, "lblDescricao", {20, 42, 1040, 38}, FonteSegoe(10), QString());
+    lblTitulo =
+        CriarRotulo(pnlCabecalho, "lblTitulo", {20, 12, 800, 24},
+                    Fonte(13, TMedidaFonte::Pontos, {.Negrito = true}), QStringLiteral("COMPOSIÇÃO SINAPI"));
+    lblDescricao = CriarRotulo(pnlCabecalho, "lblDescricao", {20, 42, 1040, 38},
+                               Fonte(10, TMedidaFonte::Pontos), QString());
     lblDescricao->setWordWrap(true);
-    DefinirCorTexto(lblDescricao, QColor(82, 70, 58));
-    lblClassificacao =
-        CriarRotulo(pnlCabecalho, "lblClassificacao", {20, 87, 1000, 20}, FonteSegoe(9), QString());
-    DefinirCorTexto(lblClassificacao, QColor(96, 96, 96));
-    lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", {20, 115, 600, 32}, FonteSegoe(16, true),
+    PintarTexto(lblDescricao, QColor(82, 70, 58), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    lblClassificacao = CriarRotulo(pnlCabecalho, "lblClassificacao", {20, 87, 1000, 20},
+                                   Fonte(9, TMedidaFonte::Pontos), QString());
+    PintarTexto(lblClassificacao, QColor(96, 96, 96), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", {20, 115, 600, 32},
+                           Fonte(16, TMedidaFonte::Pontos, {.Negrito = true}),
                            QStringLiteral("Preço da composição"));
-    DefinirCorTexto(lblPreco, QColor(82, 107, 65));
-    lblDetalhes = CriarRotulo(pnlCabecalho, "lblDetalhes", {20, 158, 1020, 25}, FonteSegoe(9), QString());
-    DefinirCorTexto(lblDetalhes, QColor(96, 96, 96));
+    PintarTexto(lblPreco, QColor(82, 107, 65), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    lblDetalhes = CriarRotulo(pnlCabecalho, "lblDetalhes", {20, 158, 1020, 25},
+                              Fonte(9, TMedidaFonte::Pontos), QString());
+    PintarTexto(lblDetalhes, QColor(96, 96, 96), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
 
     // Abas; os manipuladores de troca de aba e de redimensionamento entram aqui.
     pgDetalhes = new QTabWidget(this);
@@ -150,8 +141,7 @@ void TfrmDetalheComposicao::CriarComponentes() {
     tabComposicao = new QWidget;
     tabComposicao->setObjectName(QStringLiteral("tabComposicao"));
     pgDetalhes->addTab(tabComposicao, QStringLiteral("Composição"));
-    auto* LayoutItens = new QVBoxLayout(tabComposicao);
-    LayoutItens->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* LayoutItens = LayoutSemBorda(tabComposicao);
     grdItens = CriarGradeItens(tabComposicao, "grdItens");
     LayoutItens->addWidget(grdItens);
     static constexpr int LargurasIniciais[ColunasItens] = {105, 75, 390, 55, 100, 135, 135};
@@ -162,8 +152,7 @@ void TfrmDetalheComposicao::CriarComponentes() {
     tabExplodida = new QWidget;
     tabExplodida->setObjectName(QStringLiteral("tabExplodida"));
     pgDetalhes->addTab(tabExplodida, QStringLiteral("Composição explodida"));
-    auto* LayoutExplodida = new QVBoxLayout(tabExplodida);
-    LayoutExplodida->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* LayoutExplodida = LayoutSemBorda(tabExplodida);
     grdExplodida = CriarGradeItens(tabExplodida, "grdExplodida");
     LayoutExplodida->addWidget(grdExplodida);
     DefinirCelula(grdExplodida, 0, 1, "Aguardando consulta...");
@@ -186,12 +175,14 @@ void TfrmDetalheComposicao::CriarComponentes() {
     sbHistorico->setWidget(FConteudoHistorico);
     sbHistorico->viewport()->installEventFilter(this);
 
-    const QColor Branco(255, 255, 255);
-    pnlHistoricoTopo = CriarPainel(FConteudoHistorico, "pnlHistoricoTopo", &Branco);
+    pnlHistoricoTopo = NovoPainel(FConteudoHistorico, "pnlHistoricoTopo");
+    PintarFundo(pnlHistoricoTopo, QColor(255, 255, 255));
     pnlHistoricoTopo->setGeometry(0, 0, 800, 55);
-    lblHistorico = CriarRotulo(pnlHistoricoTopo, "lblHistorico", {10, 17, 450, 22}, FonteSegoe(9),
-                               QStringLiteral("Evolução dos preços da composição"));
-    DefinirCorTexto(lblHistorico, QColor(96, 96, 96));
+    lblHistorico =
+        CriarRotulo(pnlHistoricoTopo, "lblHistorico", {10, 17, 450, 22}, Fonte(9, TMedidaFonte::Pontos),
+                    QStringLiteral("Evolução dos preços da composição"));
+    PintarTexto(lblHistorico, QColor(96, 96, 96), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
     cbPeriodo = new QComboBox(pnlHistoricoTopo);
     cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
     cbPeriodo->setEditable(false);
@@ -209,14 +200,14 @@ void TfrmDetalheComposicao::CriarComponentes() {
     grdHistorico = new QTableWidget(1, 3, FConteudoHistorico);
     grdHistorico->setObjectName(QStringLiteral("grdHistorico"));
     grdHistorico->setGeometry(0, 345, 800, 250);
-    grdHistorico->setFont(FonteSegoe(9));
+    grdHistorico->setFont(Fonte(9, TMedidaFonte::Pontos));
     grdHistorico->setHorizontalHeaderLabels(
         {QStringLiteral("Referência"), QStringLiteral("Desonerado"), QStringLiteral("Não desonerado")});
     grdHistorico->verticalHeader()->setVisible(false);
     grdHistorico->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdHistorico->verticalHeader()->setDefaultSectionSize(AlturaLinhaGrade);
     grdHistorico->horizontalHeader()->setFixedHeight(AlturaLinhaGrade);
-    grdHistorico->horizontalHeader()->setFont(FonteSegoe(9, true));
+    grdHistorico->horizontalHeader()->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
     grdHistorico->horizontalHeader()->setStretchLastSection(false);
     grdHistorico->horizontalHeader()->setHighlightSections(false);
     grdHistorico->horizontalHeader()->setSectionsClickable(false);
@@ -235,11 +226,13 @@ void TfrmDetalheComposicao::CriarComponentes() {
     AjustarLayoutHistorico();
 
     // Rodapé.
-    pnlRodape = CriarPainel(this, "pnlRodape", nullptr);
+    pnlRodape = NovoPainel(this, "pnlRodape");
     pnlRodape->setFixedHeight(48);
     Layout->addWidget(pnlRodape);
-    lblStatus = CriarRotulo(pnlRodape, "lblStatus", {15, 15, 750, 20}, FonteSegoe(9), QString());
-    DefinirCorTexto(lblStatus, CinzaSistema(lblStatus));
+    lblStatus =
+        CriarRotulo(pnlRodape, "lblStatus", {15, 15, 750, 20}, Fonte(9, TMedidaFonte::Pontos), QString());
+    PintarTexto(lblStatus, CinzaSistema(lblStatus), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
     btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setAutoDefault(false);
@@ -263,7 +256,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
     const TRegimeComposicao Escolha = EscolherRegime(Regime);
 
     lblStatus->setText(QStringLiteral("Consultando composição..."));
-    btnFechar->setEnabled(false);
+    const TGuardaOcupado Ocupado({}, {btnFechar});
     QCoreApplication::processEvents();
 
     TJson Resposta;
@@ -271,7 +264,6 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
     if (!ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem)) {
         lblStatus->setText(Qs(Mensagem));
         MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-        btnFechar->setEnabled(true);
         return;
     }
 
@@ -294,7 +286,6 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
         EstilizarGrade(grdItens);
     }
     lblStatus->setText(Qs(Itens.Status));
-    btnFechar->setEnabled(true);
 }
 
 void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha,
@@ -333,7 +324,7 @@ void TfrmDetalheComposicao::GridPrepareCanvas(QTableWidget* Grid, int Coluna, in
     // A seleção fica com as cores do próprio Qt: o destaque pinta por cima do fundo do item.
     Item->setBackground(Cor(E.Fundo));
     Item->setForeground(Cor(E.Fonte));
-    Item->setFont(FonteSegoe(9, E.Negrito));
+    Item->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = E.Negrito}));
 }
 
 void TfrmDetalheComposicao::AjustarColunasGrade(QTableWidget* Grid) {

@@ -1,6 +1,7 @@
 // Aba "Composição explodida" e a troca de abas.
 
 #include "api/uApiCliente.h"
+#include "ui/uAparencia.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uOrdenacao.h"
@@ -32,7 +33,7 @@ void TfrmDetalheComposicao::CarregarExplodida() {
     // Uma segunda chamada durante o processamento de eventos abaixo não faz nada.
     if (FCarregandoExplodida)
         return;
-    FCarregandoExplodida = true;
+    const TGuardaOcupado Ocupado({&FCarregandoExplodida}, {});
 
     lblStatus->setText(QStringLiteral("Consultando composição explodida..."));
     grdExplodida->setRowCount(1);
@@ -47,22 +48,15 @@ void TfrmDetalheComposicao::CarregarExplodida() {
         DefinirCelula(grdExplodida, 0, 1, "Falha na consulta.");
         EstilizarGrade(grdExplodida);
         lblStatus->setText(Qs(Mensagem));
-        FCarregandoExplodida = false;
         return;
     }
 
-    const TJson* Insumos = nullptr;
-    if (Resposta.is_object()) {
-        const auto It = Resposta.find("insumos");
-        if (It != Resposta.end() && It->is_array())
-            Insumos = &*It;
-    }
+    const TJson* Insumos = MembroArrayJSON(Resposta, "insumos");
     if (Insumos == nullptr) {
         const std::string Texto = "A API não retornou a lista de insumos.";
         DefinirCelula(grdExplodida, 0, 1, Texto);
         EstilizarGrade(grdExplodida);
         lblStatus->setText(Qs(Texto));
-        FCarregandoExplodida = false;
         return;
     }
 
@@ -90,5 +84,4 @@ void TfrmDetalheComposicao::CarregarExplodida() {
     // O total é o do serviço, não a soma das linhas.
     lblStatus->setText(
         Qs(StatusExplodida(Insumos->size(), FRegimeExplodida, LerNumeroJSON(Resposta, "valor_total"), Sep)));
-    FCarregandoExplodida = false;
 }

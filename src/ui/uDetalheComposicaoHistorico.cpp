@@ -1,6 +1,7 @@
 // Aba "Histórico de preços" da composição.
 
 #include "api/uApiCliente.h"
+#include "ui/uAparencia.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uGraficoHistorico.h"
@@ -32,7 +33,7 @@ void TfrmDetalheComposicao::cbPeriodoChange() {
 void TfrmDetalheComposicao::CarregarHistorico() {
     if (FCarregandoHistorico)
         return;
-    FCarregandoHistorico = true;
+    const TGuardaOcupado Ocupado({&FCarregandoHistorico}, {});
 
     lblHistorico->setText(QStringLiteral("Consultando histórico de preços..."));
     lblStatus->setText(QStringLiteral("Consultando histórico da composição..."));
@@ -47,21 +48,14 @@ void TfrmDetalheComposicao::CarregarHistorico() {
         // Os pontos da última carga boa continuam na tela.
         lblHistorico->setText(Qs(Mensagem));
         lblStatus->setText(Qs(Mensagem));
-        FCarregandoHistorico = false;
         return;
     }
 
-    const TJson* Historico = nullptr;
-    if (Resposta.is_object()) {
-        const auto It = Resposta.find("historico");
-        if (It != Resposta.end() && It->is_array())
-            Historico = &*It;
-    }
+    const TJson* Historico = MembroArrayJSON(Resposta, "historico");
     if (Historico == nullptr) {
         const QString Texto = QStringLiteral("A API não retornou os dados do histórico.");
         lblHistorico->setText(Texto);
         lblStatus->setText(Texto);
-        FCarregandoHistorico = false;
         return;
     }
 
@@ -72,7 +66,6 @@ void TfrmDetalheComposicao::CarregarHistorico() {
 
     lblHistorico->setText(Qs(TituloHistorico(FHistorico.size())));
     lblStatus->setText(QStringLiteral("Histórico da composição carregado."));
-    FCarregandoHistorico = false;
 }
 
 void TfrmDetalheComposicao::PreencherGradeHistorico() {

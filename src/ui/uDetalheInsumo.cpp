@@ -1,6 +1,7 @@
 #include "ui/uDetalheInsumo.h"
 
 #include "api/uApiCliente.h"
+#include "ui/uAparencia.h"
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
@@ -34,30 +35,16 @@ namespace {
 
 const QColor CorCabecalho(250, 247, 245);
 
-QFrame* NovoPainel(QWidget* Pai, const char* Nome) {
-    auto* P = new QFrame(Pai);
-    P->setObjectName(QLatin1String(Nome));
-    P->setFrameShape(QFrame::NoFrame);
-    return P;
-}
-
-QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
-                   const QColor& Cor) {
-    auto* L = new QLabel(Texto, Pai);
-    L->setObjectName(QLatin1String(Nome));
+QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
+                    const QColor& Cor) {
+    QLabel* L = NovoRotulo(Pai, Nome, Texto);
     // Códigos, nomes e mensagens vêm do serviço: um "<b>" tem de aparecer como chegou, não virar HTML.
     L->setTextFormat(Qt::PlainText);
-    L->setFont(Fonte(Pontos, Negrito));
+    L->setFont(Fonte(Pontos, TMedidaFonte::Pontos, {.Negrito = Negrito}));
     if (Cor.isValid())
-        DefinirCorTexto(L, Cor);
+        PintarTexto(L, Cor, {QPalette::WindowText, QPalette::Text});
     return L;
 }
-
-// Reativa o botão Fechar ao sair da carga, por qualquer caminho.
-struct TReativarFechar {
-    QPushButton* Botao;
-    ~TReativarFechar() { Botao->setEnabled(true); }
-};
 
 } // namespace
 
@@ -72,28 +59,28 @@ void TfrmDetalheInsumo::CriarComponentes() {
     // Só o menu do sistema e o fechar: nada de minimizar ou maximizar.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFont(Fonte(9));
+    setFont(Fonte(9, TMedidaFonte::Pontos));
     setMinimumSize(650, 450);
     resize(900, 700);
 
     // ---- Cabeçalho ----
     pnlCabecalho = NovoPainel(this, "pnlCabecalho");
-    DefinirFundo(pnlCabecalho, CorCabecalho);
+    PintarFundo(pnlCabecalho, CorCabecalho);
 
     pnlImagem = NovoPainel(pnlCabecalho, "pnlImagem");
     pnlImagem->setGeometry(20, 35, 160, 160);
-    DefinirFundo(pnlImagem, Qt::white);
+    PintarFundo(pnlImagem, Qt::white);
     imgInsumo = new QLabel(pnlImagem);
     imgInsumo->setObjectName(QStringLiteral("imgInsumo"));
     imgInsumo->setGeometry(0, 0, 160, 160);
     imgInsumo->setAlignment(Qt::AlignCenter);
-    lblImagem =
-        NovoRotulo(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9, false, CinzaTexto());
+    lblImagem = CriarRotulo(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9, false,
+                            CinzaSistema());
     lblImagem->setGeometry(0, 0, 160, 160);
     lblImagem->setAlignment(Qt::AlignCenter);
     lblImagem->setWordWrap(true);
 
-    lblTitulo = NovoRotulo(pnlCabecalho, "lblTitulo", QStringLiteral("INSUMO SINAPI"), 13, true, QColor());
+    lblTitulo = CriarRotulo(pnlCabecalho, "lblTitulo", QStringLiteral("INSUMO SINAPI"), 13, true, QColor());
     lblTitulo->setGeometry(200, 15, 620, 24);
 
     memNome = new QPlainTextEdit(pnlCabecalho);
@@ -105,7 +92,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
     memNome->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memNome->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memNome->setFocusPolicy(Qt::ClickFocus);
-    memNome->setFont(Fonte(10, true));
+    memNome->setFont(Fonte(10, TMedidaFonte::Pontos, {.Negrito = true}));
     {
         QPalette P = memNome->palette();
         P.setColor(QPalette::Base, CorCabecalho);
@@ -113,20 +100,21 @@ void TfrmDetalheInsumo::CriarComponentes() {
     }
     memNome->document()->setDocumentMargin(0);
 
-    lblClassificacao = NovoRotulo(pnlCabecalho, "lblClassificacao", QString(), 9, false, CinzaRotulo);
+    lblClassificacao = CriarRotulo(pnlCabecalho, "lblClassificacao", QString(), 9, false, CinzaRotulo);
     lblClassificacao->setGeometry(200, 108, 620, 22);
-    lblPreco = NovoRotulo(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true,
-                          QColor(82, 107, 65));
+    lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true,
+                           QColor(82, 107, 65));
     lblPreco->setGeometry(200, 140, 500, 32);
-    lblVariacaoMensal = NovoRotulo(pnlCabecalho, "lblVariacaoMensal",
-                                   QStringLiteral("Variação mensal: não disponível"), 10, false, CinzaRotulo);
+    lblVariacaoMensal =
+        CriarRotulo(pnlCabecalho, "lblVariacaoMensal", QStringLiteral("Variação mensal: não disponível"), 10,
+                    false, CinzaRotulo);
     lblVariacaoMensal->setGeometry(200, 176, 620, 22);
-    lblOrigem = NovoRotulo(pnlCabecalho, "lblOrigem", QString(), 9, false, CinzaRotulo);
+    lblOrigem = CriarRotulo(pnlCabecalho, "lblOrigem", QString(), 9, false, CinzaRotulo);
     lblOrigem->setGeometry(200, 210, 620, 22);
 
     // ---- Conteúdo: abas ----
     pnlConteudo = NovoPainel(this, "pnlConteudo");
-    DefinirFundo(pnlConteudo, Qt::white);
+    PintarFundo(pnlConteudo, Qt::white);
     auto* LayoutConteudo = new QVBoxLayout(pnlConteudo);
     LayoutConteudo->setContentsMargins(8, 8, 8, 8);
     pgDetalhes = new QTabWidget(pnlConteudo);
@@ -139,8 +127,8 @@ void TfrmDetalheInsumo::CriarComponentes() {
         auto* V = new QVBoxLayout(tabDescricao);
         V->setContentsMargins(0, 12, 0, 16);
         V->setSpacing(0);
-        lblDescricaoTitulo = NovoRotulo(tabDescricao, "lblDescricaoTitulo",
-                                        QStringLiteral("Descrição detalhada"), 10, true, QColor(85, 68, 51));
+        lblDescricaoTitulo = CriarRotulo(tabDescricao, "lblDescricaoTitulo",
+                                         QStringLiteral("Descrição detalhada"), 10, true, QColor(85, 68, 51));
         lblDescricaoTitulo->setFixedHeight(40);
         lblDescricaoTitulo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto* H1 = new QHBoxLayout();
@@ -155,7 +143,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
         memDescricao->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memDescricao->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         memDescricao->setFocusPolicy(Qt::ClickFocus);
-        memDescricao->setFont(Fonte(10));
+        memDescricao->setFont(Fonte(10, TMedidaFonte::Pontos));
         auto* H2 = new QHBoxLayout();
         H2->setContentsMargins(16, 0, 16, 0);
         H2->addWidget(memDescricao);
@@ -177,23 +165,23 @@ void TfrmDetalheInsumo::CriarComponentes() {
 
         FConteudoHistorico = new QWidget();
         FConteudoHistorico->setObjectName(QStringLiteral("conteudoHistorico"));
-        DefinirFundo(FConteudoHistorico, Qt::white);
+        PintarFundo(FConteudoHistorico, Qt::white);
 
         pnlHistoricoTopo = NovoPainel(FConteudoHistorico, "pnlHistoricoTopo");
         pnlHistoricoTopo->setGeometry(0, 0, 800, 75);
-        DefinirFundo(pnlHistoricoTopo, Qt::white);
-        lblHistorico = NovoRotulo(pnlHistoricoTopo, "lblHistorico",
-                                  QStringLiteral("Evolução mensal dos preços"), 9, false, CinzaRotulo);
+        PintarFundo(pnlHistoricoTopo, Qt::white);
+        lblHistorico = CriarRotulo(pnlHistoricoTopo, "lblHistorico",
+                                   QStringLiteral("Evolução mensal dos preços"), 9, false, CinzaRotulo);
         lblHistorico->setGeometry(16, 10, 450, 20);
         lblVariacaoPeriodo =
-            NovoRotulo(pnlHistoricoTopo, "lblVariacaoPeriodo",
-                       QStringLiteral("Variação no período: aguardando histórico"), 9, true, CinzaRotulo);
+            CriarRotulo(pnlHistoricoTopo, "lblVariacaoPeriodo",
+                        QStringLiteral("Variação no período: aguardando histórico"), 9, true, CinzaRotulo);
         lblVariacaoPeriodo->setGeometry(16, 39, 760, 22);
         cbPeriodo = new QComboBox(pnlHistoricoTopo);
         cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
         cbPeriodo->setEditable(false);
         for (const auto& Rotulo : RotulosPeriodos())
-            cbPeriodo->addItem(Q(Rotulo));
+            cbPeriodo->addItem(Qs(Rotulo));
         cbPeriodo->setCurrentIndex(2);
         cbPeriodo->setGeometry(650, 8, 150, 30);
 
@@ -231,7 +219,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
 
     // ---- Rodapé ----
     pnlRodape = NovoPainel(this, "pnlRodape");
-    lblStatus = NovoRotulo(pnlRodape, "lblStatus", QString(), 9, false, CinzaTexto());
+    lblStatus = CriarRotulo(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
     lblStatus->setGeometry(15, 15, 550, 20);
     btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
@@ -320,19 +308,19 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
     const TRegimeInsumo Escolha = EscolherRegimeInsumo(Regime);
 
     lblStatus->setText(QStringLiteral("Consultando insumo..."));
-    btnFechar->setEnabled(false);
-    const TReativarFechar Reativar{btnFechar};
+    // O Fechar volta ao sair da carga, por qualquer caminho.
+    const TGuardaOcupado Ocupado({}, {btnFechar});
     ProcessarEventos();
 
     TJson Resposta;
     std::string Mensagem;
     if (!ConsultarInsumo(Codigo, Estado, DataReferencia, Resposta, Mensagem)) {
-        lblStatus->setText(Q(Mensagem));
-        MostrarErro(this, QStringLiteral("Consulta"), Q(Mensagem));
+        lblStatus->setText(Qs(Mensagem));
+        MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
         return;
     }
-    const auto Dados = Resposta.is_object() ? Resposta.find("dados") : Resposta.end();
-    if (!Resposta.is_object() || Dados == Resposta.end() || !Dados->is_array()) {
+    const TJson* Dados = MembroArrayJSON(Resposta, "dados");
+    if (Dados == nullptr) {
         const QString Texto = QStringLiteral("A resposta da API não contém os dados do insumo.");
         MostrarErro(this, QStringLiteral("Consulta"), Texto);
         lblStatus->setText(Texto);
@@ -346,7 +334,7 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
     }
     const TJson& Insumo = Dados->front();
 
-    lblTitulo->setText(Q("INSUMO SINAPI " + LerTextoJSON(Insumo, "codigo")));
+    lblTitulo->setText(Qs("INSUMO SINAPI " + LerTextoJSON(Insumo, "codigo")));
     std::string Nome;
     if (Insumo.is_object()) {
         const auto It = Insumo.find("nome");
@@ -354,18 +342,18 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
             Nome = It->get<std::string>();
     }
     // A quebra usa CR LF; a caixa de texto quer só LF.
-    memNome->setPlainText(Q(QuebrarTexto(Nome, 75)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    lblClassificacao->setText(Q(TextoClassificacao(Insumo)));
-    lblPreco->setText(Q(TextoPrecoInsumo(Insumo, Escolha)));
+    memNome->setPlainText(Qs(QuebrarTexto(Nome, 75)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    lblClassificacao->setText(Qs(TextoClassificacao(Insumo)));
+    lblPreco->setText(Qs(TextoPrecoInsumo(Insumo, Escolha)));
 
     lblVariacaoMensal->setVisible(true);
-    DefinirCorTexto(lblVariacaoMensal, CinzaRotulo);
+    PintarTexto(lblVariacaoMensal, CinzaRotulo, {QPalette::WindowText, QPalette::Text});
     const TVariacaoPeriodo Mensal = VariacaoMensalInsumo(Insumo, Escolha);
-    DefinirCorTexto(lblVariacaoMensal, CorDaVariacao(Mensal.Cor));
-    lblVariacaoMensal->setText(Q(Mensal.Texto));
+    PintarTexto(lblVariacaoMensal, CorDaVariacao(Mensal.Cor), {QPalette::WindowText, QPalette::Text});
+    lblVariacaoMensal->setText(Qs(Mensal.Texto));
 
-    lblOrigem->setText(Q(TextoOrigemInsumo(Resposta, Insumo)));
-    memDescricao->setPlainText(Q(TextoDescricaoInsumo(Insumo)));
+    lblOrigem->setText(Qs(TextoOrigemInsumo(Resposta, Insumo)));
+    memDescricao->setPlainText(Qs(TextoDescricaoInsumo(Insumo)));
 
     lblStatus->setText(QStringLiteral("Carregando imagem..."));
     ProcessarEventos();
@@ -406,9 +394,6 @@ void AbrirDetalheInsumo(QWidget* Owner, const std::string& Codigo, const std::st
         MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
         return;
     }
-    if (QScreen* Tela = Janela->screen()) {
-        const QRect Area = Tela->availableGeometry();
-        Janela->move(Area.center() - Janela->rect().center());
-    }
+    Centrar(Janela.get());
     Janela->exec();
 }

@@ -2,6 +2,7 @@
 #include "ui/uDetalheInsumo.h"
 
 #include "api/uApiCliente.h"
+#include "ui/uAparencia.h"
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uGraficoHistorico.h"
 
@@ -53,22 +54,14 @@ void TfrmDetalheInsumo::cbPeriodoChange() {
 void TfrmDetalheInsumo::CarregarHistorico() {
     if (FCarregandoHistorico)
         return;
-    FCarregandoHistorico = true;
     // Em qualquer caminho: botão de volta e a marca de consulta desligada.
-    struct TFim {
-        TfrmDetalheInsumo* J;
-        ~TFim() {
-            J->btnFechar->setEnabled(true);
-            J->FCarregandoHistorico = false;
-        }
-    } const Fim{this};
+    const TGuardaOcupado Ocupado({&FCarregandoHistorico}, {btnFechar});
 
     FHistorico.clear();
     lblHistorico->setText(QStringLiteral("Consultando histórico de preços..."));
     lblVariacaoPeriodo->setText(QStringLiteral("Variação no período: calculando..."));
-    DefinirCorTexto(lblVariacaoPeriodo, CinzaRotulo);
+    PintarTexto(lblVariacaoPeriodo, CinzaRotulo, {QPalette::WindowText, QPalette::Text});
     lblStatus->setText(QStringLiteral("Consultando histórico de preços..."));
-    btnFechar->setEnabled(false);
     pbGrafico->update();
     ProcessarEventos();
 
@@ -76,7 +69,7 @@ void TfrmDetalheInsumo::CarregarHistorico() {
         FHistorico.clear();
         lblHistorico->setText(Titulo);
         lblVariacaoPeriodo->setText(QStringLiteral("Variação no período: não disponível"));
-        DefinirCorTexto(lblVariacaoPeriodo, CinzaRotulo);
+        PintarTexto(lblVariacaoPeriodo, CinzaRotulo, {QPalette::WindowText, QPalette::Text});
         lblStatus->setText(QStringLiteral("Não foi possível carregar o histórico."));
         PreencherGradeHistorico();
         pbGrafico->update();
@@ -86,15 +79,15 @@ void TfrmDetalheInsumo::CarregarHistorico() {
         TJson Resposta;
         std::string Mensagem;
         if (!ConsultarHistorico(FCodigo, FEstado, "insumo", PeriodoSelecionado(), Resposta, Mensagem)) {
-            Falhar(Q(Mensagem));
+            Falhar(Qs(Mensagem));
             return;
         }
-        const auto It = Resposta.is_object() ? Resposta.find("historico") : Resposta.end();
-        if (!Resposta.is_object() || It == Resposta.end() || !It->is_array()) {
+        const TJson* Historico = MembroArrayJSON(Resposta, "historico");
+        if (Historico == nullptr) {
             Falhar(QStringLiteral("A API não retornou os dados do histórico."));
             return;
         }
-        FHistorico = LerPontosHistorico(*It);
+        FHistorico = LerPontosHistorico(*Historico);
 
         FHistoricoCarregado = true;
         AtualizarVariacaoPeriodo();
@@ -116,8 +109,8 @@ void TfrmDetalheInsumo::CarregarHistorico() {
 
 void TfrmDetalheInsumo::AtualizarVariacaoPeriodo() {
     const TVariacaoPeriodo V = CalcularVariacaoPeriodo(FHistorico, FRegime);
-    lblVariacaoPeriodo->setText(Q(V.Texto));
-    DefinirCorTexto(lblVariacaoPeriodo, CorDaVariacao(V.Cor));
+    lblVariacaoPeriodo->setText(Qs(V.Texto));
+    PintarTexto(lblVariacaoPeriodo, CorDaVariacao(V.Cor), {QPalette::WindowText, QPalette::Text});
 }
 
 void TfrmDetalheInsumo::PreencherGradeHistorico() {
@@ -136,10 +129,10 @@ void TfrmDetalheInsumo::PreencherGradeHistorico() {
     grdHistorico->setRowCount(Linhas);
     for (int I = 0; I < Linhas; ++I) {
         const THistoricoPreco& P = FHistorico[static_cast<std::size_t>(I)];
-        DefinirCelula(grdHistorico, I, 0, Q(P.Rotulo));
-        DefinirCelula(grdHistorico, I, 1, P.TemDesonerado ? Q(FormatarMoeda(P.PrecoDesonerado)) : QString());
+        DefinirCelula(grdHistorico, I, 0, Qs(P.Rotulo));
+        DefinirCelula(grdHistorico, I, 1, P.TemDesonerado ? Qs(FormatarMoeda(P.PrecoDesonerado)) : QString());
         DefinirCelula(grdHistorico, I, 2,
-                      P.TemNaoDesonerado ? Q(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
+                      P.TemNaoDesonerado ? Qs(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
     }
     // Linha de títulos incluída na conta, como numa grade com linha fixa.
     grdHistorico->resize(grdHistorico->width(), std::max(220, (Linhas + 1) * 25 + 4));

@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "app/uDominio.h"
 #include "config/uConfiguracoes.h"
+#include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
 #include "ui/uLogo.h"
@@ -22,49 +23,43 @@
 
 namespace {
 
+// As fontes do cartão: em pixels e suavizadas.
 QFont FonteSegoe(int Pixels, bool Negrito = false, bool Sublinhado = false) {
-    QFont Fonte(QStringLiteral("Segoe UI"));
-    Fonte.setPixelSize(Pixels);
-    Fonte.setBold(Negrito);
-    Fonte.setUnderline(Sublinhado);
-    Fonte.setStyleStrategy(QFont::PreferAntialias);
-    return Fonte;
+    return Fonte(Pixels, TMedidaFonte::Pixels,
+                 {.Negrito = Negrito, .Sublinhado = Sublinhado, .Suavizada = true});
 }
 
 // O título é dado pela altura da célula (linha inteira), não do caractere: procura o maior
 // tamanho cuja linha cabe nela, qualquer que seja a face que o sistema puser no lugar da Segoe UI.
 QFont FontePorAlturaCelula(int Celula, bool Negrito) {
-    QFont Fonte = FonteSegoe(Celula, Negrito);
+    QFont Resultado = FonteSegoe(Celula, Negrito);
     for (int Pixels = Celula; Pixels > 6; --Pixels) {
-        Fonte.setPixelSize(Pixels);
-        if (QFontMetrics(Fonte).height() <= Celula)
+        Resultado.setPixelSize(Pixels);
+        if (QFontMetrics(Resultado).height() <= Celula)
             break;
     }
-    return Fonte;
+    return Resultado;
 }
 
 // Rótulos de tamanho fixo: quando a face posta no lugar da Segoe UI é mais larga, a fonte diminui
 // até o texto caber, em vez de ser cortado nas pontas.
 void CaberNaLargura(QLabel* Rotulo) {
-    QFont Fonte = Rotulo->font();
+    QFont Ajustada = Rotulo->font();
     const int Disponivel = Rotulo->width() - 2;
-    int Largura = QFontMetrics(Fonte).horizontalAdvance(Rotulo->text());
+    int Largura = QFontMetrics(Ajustada).horizontalAdvance(Rotulo->text());
     // A largura do texto acompanha o tamanho da fonte: um passo proporcional evita carregar uma face
     // para cada tamanho tentado, o que pesava no tempo de abertura da janela.
-    while (Fonte.pixelSize() > 6 && Largura > Disponivel) {
-        const int Atual = Fonte.pixelSize();
-        Fonte.setPixelSize(qBound(6, Atual * Disponivel / qMax(1, Largura), Atual - 1));
-        Largura = QFontMetrics(Fonte).horizontalAdvance(Rotulo->text());
+    while (Ajustada.pixelSize() > 6 && Largura > Disponivel) {
+        const int Atual = Ajustada.pixelSize();
+        Ajustada.setPixelSize(qBound(6, Atual * Disponivel / qMax(1, Largura), Atual - 1));
+        Largura = QFontMetrics(Ajustada).horizontalAdvance(Rotulo->text());
     }
-    Rotulo->setFont(Fonte);
+    Rotulo->setFont(Ajustada);
 }
 
+// Rótulos, caixa de marcar e botão do cartão: a mesma cor em todo papel de texto que eles usam.
 void Colorir(QWidget* Controle, const QColor& Cor) {
-    QPalette Paleta = Controle->palette();
-    Paleta.setColor(QPalette::WindowText, Cor);
-    Paleta.setColor(QPalette::Text, Cor);
-    Paleta.setColor(QPalette::ButtonText, Cor);
-    Controle->setPalette(Paleta);
+    PintarTexto(Controle, Cor, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
 }
 
 // Rótulos e caixas que se ajustam ao texto: nunca menores que o desenho, e crescem quando a face
@@ -76,11 +71,10 @@ void PosicionarAjustado(QWidget* Controle, int X, int Y, int Largura, int Altura
     Controle->setGeometry(CresceParaEsquerda ? X + Largura - Final : X, Y, Final, Altura);
 }
 
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QFont& Fonte,
+QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QFont& FonteRotulo,
                     const QColor& Cor) {
-    auto* Rotulo = new QLabel(Texto, Pai);
-    Rotulo->setObjectName(QString::fromLatin1(Nome));
-    Rotulo->setFont(Fonte);
+    QLabel* Rotulo = NovoRotulo(Pai, Nome, Texto);
+    Rotulo->setFont(FonteRotulo);
     Colorir(Rotulo, Cor);
     return Rotulo;
 }
@@ -101,19 +95,11 @@ void TfrmLogin::CriarControles() {
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(449, 522);
     setSizeGripEnabled(false);
-    QPalette Fundo = palette();
-    Fundo.setColor(QPalette::Window, QColor(240, 240, 240));
-    setPalette(Fundo);
-    setAutoFillBackground(true);
+    PintarFundo(this, QColor(240, 240, 240));
 
-    pnlCartao = new QFrame(this);
-    pnlCartao->setObjectName(QStringLiteral("pnlCartao"));
-    pnlCartao->setFrameShape(QFrame::NoFrame);
+    pnlCartao = NovoPainel(this, "pnlCartao");
     pnlCartao->setGeometry(10, 10, 429, 502);
-    QPalette Cartao = pnlCartao->palette();
-    Cartao.setColor(QPalette::Window, Qt::white);
-    pnlCartao->setPalette(Cartao);
-    pnlCartao->setAutoFillBackground(true);
+    PintarFundo(pnlCartao, Qt::white);
 
     imgLogo = new QLabel(pnlCartao);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
@@ -165,10 +151,8 @@ void TfrmLogin::CriarControles() {
     lblEsqueciSenha->setCursor(Qt::PointingHandCursor);
     PosicionarAjustado(lblEsqueciSenha, 256, 320, 121, 17, true);
 
-    btnEntrar = new QPushButton(QStringLiteral("Entrar"), pnlCartao);
-    btnEntrar->setObjectName(QStringLiteral("btnEntrar"));
+    btnEntrar = NovoBotao(pnlCartao, "btnEntrar", QStringLiteral("Entrar"), QRect(71, 357, 306, 38));
     btnEntrar->setFont(FonteSegoe(12, true));
-    btnEntrar->setGeometry(71, 357, 306, 38);
     btnEntrar->setDefault(true);
     btnEntrar->setCursor(Qt::PointingHandCursor);
     Colorir(btnEntrar, Qt::white);

@@ -3,6 +3,7 @@
 
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
+#include "ui/uAparencia.h"
 #include "ui/uAtalhos.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
@@ -35,57 +36,11 @@ namespace {
 constexpr int LarguraProjeto = 1160;
 const QColor Cinza(128, 128, 128);
 
-QFont Fonte(const QWidget* Base, int AlturaPx, bool Negrito, const QString& Familia = {}) {
-    QFont F = Base->font();
-    if (!Familia.isEmpty())
-        F.setFamily(Familia);
-    F.setPixelSize(AlturaPx);
-    F.setBold(Negrito);
-    return F;
-}
-
-void PintarFundo(QWidget* W, const QColor& Cor) {
-    QPalette P = W->palette();
-    P.setColor(QPalette::Window, Cor);
-    W->setPalette(P);
-    W->setAutoFillBackground(true);
-}
-
-void PintarTexto(QWidget* W, const QColor& Cor) {
-    QPalette P = W->palette();
-    P.setColor(QPalette::WindowText, Cor);
-    W->setPalette(P);
-}
-
+// Faixa sem moldura de altura fixa, empilhada no layout da janela.
 QFrame* Painel(QWidget* Pai, const char* Nome, int Altura) {
-    auto* P = new QFrame(Pai);
-    P->setObjectName(QLatin1String(Nome));
-    P->setFrameShape(QFrame::NoFrame);
+    QFrame* P = NovoPainel(Pai, Nome);
     P->setFixedHeight(Altura);
     return P;
-}
-
-QLabel* Rotulo(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y) {
-    auto* L = new QLabel(Texto, Pai);
-    L->setObjectName(QLatin1String(Nome));
-    L->move(X, Y);
-    L->adjustSize();
-    return L;
-}
-
-QPushButton* Botao(QWidget* Pai, const char* Nome, const QString& Texto, int X, int Y, int W, int H) {
-    auto* B = new QPushButton(Texto, Pai);
-    B->setObjectName(QLatin1String(Nome));
-    B->setGeometry(X, Y, W, H);
-    return B;
-}
-
-QComboBox* Lista(QWidget* Pai, const char* Nome, int X, int Y, int W, int H) {
-    auto* C = new QComboBox(Pai);
-    C->setObjectName(QLatin1String(Nome));
-    C->setEditable(false);
-    C->setGeometry(X, Y, W, H);
-    return C;
 }
 
 QColor Cor(const TCor& C) {
@@ -118,10 +73,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* Parent) : QWidget(Parent) {
     setWindowTitle(QStringLiteral("Tarvelindaro Consulta"));
     setMinimumSize(850, 550);
     resize(1160, 720);
-    if (const QScreen* Tela = screen()) {
-        const QRect Area = Tela->availableGeometry();
-        move(Area.center() - rect().center());
-    }
+    Centrar(this);
     CriarComponentes();
     FormCreate();
     InstalarDicasTextoCortado(this);
@@ -131,12 +83,10 @@ TfrmPrincipal::~TfrmPrincipal() = default;
 
 void TfrmPrincipal::CriarComponentes() {
     QFont FonteJanela = font();
-    FonteJanela.setFamily(QStringLiteral("Segoe UI"));
+    FonteJanela.setFamily(FamiliaSegoe());
     setFont(FonteJanela);
 
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
+    QVBoxLayout* Layout = LayoutSemBorda(this);
 
     // Cabeçalho
     pnlCabecalho = Painel(this, "pnlCabecalho", 64);
@@ -146,17 +96,17 @@ void TfrmPrincipal::CriarComponentes() {
     imgLogo->setGeometry(18, 9, 46, 47);
     imgLogo->setAlignment(Qt::AlignCenter);
     imgLogo->hide();
-    lblNomeAplicativo =
-        Rotulo(pnlCabecalho, "lblNomeAplicativo", QStringLiteral("Tarvelindaro Consulta"), 76, 12);
-    lblNomeAplicativo->setFont(Fonte(this, 18, true));
-    PintarTexto(lblNomeAplicativo, QColor(68, 80, 82));
+    lblNomeAplicativo = NovoRotulo(pnlCabecalho, "lblNomeAplicativo", QStringLiteral("Tarvelindaro Consulta"),
+                                   QPoint(76, 12));
+    lblNomeAplicativo->setFont(FonteDe(this, 18, TMedidaFonte::Pixels, {.Negrito = true}));
+    PintarTexto(lblNomeAplicativo, QColor(68, 80, 82), {QPalette::WindowText});
     lblNomeAplicativo->adjustSize();
-    lblEmailUsuario = Rotulo(pnlCabecalho, "lblEmailUsuario", QString(), 78, 38);
-    lblEmailUsuario->setFont(Fonte(this, 10, false));
-    PintarTexto(lblEmailUsuario, QColor(130, 130, 130));
-    btnConfiguracoes =
-        Botao(pnlCabecalho, "btnConfiguracoes", QStringLiteral("Configurações..."), 985, 20, 123, 26);
-    BitBtn1 = Botao(pnlCabecalho, "BitBtn1", QString(), 1113, 20, 30, 26);
+    lblEmailUsuario = NovoRotulo(pnlCabecalho, "lblEmailUsuario", QString(), QPoint(78, 38));
+    lblEmailUsuario->setFont(FonteDe(this, 10, TMedidaFonte::Pixels, {}));
+    PintarTexto(lblEmailUsuario, QColor(130, 130, 130), {QPalette::WindowText});
+    btnConfiguracoes = NovoBotao(pnlCabecalho, "btnConfiguracoes", QStringLiteral("Configurações..."),
+                                 QRect(985, 20, 123, 26));
+    BitBtn1 = NovoBotao(pnlCabecalho, "BitBtn1", QString(), QRect(1113, 20, 30, 26));
     // O ícone de ajuda do tema; sem tema de ícones (o estilo desenharia setas), o ponto de interrogação.
     BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("help-contents"),
                                       style()->standardIcon(QStyle::SP_MessageBoxQuestion)));
@@ -181,11 +131,11 @@ void TfrmPrincipal::CriarComponentes() {
         {"lblRegime", "Encargos sociais", "cbRegime", 808, 210, &lblRegime, &cbRegime},
     };
     for (const auto& F : Filtros) {
-        *F.Rotulo = Rotulo(pnlFiltros, F.NomeRotulo, QString::fromUtf8(F.Texto), F.X, 8);
-        (*F.Rotulo)->setFont(Fonte(this, 11, true));
-        PintarTexto(*F.Rotulo, QColor(68, 80, 82));
+        *F.Rotulo = NovoRotulo(pnlFiltros, F.NomeRotulo, QString::fromUtf8(F.Texto), QPoint(F.X, 8));
+        (*F.Rotulo)->setFont(FonteDe(this, 11, TMedidaFonte::Pixels, {.Negrito = true}));
+        PintarTexto(*F.Rotulo, QColor(68, 80, 82), {QPalette::WindowText});
         (*F.Rotulo)->adjustSize();
-        *F.Lista = Lista(pnlFiltros, F.NomeLista, F.X, 29, F.Largura, 23);
+        *F.Lista = NovaLista(pnlFiltros, F.NomeLista, QRect(F.X, 29, F.Largura, 23));
     }
     cbBasededados->addItem(QStringLiteral("SINAPI"));
     cbBasededados->setCurrentIndex(0);
@@ -208,12 +158,13 @@ void TfrmPrincipal::CriarComponentes() {
     // Rodapé
     pnlRodape = Painel(this, "pnlRodape", 28);
     PintarFundo(pnlRodape, QColor(246, 246, 246));
-    lblVersao = Rotulo(pnlRodape, "lblVersao", QString(), 16, 7);
-    lblVersao->setFont(Fonte(this, 10, false));
-    PintarTexto(lblVersao, QColor(130, 130, 130));
-    lblStatusConexao = Rotulo(pnlRodape, "lblStatusConexao", QStringLiteral("Sessão autenticada"), 1057, 7);
-    lblStatusConexao->setFont(Fonte(this, 10, false));
-    PintarTexto(lblStatusConexao, QColor(130, 130, 130));
+    lblVersao = NovoRotulo(pnlRodape, "lblVersao", QString(), QPoint(16, 7));
+    lblVersao->setFont(FonteDe(this, 10, TMedidaFonte::Pixels, {}));
+    PintarTexto(lblVersao, QColor(130, 130, 130), {QPalette::WindowText});
+    lblStatusConexao =
+        NovoRotulo(pnlRodape, "lblStatusConexao", QStringLiteral("Sessão autenticada"), QPoint(1057, 7));
+    lblStatusConexao->setFont(FonteDe(this, 10, TMedidaFonte::Pixels, {}));
+    PintarTexto(lblStatusConexao, QColor(130, 130, 130), {QPalette::WindowText});
     lblStatusConexao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Layout->addWidget(pnlRodape);
 
@@ -237,50 +188,50 @@ QWidget* TfrmPrincipal::CriarAba(TTipoCatalogo Tipo) {
     const bool Ins = Tipo == TTipoCatalogo::Insumos;
     auto* Aba = new QWidget(this);
     Aba->setObjectName(Ins ? QStringLiteral("tabInsumos") : QStringLiteral("tabComposicoes"));
-    auto* Layout = new QVBoxLayout(Aba);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
+    QVBoxLayout* Layout = LayoutSemBorda(Aba);
     auto& C = Controles(Tipo);
 
     QFrame* Topo = Painel(Aba, Ins ? "Panel1" : "Panel3", 58);
     C.Pesquisa = new QLineEdit(Topo);
     C.Pesquisa->setObjectName(Ins ? QStringLiteral("edPesquisa") : QStringLiteral("edPesquisaComposicao"));
     C.Pesquisa->setGeometry(16, 17, 340, 25);
-    C.Pesquisar = Botao(Topo, Ins ? "btnPesquisar" : "btnPesquisarComposicao", QStringLiteral("Pesquisar"),
-                        360, 17, 132, 26);
-    C.CarregarTodos =
-        Botao(Topo, Ins ? "btnCarregarTodosInsumos" : "btnCarregarTodasComposicoes",
-              Ins ? QStringLiteral("Carregar todos") : QStringLiteral("Carregar todas"), 504, 17, 136, 26);
-    C.Origem = Rotulo(Topo, Ins ? "lblCacheInsumos" : "lblCacheComposicoes",
-                      QStringLiteral("Aguardando consulta"), 930, 23);
-    C.Origem->setFont(Fonte(this, 11, true, QStringLiteral("Segoe UI Semibold")));
-    PintarTexto(C.Origem, Cinza);
-    C.Atualizar = Botao(Topo, Ins ? "btnAtualizar" : "btnAtualizarComposicoes", QStringLiteral("Atualizar"),
-                        1048, 17, 91, 26);
+    C.Pesquisar = NovoBotao(Topo, Ins ? "btnPesquisar" : "btnPesquisarComposicao",
+                            QStringLiteral("Pesquisar"), QRect(360, 17, 132, 26));
+    C.CarregarTodos = NovoBotao(Topo, Ins ? "btnCarregarTodosInsumos" : "btnCarregarTodasComposicoes",
+                                Ins ? QStringLiteral("Carregar todos") : QStringLiteral("Carregar todas"),
+                                QRect(504, 17, 136, 26));
+    C.Origem = NovoRotulo(Topo, Ins ? "lblCacheInsumos" : "lblCacheComposicoes",
+                          QStringLiteral("Aguardando consulta"), QPoint(930, 23));
+    C.Origem->setFont(
+        FonteDe(this, 11, TMedidaFonte::Pixels, {.Negrito = true}, QStringLiteral("Segoe UI Semibold")));
+    PintarTexto(C.Origem, Cinza, {QPalette::WindowText});
+    C.Atualizar = NovoBotao(Topo, Ins ? "btnAtualizar" : "btnAtualizarComposicoes",
+                            QStringLiteral("Atualizar"), QRect(1048, 17, 91, 26));
 
     C.Grade = new QTableWidget(Aba);
     C.Grade->setObjectName(Ins ? QStringLiteral("grdInsumos") : QStringLiteral("grdComposicoes"));
-    C.Grade->setFont(Fonte(this, 13, true, QStringLiteral("Segoe UI Semibold")));
+    C.Grade->setFont(
+        FonteDe(this, 13, TMedidaFonte::Pixels, {.Negrito = true}, QStringLiteral("Segoe UI Semibold")));
 
     QFrame* Dica = Painel(Aba, Ins ? "Panel5" : "Panel6", 20);
     QLabel* LabelDica =
-        Rotulo(Dica, Ins ? "Label1" : "Label2",
-               QStringLiteral("Dê duplo clique ou pressione Enter para ver os detalhes."), 9, 4);
-    LabelDica->setFont(Fonte(this, 12, false, QStringLiteral("Segoe UI")));
-    PintarTexto(LabelDica, Cinza);
+        NovoRotulo(Dica, Ins ? "Label1" : "Label2",
+                   QStringLiteral("Dê duplo clique ou pressione Enter para ver os detalhes."), QPoint(9, 4));
+    LabelDica->setFont(FonteDe(this, 12, TMedidaFonte::Pixels, {}, FamiliaSegoe()));
+    PintarTexto(LabelDica, Cinza, {QPalette::WindowText});
     LabelDica->adjustSize();
 
     QFrame* Base = Painel(Aba, Ins ? "Panel2" : "Panel4", 48);
-    C.Anterior = Botao(Base, Ins ? "btnAnterior" : "btnAnteriorComposicoes", QStringLiteral("< Anterior"), 16,
-                       10, 90, 27);
+    C.Anterior = NovoBotao(Base, Ins ? "btnAnterior" : "btnAnteriorComposicoes", QStringLiteral("< Anterior"),
+                           QRect(16, 10, 90, 27));
     C.Paginacao = new QLabel(QStringLiteral("Nenhum resultado"), Base);
     C.Paginacao->setObjectName(Ins ? QStringLiteral("lblPaginacao")
                                    : QStringLiteral("lblPaginacaoComposicoes"));
     C.Paginacao->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     C.Paginacao->setGeometry(350, Ins ? 16 : 15, 450, C.Paginacao->sizeHint().height());
-    C.Proxima = Botao(Base, Ins ? "btnProxima" : "btnProximaComposicoes", QStringLiteral("Próxima >"), 961,
-                      10, 90, 27);
-    C.Paginas = Lista(Base, Ins ? "cbPaginaInsumos" : "cbPaginaComposicoes", 1063, 10, 76, 25);
+    C.Proxima = NovoBotao(Base, Ins ? "btnProxima" : "btnProximaComposicoes", QStringLiteral("Próxima >"),
+                          QRect(961, 10, 90, 27));
+    C.Paginas = NovaLista(Base, Ins ? "cbPaginaInsumos" : "cbPaginaComposicoes", QRect(1063, 10, 76, 25));
 
     Layout->addWidget(Topo);
     Layout->addWidget(C.Grade, 1);
@@ -313,24 +264,24 @@ ConsultaPagina& TfrmPrincipal::Consulta(TTipoCatalogo Tipo) {
 }
 
 void TfrmPrincipal::FormCreate() {
-    // 1. Estado inicial.
+    // Estado inicial.
     FReferencias.clear();
     FForcarOnline = false;
     FAplicandoConfiguracoes = false;
     FConsultaInsumos = ConsultaPagina{};
     FConsultaComposicoes = ConsultaPagina{};
 
-    // 2 e 3. Preferências e cache; o programa segue mesmo sem cache.
+    // Preferências e cache; o programa segue mesmo sem cache.
     FConfig = CarregarConfiguracoesNaJanela(this);
     std::string MensagemCache;
     FCacheDisponivel = InicializarCache(MensagemCache);
     if (!FCacheDisponivel)
         DefinirStatusConexao(QStringLiteral("Cache local indisponível"));
 
-    // 4. Logotipo opcional ao lado do executável.
+    // Logotipo opcional ao lado do executável.
     CarregarLogo();
 
-    // 5. Cabeçalho e rodapé.
+    // Cabeçalho e rodapé.
     const std::string Email = Aparar(Sessao.Email);
     lblEmailUsuario->setText(Email.empty() ? QStringLiteral("Sessão autenticada")
                                            : QString::fromStdString(Email));
@@ -339,7 +290,7 @@ void TfrmPrincipal::FormCreate() {
     lblVersao->setText(QStringLiteral("Tarvelindaro Consulta"));
     lblVersao->adjustSize();
 
-    // 6 a 8. Listas preenchidas antes de ligar os manipuladores de mudança.
+    // Estados, referências e regime preenchidos antes de ligar os manipuladores de mudança.
     CarregarEstados();
     SelecionarEstado(FConfig.Estado);
     CarregarReferencias();
@@ -348,7 +299,7 @@ void TfrmPrincipal::FormCreate() {
     connect(cbEstado, &QComboBox::currentIndexChanged, this, [this] { cbEstadoChange(); });
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this] { cbRegimeChange(); });
 
-    // 9. Consultas ainda não definidas.
+    // Consultas ainda não definidas.
     for (const auto Tipo : {TTipoCatalogo::Insumos, TTipoCatalogo::Composicoes}) {
         auto& Q = Consulta(Tipo);
         Q.Pagina = 1;
@@ -363,7 +314,7 @@ void TfrmPrincipal::FormCreate() {
         C.Paginacao->setText(QStringLiteral("Nenhum resultado"));
     }
 
-    // 10 a 12.
+    // Aba inicial, grades e os manipuladores que dependem delas; depois as âncoras e a largura da descrição.
     MostrarAbaInicial();
     ConfigurarGradeInsumos();
     ConfigurarGradeComposicoes();
@@ -371,7 +322,7 @@ void TfrmPrincipal::FormCreate() {
     PosicionarAncorados();
     FormResize();
 
-    // 13. Carga automática.
+    // Carga automática.
     if (FConfig.CarregarInsumosAoIniciar) {
         FConsultaInsumos.Definida = true;
         ConsultarPaginaInsumos();

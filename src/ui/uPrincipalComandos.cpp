@@ -1,6 +1,7 @@
 // Janela principal: detalhes, preferências e "Sobre".
 #include "ui/uPrincipal.h"
 
+#include "ui/uAparencia.h"
 #include "ui/uConfiguracoes.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheInsumo.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <memory>
@@ -78,8 +78,7 @@ void TfrmPrincipal::btnConfiguracoesClick() {
         return;
     {
         // Os manipuladores de mudança das listas ficam quietos enquanto as preferências entram.
-        FAplicandoConfiguracoes = true;
-        const auto Fim = qScopeGuard([this] { FAplicandoConfiguracoes = false; });
+        const TGuardaOcupado Aplicando({&FAplicandoConfiguracoes}, {});
         AplicarConfiguracoesNasListas();
         MostrarAbaInicial();
     }

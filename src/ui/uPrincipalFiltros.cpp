@@ -39,8 +39,8 @@ void TfrmPrincipal::CarregarReferencias() {
         MostrarMensagem(this, QString::fromStdString(Mensagem));
         return;
     }
-    const auto Lista = Resposta.is_object() ? Resposta.find("referencias") : Resposta.end();
-    if (!Resposta.is_object() || Lista == Resposta.end() || !Lista->is_array()) {
+    const TJson* Lista = MembroArrayJSON(Resposta, "referencias");
+    if (Lista == nullptr) {
         MostrarMensagem(this, QStringLiteral("A API não retornou uma lista válida de referências."));
         return;
     }

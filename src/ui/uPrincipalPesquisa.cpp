@@ -2,17 +2,17 @@
 #include "ui/uPrincipal.h"
 
 #include "api/uApiCliente.h"
-#include "cache/uCacheLocal.h"
+#include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uOrdenacao.h"
 #include "ui/uRegrasNavegacao.h"
+#include "ui/uRegrasPagina.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace {
@@ -83,61 +83,36 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
     auto& C = Controles(Tipo);
     auto& Q = Consulta(Tipo);
 
-    C.Pesquisar->setEnabled(false);
+    // Anterior e Próxima voltam pela paginação da página nova; numa falha ficam desligados.
+    const TGuardaOcupado Ocupado({}, {C.Pesquisar},
+                                 [&C] { C.Pesquisar->setText(QStringLiteral("Pesquisar")); });
     C.Anterior->setEnabled(false);
     C.Proxima->setEnabled(false);
     C.Pesquisar->setText(QStringLiteral("Pesquisando..."));
-    const auto Restaurar = qScopeGuard([&C] {
-        C.Pesquisar->setEnabled(true);
-        C.Pesquisar->setText(QStringLiteral("Pesquisar"));
-    });
 
-    const std::string DataReferencia = DataReferenciaSelecionada();
-    const int32_t Limite = FConfig.ResultadosPorPagina;
-    const std::string Tipocache = TipoCache(Tipo);
-    const std::string Chave = ChaveCache(Q, DataReferencia, Limite);
-
-    TJson Resposta;
-    bool DoCache = false;
-    if (!FForcarOnline) {
-        std::string Guardada;
-        if (LerCache(Tipocache, Chave, Guardada)) {
-            // Página guardada que não analisa mais (ou não é objeto) conta como ausente.
-            TJson Lida = TJson::parse(Guardada, nullptr, false);
-            if (Lida.is_object() && TotalPaginasAceitavel(Lida)) {
-                Resposta = std::move(Lida);
-                DoCache = true;
-            }
-        }
+    // A chamada ao serviço de cada aba; a de insumos vai sem o detalhe.
+    const TConsultaRemota Remota =
+        Tipo == TTipoCatalogo::Insumos
+            ? TConsultaRemota([](const std::string& Termo, const std::string& Estado,
+                                 const std::string& Regime, const std::string& DataRef, int32_t Pagina,
+                                 int32_t Limite, TJson& Json, std::string& Mensagem) {
+                  return ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem,
+                                          false);
+              })
+            : TConsultaRemota(ConsultarComposicoes);
+    TResultadoPagina Pagina;
+    if (!ObterPagina(Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina, FForcarOnline, Remota,
+                     Pagina)) {
+        C.Origem->setText(QStringLiteral("Falha na consulta à API"));
+        AjustarRotuloOrigem(C.Origem);
+        MostrarMensagem(this, QString::fromStdString(Pagina.Mensagem));
+        return;
     }
+    const TJson& Resposta = Pagina.Resposta;
 
-    if (!DoCache) {
-        std::string Mensagem;
-        const bool Ok = Tipo == TTipoCatalogo::Insumos
-                            ? ConsultarInsumos(Q.Texto, Q.UF, Q.Regime, DataReferencia, Q.Pagina, Limite,
-                                               Resposta, Mensagem, false)
-                            : ConsultarComposicoes(Q.Texto, Q.UF, Q.Regime, DataReferencia, Q.Pagina, Limite,
-                                                   Resposta, Mensagem);
-        if (!Ok) {
-            C.Origem->setText(QStringLiteral("Falha na consulta à API"));
-            AjustarRotuloOrigem(C.Origem);
-            MostrarMensagem(this, QString::fromStdString(Mensagem));
-            return;
-        }
-        // Um total de páginas absurdo travaria a lista de páginas: resposta inválida, nada guardado.
-        if (!TotalPaginasAceitavel(Resposta)) {
-            C.Origem->setText(QStringLiteral("Falha na consulta à API"));
-            AjustarRotuloOrigem(C.Origem);
-            MostrarMensagem(this, QString::fromUtf8(MensagemDadosInvalidos(Tipo)));
-            return;
-        }
-        std::string MensagemGravacao;
-        GravarCache(Tipocache, Chave, Resposta.dump(-1, ' ', false, TJson::error_handler_t::replace),
-                    MensagemGravacao);
-    }
-
-    const QString Origem =
-        DoCache ? QStringLiteral("Origem: cache local") : QStringLiteral("Origem: API (consulta online)");
+    const QString Origem = Pagina.Origem == TOrigemPagina::Cache
+                               ? QStringLiteral("Origem: cache local")
+                               : QStringLiteral("Origem: API (consulta online)");
     // Medir o texto custa mais que a própria leitura do cache: só reposiciona quando ele muda.
     if (C.Origem->text() != Origem) {
         C.Origem->setText(Origem);
@@ -146,8 +121,8 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
 
     LerTotaisResposta(Resposta, Q);
 
-    const auto Dados = Resposta.find("dados");
-    if (Dados == Resposta.end() || !Dados->is_array()) {
+    const TJson* Dados = MembroArrayJSON(Resposta, "dados");
+    if (Dados == nullptr) {
         MostrarMensagem(this, QString::fromUtf8(MensagemDadosInvalidos(Tipo)));
         return;
     }
@@ -184,9 +159,8 @@ void TfrmPrincipal::AtualizarPaginacaoDe(TTipoCatalogo Tipo) {
     auto& Q = Consulta(Tipo);
     const TEstadoPaginacao E = CalcularPaginacao(Q);
 
-    Q.PreenchendoPaginas = true;
     {
-        const auto Fim = qScopeGuard([&Q] { Q.PreenchendoPaginas = false; });
+        const TGuardaOcupado Preenchendo({&Q.PreenchendoPaginas}, {});
         // A lista só tem "1" a N: com o mesmo N ela já está certa e não precisa ser refeita.
         const auto Total = static_cast<int>(E.Paginas.size());
         const bool Igual = C.Paginas->count() == Total &&
@@ -350,14 +324,7 @@ void TfrmPrincipal::Atualizar(TTipoCatalogo Tipo) {
         MostrarMensagem(this, QString::fromUtf8(MensagemNadaParaAtualizar(Tipo)));
         return;
     }
-    Q.Atualizando = true;
-    C.Atualizar->setEnabled(false);
-    FForcarOnline = true;
-    const auto Fim = qScopeGuard([this, &Q, &C] {
-        FForcarOnline = false;
-        Q.Atualizando = false;
-        C.Atualizar->setEnabled(true);
-    });
+    const TGuardaOcupado Ocupado({&Q.Atualizando, &FForcarOnline}, {C.Atualizar});
     ConsultarPagina(Tipo);
 }
 

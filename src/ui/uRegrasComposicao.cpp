@@ -79,12 +79,7 @@ TCabecalhoComposicao MontarCabecalho(const TJson& Resposta, const TRegimeComposi
 TItensComposicao MontarItens(const TJson& Resposta, const TRegimeComposicao& Regime,
                              const TSeparadores& Sep) {
     TItensComposicao R;
-    const TJson* Itens = nullptr;
-    if (Resposta.is_object()) {
-        const auto It = Resposta.find("itens");
-        if (It != Resposta.end() && It->is_array())
-            Itens = &*It;
-    }
+    const TJson* Itens = MembroArrayJSON(Resposta, "itens");
     if (Itens == nullptr) {
         R.Status = "A composição não possui itens analíticos.";
         return R;

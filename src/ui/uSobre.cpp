@@ -2,6 +2,7 @@
 
 #include "ConstrucaoConfig.h"
 #include "api/uApiCliente.h"
+#include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
 #include "ui/uLogo.h"
@@ -19,27 +20,21 @@ const char* const LinhaDireitos = "© Tarvelindaro. Todos os direitos reservados
 
 namespace {
 
-QFont Fonte(const char* Face, int Pixels, bool Negrito) {
-    QFont F(QString::fromLatin1(Face));
-    F.setPixelSize(Pixels);
-    F.setBold(Negrito);
-    F.setStyleStrategy(QFont::PreferAntialias);
-    return F;
+// As fontes do cartão: em pixels e suavizadas.
+QFont FonteSobre(const QString& Familia, int Pixels, bool Negrito) {
+    return Fonte(Pixels, TMedidaFonte::Pixels, {.Negrito = Negrito, .Suavizada = true}, Familia);
 }
 
+// Textos centrados, um por linha do cartão.
 QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QRect& Posicao, const QFont& F) {
-    auto* Rotulo = new QLabel(Pai);
-    Rotulo->setObjectName(QString::fromLatin1(Nome));
-    Rotulo->setGeometry(Posicao);
+    QLabel* Rotulo = NovoRotulo(Pai, Nome, QString(), Posicao);
     Rotulo->setFont(F);
     Rotulo->setAlignment(Qt::AlignCenter);
     return Rotulo;
 }
 
 void Colorir(QWidget* Controle, const QColor& Cor) {
-    QPalette Paleta = Controle->palette();
-    Paleta.setColor(QPalette::WindowText, Cor);
-    Controle->setPalette(Paleta);
+    PintarTexto(Controle, Cor, {QPalette::WindowText});
 }
 
 // O rótulo mostra o endereço sem o esquema, como se escreve num cartão.
@@ -81,21 +76,23 @@ void TfrmSobre::CriarControles() {
     imgLogo->setAlignment(Qt::AlignCenter);
 
     const QColor Cinza(128, 128, 128);
-    lblNome = CriarRotulo(this, "lblNome", QRect(20, 135, 400, 30), Fonte("Segoe UI Semibold", 21, true));
-    lblVersao = CriarRotulo(this, "lblVersao", QRect(20, 170, 400, 20), Fonte("Segoe UI", 12, false));
+    lblNome = CriarRotulo(this, "lblNome", QRect(20, 135, 400, 30),
+                          FonteSobre(QStringLiteral("Segoe UI Semibold"), 21, true));
+    lblVersao =
+        CriarRotulo(this, "lblVersao", QRect(20, 170, 400, 20), FonteSobre(FamiliaSegoe(), 12, false));
     Colorir(lblVersao, Cinza);
-    lblDescricao = CriarRotulo(this, "lblDescricao", QRect(35, 210, 370, 42), Fonte("Segoe UI", 12, false));
+    lblDescricao =
+        CriarRotulo(this, "lblDescricao", QRect(35, 210, 370, 42), FonteSobre(FamiliaSegoe(), 12, false));
     lblDescricao->setWordWrap(true);
-    lblDesenvolvedor =
-        CriarRotulo(this, "lblDesenvolvedor", QRect(20, 270, 400, 20), Fonte("Segoe UI Semibold", 12, true));
-    lblSite = CriarRotulo(this, "lblSite", QRect(20, 294, 400, 20), Fonte("Segoe UI", 12, false));
+    lblDesenvolvedor = CriarRotulo(this, "lblDesenvolvedor", QRect(20, 270, 400, 20),
+                                   FonteSobre(QStringLiteral("Segoe UI Semibold"), 12, true));
+    lblSite = CriarRotulo(this, "lblSite", QRect(20, 294, 400, 20), FonteSobre(FamiliaSegoe(), 12, false));
     Colorir(lblSite, QColor(0, 0, 255));
-    lblDireitos = CriarRotulo(this, "lblDireitos", QRect(20, 335, 400, 16), Fonte("Segoe UI", 10, false));
+    lblDireitos =
+        CriarRotulo(this, "lblDireitos", QRect(20, 335, 400, 16), FonteSobre(FamiliaSegoe(), 10, false));
     Colorir(lblDireitos, Cinza);
 
-    btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    btnFechar->setGeometry(170, 355, 100, 30);
+    btnFechar = NovoBotao(this, "btnFechar", QStringLiteral("Fechar"), QRect(170, 355, 100, 30));
     btnFechar->setDefault(true);
     btnFechar->setFocus();
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
