@@ -9,11 +9,14 @@ PACOTES=(
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   nlohmann-json3-dev libsqlite3-dev
   libcpp-httplib-dev zlib1g-dev libbrotli-dev
+  libzip-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   # Substituta da Segoe UI, com medidas próximas (registrada no início do programa).
   fonts-crosextra-carlito
   clang-format
+  libxlsxwriter-dev
+  python3 python3-openpyxl
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)

@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/iterations:10", "/iterations:3"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:10", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 
@@ -51,6 +51,7 @@ print(linha("LerCache, 1 000 000 contra 1 000 páginas", "BM_LerCache/1000000", 
 print(linha("LerCache, 100 000 contra 1 000 páginas", "BM_LerCache/100000", "BM_LerCache/1000", "até 2×"))
 print(linha("GravarCache, 1 000 000 contra 1 000 páginas", "BM_GravarCache/1000000", "BM_GravarCache/1000", "até 2×"))
 print(linha("GravarCache, 100 000 contra 1 000 páginas", "BM_GravarCache/100000", "BM_GravarCache/1000", "até 2×"))
+print(linha("Exportar 10 000 linhas para XLSX", "BM_ExportarXlsx", "BM_PisoXlsxLacoNu", "até 1.5×"))
 print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialogoMinimo", "até 1.5×"))
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
@@ -70,3 +71,14 @@ for n in (20, 50, 100):
     total = tempo(f"BM_PaginaCacheJanela/{n}")[0]
     fmt = lambda v: "—" if v is None else f"{v:.1f}"
     print(f"| {n} | " + " | ".join(fmt(v) for v in partes) + f" | {fmt(total)} |")
+
+print("\nImportação da planilha do SINAPI (processo inteiro: leitura, mapeamento e gravação no banco):\n")
+print("| Planilha | Tempo | Pico de memória |")
+print("|---|---|---|")
+for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 itens analíticos"),
+                  (5000, "5 000 insumos × 27 UFs, 10 000 composições, 150 000 itens analíticos")):
+    b = medidas.get(f"BM_ImportarPlanilha/{n}")
+    if not b or b.get("error_occurred"):
+        print(f"| {titulo} | não medido | |")
+    else:
+        print(f"| {titulo} | {b['real_time'] / 1000:.2f} s | {b.get('pico_KiB', 0) / 1024:.1f} MiB |")

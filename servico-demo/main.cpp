@@ -3,10 +3,12 @@
 #include "Catalogo.h"
 #include "Certificados.h"
 #include "Rotas.h"
+#include "Sinapi.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 #include <string>
@@ -18,16 +20,23 @@ namespace {
 const char* const Uso =
     "Uso: servico-demo [--porta N] [--estado PASTA] [--email E] [--senha S] [--versao-minima V] [--endereco "
     "IP]\n"
+    "                   [--catalogo ARQUIVO.db]\n"
+    "       servico-demo --importar ARQUIVO [--mes AAAA-MM] [--estado PASTA]\n"
     "  --porta N          porta HTTPS (padrão 8443; 0 escolhe uma porta livre)\n"
     "  --estado PASTA     pasta da autoridade certificadora e do certificado (padrão ./servico-demo-estado)\n"
     "  --email E          e-mail da conta de demonstração (padrão demo@tarvelindaro.com.br)\n"
     "  --senha S          senha da conta de demonstração (padrão demo1234)\n"
     "  --versao-minima V  versões do programa abaixo desta são recusadas com 403 (padrão 1.0.0)\n"
-    "  --endereco IP      endereço em que ouvir (padrão 127.0.0.1)\n";
+    "  --endereco IP      endereço em que ouvir (padrão 127.0.0.1)\n"
+    "  --catalogo ARQUIVO catálogo importado a servir (padrão: o importado na pasta de estado, se houver;\n"
+    "                     senão, o catálogo inventado)\n"
+    "  --importar ARQUIVO importa a planilha mensal do SINAPI (.xlsx ou .zip) para a pasta de estado e sai\n"
+    "  --mes AAAA-MM      mês de referência da planilha importada (padrão: tirado do nome do arquivo)\n";
 
 struct TArgumentos {
     TConfiguracaoServico Servico;
     std::string Estado = "./servico-demo-estado";
+    std::string Catalogo, Importar, Mes;
 };
 
 // Falso com a mensagem quando a linha de comando não serve.
@@ -71,6 +80,12 @@ bool LerArgumentos(int argc, char** argv, TArgumentos& A, std::string& Erro, boo
             A.Servico.VersaoMinima = Valor;
         } else if (Nome == "--endereco") {
             A.Servico.Endereco = Valor;
+        } else if (Nome == "--catalogo") {
+            A.Catalogo = Valor;
+        } else if (Nome == "--importar") {
+            A.Importar = Valor;
+        } else if (Nome == "--mes") {
+            A.Mes = Valor;
         } else {
             Erro = "opção desconhecida: " + Nome;
             return false;
@@ -97,6 +112,8 @@ int main(int argc, char** argv) {
         std::cout << Uso;
         return 0;
     }
+    if (!Args.Importar.empty())
+        return ImportarPlanilhaSinapi(Args.Importar, Args.Estado, Args.Mes);
 
     // Os sinais de parada ficam bloqueados em todas as linhas de execução; uma só os espera.
     sigset_t Sinais;
@@ -111,7 +128,20 @@ int main(int argc, char** argv) {
         std::cerr << "servico-demo: não foi possível preparar os certificados: " << Erro << "\n";
         return 1;
     }
-    const TCatalogo Catalogo;
+    // O catálogo importado, quando há um; senão, o inventado.
+    const std::string ArquivoCatalogo =
+        Args.Catalogo.empty() ? ArquivoCatalogoSinapi(Args.Estado) : Args.Catalogo;
+    std::unique_ptr<TFonteCatalogo> Catalogo;
+    if (!Args.Catalogo.empty() || std::filesystem::exists(ArquivoCatalogo)) {
+        Catalogo = AbrirCatalogoSinapi(ArquivoCatalogo, Erro);
+        if (!Catalogo) {
+            std::cerr << "servico-demo: " << Erro << "\n";
+            return 1;
+        }
+        std::cout << "Catálogo: " << ArquivoCatalogo << "\n";
+    } else {
+        Catalogo = CriarFonteInventada();
+    }
     TSessoes Sessoes;
 
     httplib::SSLServer Servidor(Certificados.ArquivoCertificado.c_str(), Certificados.ArquivoChave.c_str());
@@ -143,7 +173,7 @@ int main(int argc, char** argv) {
         return Ocupada ? 3 : 1;
     }
     Args.Servico.Porta = Porta;
-    RegistrarRotas(Servidor, Catalogo, Sessoes, Args.Servico);
+    RegistrarRotas(Servidor, *Catalogo, Sessoes, Args.Servico);
 
     std::cout << "CA: " << Certificados.ArquivoCA << "\n"
               << "Ouvindo em https://" << Args.Servico.Endereco << ":" << Porta << "\n"

@@ -37,6 +37,40 @@ void DefinirFalhaGravacaoParaTestes(int64_t BytesAntesDaFalha) {
     FalhaSimulada = BytesAntesDaFalha;
 }
 
+std::string TextoErroSistema(int Codigo) {
+    // Quem lê a mensagem é quem grava o arquivo: o motivo vai na língua do programa.
+    switch (Codigo) {
+    case ENOSPC:
+        return "não há espaço livre no disco";
+#ifdef EDQUOT
+    case EDQUOT:
+        return "a cota de disco do usuário acabou";
+#endif
+    case EFBIG:
+        return "o arquivo passou do tamanho máximo permitido";
+    case EACCES:
+    case EPERM:
+        return "sem permissão para gravar neste local";
+    case EROFS:
+        return "o disco é somente leitura";
+    case ENOENT:
+        return "a pasta não existe";
+    case ENOTDIR:
+        return "uma parte do caminho não é uma pasta";
+    case EISDIR:
+        return "o destino é uma pasta";
+    case EBUSY:
+    case ETXTBSY:
+        return "o arquivo está em uso por outro programa";
+    case EIO:
+        return "erro de entrada e saída no disco";
+    case ENAMETOOLONG:
+        return "o nome do arquivo é longo demais";
+    default:
+        return std::generic_category().message(Codigo);
+    }
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -63,7 +97,23 @@ std::string Estreito(const std::wstring& Texto) {
 }
 
 std::string TextoErroWindows(DWORD Codigo) {
-    return std::system_category().message(static_cast<int>(Codigo));
+    switch (Codigo) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return TextoErroSistema(ENOSPC);
+    case ERROR_ACCESS_DENIED:
+        return TextoErroSistema(EACCES);
+    case ERROR_WRITE_PROTECT:
+        return TextoErroSistema(EROFS);
+    case ERROR_PATH_NOT_FOUND:
+        return TextoErroSistema(ENOENT);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return "o arquivo está aberto em outro programa";
+    default:
+        return std::system_category().message(static_cast<int>(Codigo));
+    }
 }
 
 } // namespace
@@ -153,6 +203,48 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
     }
 }
 
+std::filesystem::path CriarTemporarioAoLado(const std::filesystem::path& Destino) {
+    const std::string Nome = Utf8DeCaminho(Destino);
+    for (int Tentativa = 0; Tentativa < 100; ++Tentativa) {
+        std::filesystem::path Temporario = Destino;
+        Temporario +=
+            L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++ContadorTemporarios);
+        HANDLE Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (Arquivo != INVALID_HANDLE_VALUE) {
+            CloseHandle(Arquivo);
+            return Temporario;
+        }
+        const DWORD Codigo = GetLastError();
+        if (Codigo != ERROR_FILE_EXISTS && Codigo != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " +
+                                     TextoErroWindows(Codigo));
+    }
+    throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " +
+                             TextoErroWindows(ERROR_FILE_EXISTS));
+}
+
+void SubstituirPorTemporario(const std::filesystem::path& Temporario, const std::filesystem::path& Destino) {
+    const std::string Nome = Utf8DeCaminho(Destino);
+    auto Falhar = [&](DWORD Codigo) {
+        DeleteFileW(Temporario.c_str());
+        throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " +
+                                 TextoErroWindows(Codigo));
+    };
+    HANDLE Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Arquivo == INVALID_HANDLE_VALUE)
+        Falhar(GetLastError());
+    if (!FlushFileBuffers(Arquivo)) {
+        const DWORD Codigo = GetLastError();
+        CloseHandle(Arquivo);
+        Falhar(Codigo);
+    }
+    CloseHandle(Arquivo);
+    if (!MoveFileExW(Temporario.c_str(), Destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Falhar(GetLastError());
+}
+
 #else
 
 std::filesystem::path CaminhoDeUtf8(const std::string& Texto) {
@@ -204,7 +296,7 @@ std::string CaminhoExecutavel() {
 namespace {
 
 std::string TextoErrno(int Codigo) {
-    return std::generic_category().message(Codigo);
+    return TextoErroSistema(Codigo);
 }
 
 } // namespace
@@ -273,6 +365,58 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
         throw Erro(Codigo);
     }
     // A troca de nome também precisa chegar ao disco; falhar aqui não desfaz nada, então só tentamos.
+    const auto Pasta = Destino.has_parent_path() ? Destino.parent_path() : std::filesystem::path(".");
+    const int DescritorPasta = ::open(Pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DescritorPasta >= 0) {
+        ::fsync(DescritorPasta);
+        ::close(DescritorPasta);
+    }
+}
+
+std::filesystem::path CriarTemporarioAoLado(const std::filesystem::path& Destino) {
+    const std::string Nome = Utf8DeCaminho(Destino);
+    auto Erro = [&](int Codigo) {
+        return std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " + TextoErrno(Codigo));
+    };
+    for (int Tentativa = 0; Tentativa < 100; ++Tentativa) {
+        std::filesystem::path Temporario = Destino;
+        Temporario += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++ContadorTemporarios);
+        const int Descritor = ::open(Temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Descritor >= 0) {
+            ::close(Descritor);
+            return Temporario;
+        }
+        if (errno != EEXIST)
+            throw Erro(errno);
+    }
+    throw Erro(EEXIST);
+}
+
+void SubstituirPorTemporario(const std::filesystem::path& Temporario, const std::filesystem::path& Destino) {
+    const std::string Nome = Utf8DeCaminho(Destino);
+    auto Falhar = [&](int Codigo) {
+        ::unlink(Temporario.c_str());
+        throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " + TextoErrno(Codigo));
+    };
+    const int Descritor = ::open(Temporario.c_str(), O_WRONLY | O_CLOEXEC);
+    if (Descritor < 0)
+        Falhar(errno);
+    struct stat Info {};
+    if (::stat(Destino.c_str(), &Info) == 0 && ::fchmod(Descritor, Info.st_mode & 07777) != 0) {
+        const int Codigo = errno;
+        ::close(Descritor);
+        Falhar(Codigo);
+    }
+    // Sem fsync o rename pode chegar ao disco antes dos dados e deixar um arquivo vazio numa queda.
+    if (::fsync(Descritor) != 0) {
+        const int Codigo = errno;
+        ::close(Descritor);
+        Falhar(Codigo);
+    }
+    if (::close(Descritor) != 0)
+        Falhar(errno);
+    if (::rename(Temporario.c_str(), Destino.c_str()) != 0)
+        Falhar(errno);
     const auto Pasta = Destino.has_parent_path() ? Destino.parent_path() : std::filesystem::path(".");
     const int DescritorPasta = ::open(Pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DescritorPasta >= 0) {

@@ -26,6 +26,17 @@ bool HoraLocal(std::time_t Instante, std::tm& Hora);
 // com o texto do erro; na falha o arquivo antigo fica como estava e o temporário é apagado.
 void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo);
 
+// Reserva, vazio e exclusivo, um arquivo temporário na pasta do destino, para quem precisa escrever por
+// caminho (uma biblioteca que abre o arquivo sozinha). Lança std::runtime_error como GravarArquivoAtomico.
+std::filesystem::path CriarTemporarioAoLado(const std::filesystem::path& Destino);
+
+// Leva ao disco o temporário já escrito, dá a ele as permissões do arquivo antigo e o renomeia por cima do
+// destino. Na falha apaga o temporário, deixa o destino como estava e lança std::runtime_error.
+void SubstituirPorTemporario(const std::filesystem::path& Temporario, const std::filesystem::path& Destino);
+
+// Motivo de um erro do sistema (errno) em português para as falhas comuns de gravação.
+std::string TextoErroSistema(int Codigo);
+
 // Costura de testes: a próxima gravação para depois de BytesAntesDaFalha bytes com erro de E/S
 // (negativo desliga). Vale para uma gravação só.
 void DefinirFalhaGravacaoParaTestes(int64_t BytesAntesDaFalha);

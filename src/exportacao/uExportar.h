@@ -1,0 +1,15 @@
+#pragma once
+// Gravação dos arquivos exportados. Tudo vai para um temporário na pasta de destino e só troca de nome
+// por cima do alvo quando está completo: na falha não sobra arquivo pela metade e o antigo fica intacto.
+
+#include "exportacao/uTabela.h"
+
+#include <string>
+
+// Planilha XLSX, uma aba por TAba: bloco de título, linha de títulos em negrito congelada abaixo dela, com
+// autofiltro e larguras ajustadas; células tipadas. Nenhuma célula é fórmula. Falso com Mensagem
+// ("Não foi possível gravar o arquivo <caminho>: <motivo>") quando não gravou. Arquivo em UTF-8.
+bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::string& Mensagem);
+
+// CSV de uma aba (TextoCsv), gravado do mesmo jeito seguro.
+bool ExportarCsv(const TAba& Aba, const std::string& Arquivo, std::string& Mensagem);
