@@ -12,6 +12,8 @@ PACOTES=(
   libzip-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  # Substituta da Segoe UI, com medidas próximas (registrada no início do programa).
+  fonts-crosextra-carlito
   clang-format
   libxlsxwriter-dev
   python3 python3-openpyxl

@@ -27,7 +27,7 @@ fontes=(src/config/*.cpp src/app/uDominio.cpp tests/windows/TesteConfigWindows.c
 exe="$saida/testes-configuração.exe"
 echo "== compilando com $compilador"
 "$compilador" -std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Werror \
-  -DUNICODE -D_UNICODE -Isrc -isystem "$saida/inc" "${fontes[@]}" -static -o "$exe"
+  -DUNICODE -D_UNICODE -Isrc -isystem "$saida/inc" "${fontes[@]}" -static -lws2_32 -o "$exe"
 
 echo "== rodando sob Wine ($wine)"
 export WINEPREFIX="$saida/prefixo-wine"

@@ -6,6 +6,7 @@
 #include "Sinapi.h"
 #include "config/uPlataforma.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -144,15 +145,22 @@ int main(int argc, char** argv) {
     Servidor.set_read_timeout(30, 0);
     Servidor.set_write_timeout(30, 0);
 
+    // O padrão do cpp-httplib liga SO_REUSEPORT, que deixa um segundo serviço ouvir na mesma porta e
+    // dividir as conexões com o primeiro: só SO_REUSEADDR, e uma porta ocupada é recusada.
+    Servidor.set_socket_options(
+        [](socket_t Socket) { PrepararSocketEscuta(static_cast<std::intptr_t>(Socket)); });
     int Porta = Args.Servico.Porta;
+    errno = 0;
     if (Porta == 0)
         Porta = Servidor.bind_to_any_port(Args.Servico.Endereco);
     else if (!Servidor.bind_to_port(Args.Servico.Endereco, Porta))
         Porta = -1;
     if (Porta <= 0) {
+        const bool Ocupada = PortaJaEmUso();
         std::cerr << "servico-demo: não foi possível ouvir em " << Args.Servico.Endereco << ":"
-                  << Args.Servico.Porta << "\n";
-        return 1;
+                  << Args.Servico.Porta << (Ocupada ? ": a porta já está em uso por outro programa" : "")
+                  << "\n";
+        return Ocupada ? 3 : 1;
     }
     Args.Servico.Porta = Porta;
     RegistrarRotas(Servidor, *Catalogo, Sessoes, Args.Servico);

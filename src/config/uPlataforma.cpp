@@ -1,3 +1,9 @@
+#ifdef _WIN32
+// winsock2.h antes de qualquer windows.h (que as bibliotecas padrão do mingw já incluem): senão entra o
+// winsock.h antigo e as definições colidem.
+#include <winsock2.h>
+#endif
+
 #include "config/uPlataforma.h"
 
 #include <algorithm>
@@ -12,7 +18,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// winsock2.h antes de windows.h: senão entra o winsock.h antigo e as definições colidem.
 #include <windows.h>
+#include <winsock2.h>
 #else
 #include <fcntl.h>
 #include <pwd.h>
@@ -562,6 +570,35 @@ TVigiaParada::~TVigiaParada() {
     pthread_kill(FImpl->Linha.native_handle(), SIGTERM);
     FImpl->Linha.join();
     pthread_sigmask(SIG_SETMASK, &FImpl->Anteriores, nullptr);
+}
+
+#endif
+
+// ---- Socket de escuta ----
+
+#ifdef _WIN32
+
+void PrepararSocketEscuta(std::intptr_t Socket) {
+    BOOL Um = TRUE;
+    setsockopt(static_cast<SOCKET>(Socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+               reinterpret_cast<const char*>(&Um), sizeof Um);
+}
+
+bool PortaJaEmUso() {
+    return WSAGetLastError() == WSAEADDRINUSE;
+}
+
+#else
+
+#include <sys/socket.h>
+
+void PrepararSocketEscuta(std::intptr_t Socket) {
+    int Um = 1;
+    setsockopt(static_cast<int>(Socket), SOL_SOCKET, SO_REUSEADDR, &Um, sizeof Um);
+}
+
+bool PortaJaEmUso() {
+    return errno == EADDRINUSE;
 }
 
 #endif

@@ -66,3 +66,9 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// Opções do socket de escuta do serviço de demonstração: reaproveita o endereço logo após um fim, mas
+// nunca deixa um segundo processo ouvir na mesma porta (no Windows, SO_EXCLUSIVEADDRUSE).
+void PrepararSocketEscuta(std::intptr_t Socket);
+// A última tentativa de ouvir falhou porque outro programa já tem a porta.
+bool PortaJaEmUso();

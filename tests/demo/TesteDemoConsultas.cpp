@@ -92,9 +92,15 @@ TEST_F(TDemo, InsumoPorCodigoComZerosAEsquerdaSignificativos) {
     EXPECT_EQ(J["dados"][0]["codigo"], Codigo);
     EXPECT_TRUE(J["dados"][0]["codigo"].is_string());
 
-    // Sem os zeros é outro código, que não existe.
+    // Sem os zeros à esquerda acha o mesmo código ("215" acha 00215).
     const std::string SemZeros = std::to_string(std::stoi(Codigo));
-    TJson Nenhum = Insumos(SemZeros);
+    TJson SemOsZeros = Insumos(SemZeros);
+    ASSERT_TRUE(SemOsZeros.is_object());
+    EXPECT_EQ(SemOsZeros["total_resultados"], 1);
+    ASSERT_EQ(SemOsZeros["dados"].size(), 1u);
+    EXPECT_EQ(SemOsZeros["dados"][0]["codigo"], Codigo);
+
+    TJson Nenhum = Insumos("99999999");
     ASSERT_TRUE(Nenhum.is_object());
     EXPECT_EQ(Nenhum["total_resultados"], 0);
     EXPECT_EQ(Nenhum["total_paginas"], 0);
@@ -129,6 +135,21 @@ TEST_F(TDemo, InsumoPorNomeIgnoraCaixaEAcentos) {
             EXPECT_EQ(J["total_resultados"], TotalCeramico) << C.Busca;
         }
     }
+    // Todas as palavras, em qualquer ordem, sem caixa e sem acento.
+    TJson EmOrdem = Insumos("cimento portland", "SP", 1, 100);
+    for (const char* Busca : {"portland cimento", "  PORTLAND   címento ", "port cim"}) {
+        TJson J = Insumos(Busca, "SP", 1, 100);
+        ASSERT_TRUE(J.is_object()) << Busca;
+        EXPECT_EQ(J["total_resultados"], EmOrdem["total_resultados"]) << Busca;
+    }
+    TJson Mistura = Insumos("cimento cerâmico", "SP", 1, 100);
+    ASSERT_TRUE(Mistura.is_object());
+    for (const auto& L : Mistura["dados"]) {
+        const std::string Nome = LerTextoJSON(L, "nome");
+        EXPECT_TRUE(Nome.find("CIMENTO") != std::string::npos && Nome.find("CERÂMICO") != std::string::npos)
+            << Nome;
+    }
+
     TJson Nada = Insumos("nenhum insumo tem este nome");
     ASSERT_TRUE(Nada.is_object());
     EXPECT_EQ(Nada["total_resultados"], 0);
