@@ -1,6 +1,6 @@
 # Pacote Debian (cpack -G DEB): o programa com o logotipo e o catálogo de tradução do Qt ao lado, a entrada
 # do menu e o ícone. As dependências saem do próprio binário (dpkg-shlibdeps), mais a fonte e os certificados.
-set(TARVELINDARO_PACOTE_FONTE "fonts-liberation2" CACHE STRING "Pacote Debian da fonte de que as janelas precisam")
+set(TARVELINDARO_PACOTE_FONTE "fonts-crosextra-carlito" CACHE STRING "Pacote Debian da fonte de que as janelas precisam")
 set(TARVELINDARO_MANTENEDOR "Tarvelindaro <suporte@tarvelindaro.com.br>" CACHE STRING
   "Mantenedor do pacote Debian (Nome <e-mail>)")
 
