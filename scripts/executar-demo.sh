@@ -68,8 +68,16 @@ trap 'exit 130' INT TERM
 ca="" endereco=""
 for _ in $(seq 1 300); do
   if ! kill -0 "$pid_servico" 2>/dev/null; then
-    echo "O serviço de demonstração não iniciou:" >&2
-    cat "$saida_servico" >&2
+    codigo=0
+    wait "$pid_servico" || codigo=$?
+    if (( codigo == 3 )); then
+      # Outro programa já ouve nessa porta: não é o nosso serviço, e o programa não é aberto contra ele.
+      echo "A porta $PORTA já está em uso por outro programa; o serviço de demonstração não foi iniciado." >&2
+      echo "Escolha outra porta, por exemplo: TARVELINDARO_DEMO_PORTA=9443 bash scripts/executar-demo.sh" >&2
+    else
+      echo "O serviço de demonstração não iniciou:" >&2
+      cat "$saida_servico" >&2
+    fi
     exit 1
   fi
   ca="$(sed -n 's/^CA: //p' "$saida_servico" | head -n 1)"

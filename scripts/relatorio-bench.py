@@ -47,6 +47,7 @@ print("|---|---|---|---|---|")
 for n in (20, 50, 100):
     print(linha(f"Página do cache na janela, {n} linhas", f"BM_PaginaCacheJanela/{n}", f"BM_PisoPagina/{n}", "até 1.5×"))
 print(linha("ConsultarInsumos HTTPS local", "BM_ConsultarInsumos", "BM_PisoCurlCru", "até 1.1×"))
+print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste", "BM_ConsultarInsumosDemo", "BM_ConsultarInsumos", "até 1.5×"))
 print(linha("LerCache, 1 000 000 contra 1 000 páginas", "BM_LerCache/1000000", "BM_LerCache/1000", "até 2×"))
 print(linha("LerCache, 100 000 contra 1 000 páginas", "BM_LerCache/100000", "BM_LerCache/1000", "até 2×"))
 print(linha("GravarCache, 1 000 000 contra 1 000 páginas", "BM_GravarCache/1000000", "BM_GravarCache/1000", "até 2×"))

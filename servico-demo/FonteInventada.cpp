@@ -19,12 +19,18 @@ public:
     }
 
     std::optional<std::size_t> InsumoPorCodigo(std::string_view Codigo) const override {
-        return FCat.InsumoPorCodigo(Codigo);
+        // "00370" acha o próprio; "370", sem o exato, acha o 00370 (sem os zeros à esquerda).
+        if (auto Exato = FCat.InsumoPorCodigo(Codigo))
+            return Exato;
+        for (std::size_t I = 0; I < FCat.Insumos().size(); ++I)
+            if (CasaPesquisa({}, FCat.Insumos()[I].Codigo, Codigo))
+                return I;
+        return std::nullopt;
     }
     std::vector<std::size_t> InsumosPorNome(const std::string& Busca, std::size_t) const override {
         std::vector<std::size_t> R;
         for (std::size_t I = 0; I < FCat.Insumos().size(); ++I)
-            if (FCat.Insumos()[I].NomeNormalizado.find(Busca) != std::string::npos)
+            if (CasaPesquisa(FCat.Insumos()[I].NomeNormalizado, FCat.Insumos()[I].Codigo, Busca))
                 R.push_back(I);
         return R;
     }
@@ -52,7 +58,8 @@ public:
     std::vector<std::size_t> ComposicoesPorNome(const std::string& Busca, std::size_t) const override {
         std::vector<std::size_t> R;
         for (std::size_t C = 0; C < FCat.Composicoes().size(); ++C)
-            if (FCat.Composicoes()[C].NomeNormalizado.find(Busca) != std::string::npos)
+            if (CasaPesquisa(FCat.Composicoes()[C].NomeNormalizado,
+                             std::to_string(FCat.Composicoes()[C].Codigo), Busca))
                 R.push_back(C);
         return R;
     }

@@ -4,14 +4,13 @@
 #include "Certificados.h"
 #include "Rotas.h"
 #include "Sinapi.h"
+#include "config/uPlataforma.h"
 
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <pthread.h>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -113,14 +112,6 @@ int main(int argc, char** argv) {
     if (!Args.Importar.empty())
         return ImportarPlanilhaSinapi(Args.Importar, Args.Estado, Args.Mes);
 
-    // Os sinais de parada ficam bloqueados em todas as linhas de execução; uma só os espera.
-    sigset_t Sinais;
-    sigemptyset(&Sinais);
-    sigaddset(&Sinais, SIGINT);
-    sigaddset(&Sinais, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &Sinais, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
     TCertificados Certificados;
     if (!PrepararCertificados(Args.Estado, Certificados, Erro)) {
         std::cerr << "servico-demo: não foi possível preparar os certificados: " << Erro << "\n";
@@ -148,35 +139,40 @@ int main(int argc, char** argv) {
         return 1;
     }
     Servidor.set_payload_max_length(1024 * 1024);
+    // Sem Nagle: cabeçalhos e corpo saem em escritas separadas, e a segunda esperaria o ACK atrasado
+    // do cliente (uns 40 ms por resposta).
+    Servidor.set_tcp_nodelay(true);
     Servidor.set_read_timeout(30, 0);
     Servidor.set_write_timeout(30, 0);
 
+    // O padrão do cpp-httplib liga SO_REUSEPORT, que deixa um segundo serviço ouvir na mesma porta e
+    // dividir as conexões com o primeiro: só SO_REUSEADDR, e uma porta ocupada é recusada.
+    Servidor.set_socket_options(
+        [](socket_t Socket) { PrepararSocketEscuta(static_cast<std::intptr_t>(Socket)); });
     int Porta = Args.Servico.Porta;
+    errno = 0;
     if (Porta == 0)
         Porta = Servidor.bind_to_any_port(Args.Servico.Endereco);
     else if (!Servidor.bind_to_port(Args.Servico.Endereco, Porta))
         Porta = -1;
     if (Porta <= 0) {
+        const bool Ocupada = PortaJaEmUso();
         std::cerr << "servico-demo: não foi possível ouvir em " << Args.Servico.Endereco << ":"
-                  << Args.Servico.Porta << "\n";
-        return 1;
+                  << Args.Servico.Porta << (Ocupada ? ": a porta já está em uso por outro programa" : "")
+                  << "\n";
+        return Ocupada ? 3 : 1;
     }
     Args.Servico.Porta = Porta;
     RegistrarRotas(Servidor, *Catalogo, Sessoes, Args.Servico);
+
+    // SIGINT, SIGTERM ou Ctrl+C param o servidor; criada antes das linhas de execução do servidor.
+    TVigiaParada Vigia([&Servidor] { Servidor.stop(); });
 
     std::cout << "CA: " << Certificados.ArquivoCA << "\n"
               << "Ouvindo em https://" << Args.Servico.Endereco << ":" << Porta << "\n"
               << std::flush;
 
-    // Espera SIGINT ou SIGTERM e para o servidor; o fim normal também acorda esta linha.
-    std::thread Vigia([&Servidor, Sinais] {
-        int Sinal = 0;
-        sigwait(&Sinais, &Sinal);
-        Servidor.stop();
-    });
     const bool Ok = Servidor.listen_after_bind();
-    pthread_kill(Vigia.native_handle(), SIGTERM);
-    Vigia.join();
     std::cerr << "servico-demo: encerrado\n";
     return Ok ? 0 : 1;
 }

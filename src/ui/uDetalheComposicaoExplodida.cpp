@@ -4,6 +4,7 @@
 #include "ui/uAparencia.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
+#include "ui/uOrdenacao.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -75,6 +76,7 @@ void TfrmDetalheComposicao::CarregarExplodida() {
             ++Linha;
         }
     }
+    RestaurarOrdemServico(grdExplodida);
     EstilizarGrade(grdExplodida);
 
     FExplodidaCarregada = true;

@@ -4,6 +4,8 @@
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
+#include "ui/uOrdenacao.h"
+#include "ui/uRegrasNavegacao.h"
 #include "ui/uRegrasPagina.h"
 
 #include <QComboBox>
@@ -60,6 +62,13 @@ void TfrmPrincipal::ConfigurarGrade(TTipoCatalogo Tipo) {
     Grade->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     Grade->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     Grade->setWordWrap(false);
+    // Preço (e M.O.) pelo valor, referência pelo mês, o resto pela colação portuguesa.
+    std::vector<TTipoColuna> Tipos(Titulos.size(), TTipoColuna::Texto);
+    Tipos[ColunaPreco] = TTipoColuna::Numero;
+    if (Tipo == TTipoCatalogo::Composicoes)
+        Tipos[5] = TTipoColuna::Numero;
+    Tipos[static_cast<std::size_t>(ColunaReferencia(Tipo))] = TTipoColuna::Mes;
+    InstalarOrdenacao(Grade, std::move(Tipos));
 }
 
 void TfrmPrincipal::ConsultarPaginaInsumos() {
@@ -132,6 +141,7 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
         }
         ++Linha;
     }
+    RestaurarOrdemServico(Grade);
 
     AtualizarPaginacaoDe(Tipo);
 }
@@ -344,6 +354,9 @@ void TfrmPrincipal::cbEstadoChange() {
         C.Grade->setRowCount(0);
         C.Anterior->setEnabled(false);
         C.Proxima->setEnabled(false);
+        // A lista não oferece páginas de uma consulta que não existe mais.
+        C.Paginas->clear();
+        C.Paginas->setEnabled(false);
     }
     lblPaginacao->setText(QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todos."));
     lblPaginacaoComposicoes->setText(
