@@ -256,6 +256,8 @@ void TfrmComparacaoEstados::IniciarConsulta(TConsultaEstado Consulta) {
 void TfrmComparacaoEstados::ReceberRespostas() {
     if (!FBusca || !FConsultando)
         return;
+    // Terminada antes da retirada: se as threads já acabaram, tudo o que elas deixaram vem nesta.
+    const bool Fim = FBusca->Terminada();
     for (TRespostaEstado& R : FBusca->Retirar()) {
         if (FalhaDeSessao(R)) {
             TratarSessaoRecusada(R.Mensagem);
@@ -279,7 +281,7 @@ void TfrmComparacaoEstados::ReceberRespostas() {
         if (!FConsultando)
             return;
     }
-    if (FBusca->Terminada())
+    if (Fim)
         TerminarConsulta();
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uComparacaoEstados.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -233,6 +235,12 @@ void TfrmDetalheComposicao::CriarComponentes() {
         CriarRotulo(pnlRodape, "lblStatus", {15, 15, 750, 20}, Fonte(9, TMedidaFonte::Pontos), QString());
     PintarTexto(lblStatus, CinzaSistema(lblStatus), {QPalette::WindowText},
                 {QPalette::Active, QPalette::Inactive});
+    btnComparar = new QPushButton(QStringLiteral("Comparar estados..."), pnlRodape);
+    btnComparar->setObjectName(QStringLiteral("btnComparar"));
+    btnComparar->setAutoDefault(false);
+    btnComparar->setGeometry(width() - 283, 8, 150, 30);
+    btnComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(btnComparar, &QPushButton::clicked, this, [this] { btnCompararClick(); });
     btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setAutoDefault(false);
@@ -256,7 +264,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
     const TRegimeComposicao Escolha = EscolherRegime(Regime);
 
     lblStatus->setText(QStringLiteral("Consultando composição..."));
-    const TGuardaOcupado Ocupado({}, {btnFechar});
+    const TGuardaOcupado Ocupado({}, {btnFechar, btnComparar});
     QCoreApplication::processEvents();
 
     TJson Resposta;
@@ -286,6 +294,13 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
         EstilizarGrade(grdItens);
     }
     lblStatus->setText(Qs(Itens.Status));
+}
+
+void TfrmDetalheComposicao::btnCompararClick() {
+    // Nada de outra janela modal no meio de uma consulta desta.
+    if (FCodigo.empty() || !btnComparar->isEnabled() || FCarregandoExplodida || FCarregandoHistorico)
+        return;
+    AbrirComparacaoEstados(this, TItemComparado::Composicao, FCodigo, FEstado, FRegime, FDataReferencia);
 }
 
 void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha,
@@ -352,6 +367,11 @@ void TfrmDetalheComposicao::AjustarColunasExplodida() {
 void TfrmDetalheComposicao::ReposicionarAncoras() {
     if (btnFechar != nullptr && pnlRodape != nullptr)
         btnFechar->move(width() - 125, 8);
+    if (btnComparar != nullptr && lblStatus != nullptr) {
+        btnComparar->move(width() - 283, 8);
+        // Na largura mínima o status encolhe para não passar por baixo do botão.
+        lblStatus->resize(std::min(750, std::max(0, width() - 283 - 8 - 15)), lblStatus->height());
+    }
 }
 
 void TfrmDetalheComposicao::FormResize() {

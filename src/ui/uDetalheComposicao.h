@@ -44,6 +44,8 @@ public:
     void FormResize();
     void pgDetalhesChange();
     void cbPeriodoChange();
+    // Abre a comparação da composição entre os estados (também Ctrl+K).
+    void btnCompararClick();
     // Prepara fundo, cor e estilo da fonte de uma célula (Linha 0 = títulos) de grdItens ou grdExplodida.
     void GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha);
 
@@ -77,6 +79,7 @@ public:
     QTableWidget* grdHistorico = nullptr;
     QFrame* pnlRodape = nullptr;
     QLabel* lblStatus = nullptr;
+    QPushButton* btnComparar = nullptr;
     QPushButton* btnFechar = nullptr;
 
     // Duplo clique ou Enter numa linha de grdItens ou grdExplodida: abre o insumo ou a sub-composição

@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uComparacaoEstados.h"
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -221,6 +223,11 @@ void TfrmDetalheInsumo::CriarComponentes() {
     pnlRodape = NovoPainel(this, "pnlRodape");
     lblStatus = CriarRotulo(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
     lblStatus->setGeometry(15, 15, 550, 20);
+    btnComparar = new QPushButton(QStringLiteral("Comparar estados..."), pnlRodape);
+    btnComparar->setObjectName(QStringLiteral("btnComparar"));
+    btnComparar->setGeometry(617, 8, 150, 30);
+    btnComparar->setAutoDefault(false);
+    btnComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setGeometry(775, 8, 100, 30);
@@ -230,6 +237,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
 
     // Ligações depois de montar: a criação das abas e da lista não dispara consultas.
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnComparar, &QPushButton::clicked, this, [this] { btnCompararClick(); });
     connect(pgDetalhes, &QTabWidget::currentChanged, this, [this](int) { pgDetalhesChange(); });
     connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this](int) { cbPeriodoChange(); });
 
@@ -259,6 +267,9 @@ void TfrmDetalheInsumo::FormResize() {
     pnlConteudo->setGeometry(0, 250, W, std::max(0, H - 250 - 48));
     AjustarCabecalho();
     btnFechar->move(W - 125, 8);
+    btnComparar->move(W - 283, 8);
+    // Na largura mínima o status encolhe para não passar por baixo do botão.
+    lblStatus->resize(std::min(550, std::max(0, W - 283 - 8 - 15)), lblStatus->height());
     if (sbHistorico != nullptr)
         AjustarLayoutHistorico();
 }
@@ -303,13 +314,14 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
     FCodigo = Aparar(Codigo);
     FEstado = Estado;
     FRegime = Regime;
+    FDataReferencia = DataReferencia;
     FHistoricoCarregado = false;
     FCarregandoHistorico = false;
     const TRegimeInsumo Escolha = EscolherRegimeInsumo(Regime);
 
     lblStatus->setText(QStringLiteral("Consultando insumo..."));
     // O Fechar volta ao sair da carga, por qualquer caminho.
-    const TGuardaOcupado Ocupado({}, {btnFechar});
+    const TGuardaOcupado Ocupado({}, {btnFechar, btnComparar});
     ProcessarEventos();
 
     TJson Resposta;
@@ -359,6 +371,13 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
     ProcessarEventos();
     CarregarImagem(Codigo);
     lblStatus->setText(QStringLiteral("Detalhamento do insumo carregado."));
+}
+
+void TfrmDetalheInsumo::btnCompararClick() {
+    // Sem código (carga que falhou antes de tudo) não há o que comparar.
+    if (FCodigo.empty() || !btnComparar->isEnabled() || FCarregandoHistorico)
+        return;
+    AbrirComparacaoEstados(this, TItemComparado::Insumo, FCodigo, FEstado, FRegime, FDataReferencia);
 }
 
 void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {

@@ -47,6 +47,8 @@ public:
     void FormResize();
     void pgDetalhesChange();
     void cbPeriodoChange();
+    // Abre a comparação do insumo entre os estados (também Ctrl+K).
+    void btnCompararClick();
 
     // Leitores para os testes.
     const std::string& Codigo() const { return FCodigo; }
@@ -84,6 +86,7 @@ public:
     QTableWidget* grdHistorico = nullptr;
     QFrame* pnlRodape = nullptr;
     QLabel* lblStatus = nullptr;
+    QPushButton* btnComparar = nullptr;
     QPushButton* btnFechar = nullptr;
 
 protected:
@@ -98,6 +101,7 @@ private:
     std::string FCodigo;
     std::string FEstado;
     std::string FRegime;
+    std::string FDataReferencia; // guardada para a comparação entre estados
     bool FHistoricoCarregado = false;
     bool FCarregandoHistorico = false;
     std::vector<THistoricoPreco> FHistorico;

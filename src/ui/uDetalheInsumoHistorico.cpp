@@ -55,7 +55,7 @@ void TfrmDetalheInsumo::CarregarHistorico() {
     if (FCarregandoHistorico)
         return;
     // Em qualquer caminho: botão de volta e a marca de consulta desligada.
-    const TGuardaOcupado Ocupado({&FCarregandoHistorico}, {btnFechar});
+    const TGuardaOcupado Ocupado({&FCarregandoHistorico}, {btnFechar, btnComparar});
 
     FHistorico.clear();
     lblHistorico->setText(QStringLiteral("Consultando histórico de preços..."));

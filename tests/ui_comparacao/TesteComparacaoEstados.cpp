@@ -2,6 +2,8 @@
 // roteirizado: respostas lentas, um 503, um preço ilegível, cancelamento e pedidos abertos ao mesmo tempo.
 #include "api/uApiCliente.h"
 #include "ui/uComparacaoEstados.h"
+#include "ui/uDetalheComposicao.h"
+#include "ui/uDetalheInsumo.h"
 #include "ui/uGraficoComparacao.h"
 
 #include "DialogosRoteirizados.h"
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -311,6 +314,80 @@ private slots:
         QCOMPARE(J->pbProgresso->text(), QStringLiteral("10 de 28"));
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Consulta cancelada: 10 de 28 estados recebidos."));
         QVERIFY(!J->btnCancelar->isEnabled());
+    }
+
+    void botaoEAtalhoAbremSobreAJanelaDeDetalhe_data() {
+        QTest::addColumn<bool>("Composicao");
+        QTest::addColumn<bool>("PeloAtalho");
+        QTest::newRow("insumo, Ctrl+K") << false << true;
+        QTest::newRow("insumo, botão") << false << false;
+        QTest::newRow("composição, Ctrl+K") << true << true;
+        QTest::newRow("composição, botão") << true << false;
+    }
+
+    void botaoEAtalhoAbremSobreAJanelaDeDetalhe() {
+        QFETCH(bool, Composicao);
+        QFETCH(bool, PeloAtalho);
+        std::unique_ptr<QDialog> Detalhe;
+        QPushButton* Botao = nullptr;
+        if (Composicao) {
+            auto D = std::make_unique<TfrmDetalheComposicao>(nullptr);
+            D->CriarComponentes();
+            D->CarregarComposicao("87316", "RJ", "SEM_ENCARGOS", "2024-03-01");
+            Botao = D->btnComparar;
+            Detalhe = std::move(D);
+        } else {
+            auto D = std::make_unique<TfrmDetalheInsumo>(nullptr);
+            D->CriarComponentes();
+            D->CarregarInsumo(" 00123 ", "RJ", "SEM_ENCARGOS", "2024-03-01");
+            Botao = D->btnComparar;
+            Detalhe = std::move(D);
+        }
+        QCOMPARE(Botao->text(), QStringLiteral("Comparar estados..."));
+        QVERIFY(Botao->isEnabled());
+        Detalhe->show();
+        QVERIFY(QTest::qWaitForWindowActive(Detalhe.get()));
+        Servidor->LimparRequisicoes();
+
+        bool Viu = false;
+        // Um cronômetro local: se a janela não abrir, ele morre com o teste e não dispara depois.
+        QTimer Espera;
+        Espera.setInterval(10);
+        connect(&Espera, &QTimer::timeout, this, [&] {
+            auto* C = qobject_cast<TfrmComparacaoEstados*>(QApplication::activeModalWidget());
+            if (C == nullptr)
+                return;
+            Espera.stop();
+            Viu = true;
+            // Uma conferência que falha não deixa a janela modal aberta prendendo o teste.
+            struct TFechar {
+                QDialog* Janela;
+                ~TFechar() {
+                    if (Janela->isVisible())
+                        Janela->reject();
+                }
+            } Fechar{C};
+            QCOMPARE(C->parentWidget(), Detalhe.get());
+            QVERIFY(C->isModal());
+            QTRY_VERIFY_WITH_TIMEOUT(!C->Consultando(), 20000);
+            // O regime, o estado de origem e a referência vieram da janela de detalhe.
+            QCOMPARE(C->cbRegime->currentIndex(), 2);
+            QCOMPARE(C->grdComparacao->rowCount(), Composicao ? 27 : 28);
+            const int RJ = LinhaDaUF(C->grdComparacao, QStringLiteral("RJ"));
+            QCOMPARE(C->grdComparacao->item(RJ, 0)->background().color(), QColor(255, 244, 214));
+            C->btnFechar->click();
+        });
+        Espera.start();
+        if (PeloAtalho)
+            QTest::keyClick(Detalhe.get(), Qt::Key_K, Qt::ControlModifier);
+        else
+            Botao->click();
+        // O atalho de um botão clica com animação, um instante depois.
+        QTRY_VERIFY_WITH_TIMEOUT(Viu, 20000);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(Servidor->Requisicoes().size(), std::size_t(Composicao ? 27 : 28));
+        for (const auto& Req : Servidor->Requisicoes())
+            QCOMPARE(TJson::parse(Req.Corpo).value("data_ref", ""), std::string("2024-03-01"));
     }
 
     void semSessaoAvisaUmaVezSo() {
