@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -281,4 +282,12 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
     }
 }
 
+#endif
+
+#ifdef _WIN32
+void IgnorarSinalPipe() {}
+#else
+void IgnorarSinalPipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
 #endif

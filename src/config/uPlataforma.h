@@ -29,3 +29,7 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
 // Costura de testes: a próxima gravação para depois de BytesAntesDaFalha bytes com erro de E/S
 // (negativo desliga). Vale para uma gravação só.
 void DefinirFalhaGravacaoParaTestes(int64_t BytesAntesDaFalha);
+
+// Escrever num socket que o outro lado fechou devolve erro em vez de encerrar o processo (SIGPIPE
+// ignorado). Chamada uma vez no início; nada faz onde não há SIGPIPE.
+void IgnorarSinalPipe();
