@@ -114,3 +114,22 @@ for titulo, nome, meta in (
         voltas = (com - sem) / IDA_E_VOLTA_MS
         ok = "" if reuso == 0 else (" (dentro)" if voltas <= meta else " (FORA)")
         print(f"| {titulo} | {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | até {meta:g} |")
+
+# Um insumo nos 27 estados e na média nacional (28 consultas) pela mesma linha: até seis em voo com o reuso
+# (a janela da comparação) contra uma por vez com conexões novas.
+print("\nComparação de um insumo entre os estados (28 consultas) a 50 ms de ida e volta:\n")
+print("| Modo | A 50 ms | Sem atraso | Idas e voltas a mais | Conexões por comparação | Meta |")
+print("|---|---|---|---|---|---|")
+for rotulo, sufixo, meta in (("até 6 em voo, conexões reaproveitadas", "reuso:1/em_voo:6", 6.0),
+                             ("uma por vez, conexões novas", "reuso:0/em_voo:1", None)):
+    com, u = tempo(f"BM_RedeComparacao/atraso:25/{sufixo}")
+    sem, _ = tempo(f"BM_RedeComparacao/atraso:0/{sufixo}")
+    conexoes = medidas.get(f"BM_RedeComparacao/atraso:25/{sufixo}", {}).get("conexoes_por_comparacao")
+    cx = "—" if conexoes is None else f"{conexoes:.2f}"
+    m = "—" if meta is None else f"até {meta:g}"
+    if com is None or sem is None:
+        print(f"| {rotulo} | não medido | | | {cx} | {m} |")
+        continue
+    voltas = (com - sem) / IDA_E_VOLTA_MS
+    ok = "" if meta is None else (" (dentro)" if voltas <= meta else " (FORA)")
+    print(f"| {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | {m} |")

@@ -1,16 +1,22 @@
 #include "ui/uComparacaoEstados.h"
 
 #include "api/uApiCliente.h"
+#include "exportacao/uExportar.h"
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uGraficoComparacao.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -208,16 +214,28 @@ void TfrmComparacaoEstados::CriarComponentes() {
         auto* H = new QHBoxLayout(pnlRodape);
         H->setContentsMargins(15, 8, 25, 10);
         lblStatus = CriarRotulo(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
+        btnExportar = new QPushButton(QStringLiteral("Exportar..."), pnlRodape);
+        btnExportar->setObjectName(QStringLiteral("btnExportar"));
+        btnExportar->setFixedSize(100, 30);
+        btnExportar->setAutoDefault(false);
         btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
         btnFechar->setObjectName(QStringLiteral("btnFechar"));
         btnFechar->setFixedSize(100, 30);
         btnFechar->setAutoDefault(false);
         H->addWidget(lblStatus, 1);
+        H->addWidget(btnExportar);
+        H->addSpacing(8);
         H->addWidget(btnFechar);
     }
     Layout->addWidget(pnlRodape);
 
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
+    auto* Copiar = new QAction(grdComparacao);
+    Copiar->setShortcut(QKeySequence::Copy);
+    Copiar->setShortcutContext(Qt::WidgetShortcut);
+    grdComparacao->addAction(Copiar);
+    connect(Copiar, &QAction::triggered, this, [this] { CopiarSelecao(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
     connect(Titulos, &QHeaderView::sectionClicked, this, [this](int C) { grdComparacaoTituloClick(C); });
@@ -297,8 +315,10 @@ void TfrmComparacaoEstados::AtualizarCabecalho(const TJson& Resposta) {
     if (Nome.empty())
         return;
     FCabecalhoPreenchido = true;
+    FNome = Nome;
     lblDescricao->setText(Qs(Nome));
     const std::string Referencia = LerTextoJSON(*Item, "data_referencia");
+    FReferencia = Referencia.empty() ? FDataReferencia : Referencia;
     const std::vector<std::string>& Estados = RotulosEstados();
     const int Posicao = PosicaoDaUF(Estados, FEstado);
     const std::string Atual = Posicao >= 0 ? Estados[static_cast<std::size_t>(Posicao)] : FEstado;
@@ -419,6 +439,89 @@ void TfrmComparacaoEstados::PreencherTabela() {
 
     pbGrafico->Definir(BarrasDoRegime(FLinhas, FOrdem, Regime, FEstado), Med);
     lblResumo->setText(FLinhas.empty() ? QString() : Qs(TextoResumo(Resumo, FLinhas)));
+}
+
+TAba TfrmComparacaoEstados::AbaComparacao(const std::vector<int>& LinhasDaTabela) const {
+    const int Regime = RegimeSelecionado();
+    const auto Med = MedianaDosEstados(FLinhas, Regime);
+    TAba Aba;
+    Aba.Nome = "Comparação entre estados";
+    Aba.Bloco.Titulo = std::string(FItem == TItemComparado::Insumo ? "Insumo " : "Composição ") + FCodigo +
+                       (FNome.empty() ? std::string() : " - " + FNome) + " nos estados";
+    const int Posicao = PosicaoDaUF(RotulosEstados(), FEstado);
+    Aba.Bloco.Estado = Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : FEstado;
+    Aba.Bloco.Regime = RotulosRegimes()[static_cast<std::size_t>(Regime)];
+    Aba.Bloco.Referencia = FReferencia.empty() ? FDataReferencia : FReferencia;
+    Aba.Bloco.Exportacao = DataHoraAgora();
+    const TResumoComparacao Resumo = ResumirComparacao(FLinhas, Regime);
+    if (Resumo.Tem) {
+        Aba.Bloco.Campos.push_back(
+            {"Mediana dos estados", TTipoColuna::Dinheiro, 2, TCelula::DeNumero(Resumo.Mediana)});
+        Aba.Bloco.Campos.push_back(
+            {"Mínimo", TTipoColuna::Texto, 2,
+             TCelula::DeTexto(FormatarMoeda(Resumo.PrecoMinimo) + " (" + FLinhas[Resumo.Minimo].UF + ")")});
+        Aba.Bloco.Campos.push_back(
+            {"Máximo", TTipoColuna::Texto, 2,
+             TCelula::DeTexto(FormatarMoeda(Resumo.PrecoMaximo) + " (" + FLinhas[Resumo.Maximo].UF + ")")});
+    }
+    const auto& Titulos = TitulosComparacao();
+    Aba.Colunas = {{Titulos[0], TTipoColuna::Texto},    {Titulos[1], TTipoColuna::Texto},
+                   {Titulos[2], TTipoColuna::Dinheiro}, {Titulos[3], TTipoColuna::Dinheiro},
+                   {Titulos[4], TTipoColuna::Dinheiro}, {Titulos[5], TTipoColuna::Percentual, 2}};
+    std::vector<int> Linhas = LinhasDaTabela;
+    if (Linhas.empty())
+        for (int L = 0; L < static_cast<int>(FOrdem.size()); ++L)
+            Linhas.push_back(L);
+    auto Numero = [](std::optional<double> V) { return V ? TCelula::DeNumero(*V) : TCelula{}; };
+    for (int L : Linhas) {
+        if (L < 0 || L >= static_cast<int>(FOrdem.size()))
+            continue;
+        const TLinhaComparacao& Linha = FLinhas[FOrdem[static_cast<std::size_t>(L)]];
+        std::vector<TCelula> Celulas = {TCelula::DeTexto(Linha.UF), TCelula::DeTexto(Linha.NomeEstado)};
+        if (Linha.Respondeu) {
+            for (const auto& Preco : Linha.Precos)
+                Celulas.push_back(Numero(Preco));
+            Celulas.push_back(Numero(DiferencaMediana(Linha.Precos[static_cast<std::size_t>(Regime)], Med)));
+        } else {
+            Celulas.push_back(TCelula::DeTexto(TextoIndisponivel(Linha.Mensagem)));
+        }
+        Aba.Linhas.push_back(std::move(Celulas));
+    }
+    return Aba;
+}
+
+void TfrmComparacaoEstados::CopiarSelecao() {
+    std::vector<int> Linhas;
+    for (const QModelIndex& I : grdComparacao->selectionModel()->selectedRows())
+        Linhas.push_back(I.row());
+    std::sort(Linhas.begin(), Linhas.end());
+    const TAba Aba = AbaComparacao(Linhas);
+    auto* Dados = new QMimeData;
+    Dados->setText(Qs(TextoTsv(Aba)));
+    Dados->setHtml(Qs(TextoHtml(Aba)));
+    QApplication::clipboard()->setMimeData(Dados);
+}
+
+bool TfrmComparacaoEstados::Exportar(const std::string& Arquivo, std::string& Mensagem) const {
+    const TAba Aba = AbaComparacao();
+    const bool Csv =
+        Arquivo.size() >= 4 && IgualSemCaixa(std::string_view(Arquivo).substr(Arquivo.size() - 4), ".csv");
+    if (Csv)
+        return ExportarCsv(Aba, Arquivo, Mensagem);
+    return ExportarXlsx(TPastaTrabalho{{Aba}}, Arquivo, Mensagem);
+}
+
+void TfrmComparacaoEstados::btnExportarClick() {
+    const QString Arquivo = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exportar comparação"), Qs("comparacao-" + FCodigo + ".xlsx"),
+        QStringLiteral("Planilha do Excel (*.xlsx);;CSV separado por ponto e vírgula (*.csv)"));
+    if (Arquivo.isEmpty())
+        return;
+    std::string Mensagem;
+    if (Exportar(Arquivo.toStdString(), Mensagem))
+        lblStatus->setText(QStringLiteral("Comparação exportada para ") + Arquivo);
+    else
+        MostrarErro(this, QStringLiteral("Exportar"), Qs(Mensagem));
 }
 
 void TfrmComparacaoEstados::reject() {

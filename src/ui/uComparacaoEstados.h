@@ -3,6 +3,7 @@
 // de detalhe, com a tabela dos estados, o gráfico de barras do regime escolhido e a linha de resumo.
 // As consultas correm em threads enquanto a janela aparece; cada resposta entra na tabela ao chegar.
 
+#include "exportacao/uTabela.h"
 #include "ui/uRegrasBuscaEstados.h"
 #include "ui/uRegrasComparacao.h"
 
@@ -49,6 +50,13 @@ public:
     void grdComparacaoTituloClick(int Coluna);
     // Leva à tabela as respostas chegadas (na thread da janela).
     void ReceberRespostas();
+    // Ctrl+C: as linhas selecionadas (nenhuma: todas) para a área de transferência, em TSV e HTML.
+    void CopiarSelecao();
+    // Pede o arquivo e exporta; Exportar grava direto (XLSX, ou CSV quando o nome termina em .csv).
+    void btnExportarClick();
+    bool Exportar(const std::string& Arquivo, std::string& Mensagem) const;
+    // A tabela como aparece (ordem, regime, bloco de título); só as linhas dadas, ou todas.
+    TAba AbaComparacao(const std::vector<int>& LinhasDaTabela = {}) const;
 
     // Leitores para os testes.
     const std::vector<TLinhaComparacao>& Linhas() const { return FLinhas; }
@@ -75,6 +83,7 @@ public:
     QLabel* lblResumo = nullptr;
     QFrame* pnlRodape = nullptr;
     QLabel* lblStatus = nullptr;
+    QPushButton* btnExportar = nullptr;
     QPushButton* btnFechar = nullptr;
 
 public slots:
@@ -90,6 +99,8 @@ private:
     const std::string FCodigo;
     const std::string FEstado;
     const std::string FDataReferencia;
+    std::string FNome;       // nome do item, da primeira resposta
+    std::string FReferencia; // mês de referência da primeira resposta
     const int FRegimeInicial;
     const std::vector<std::string> FUFs;
 

@@ -10,12 +10,17 @@
 #include "ServidorTeste.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
@@ -142,6 +147,9 @@ private slots:
     void init() {
         Servidor->LimparRoteiros();
         Servidor->LimparRequisicoes();
+        Servidor->ZerarContagens();
+        // Conexões mantidas, como o serviço: a janela as reaproveita entre os estados.
+        Servidor->DefinirConexao(TServidorTeste::TConexao::Manter);
         Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
             return Responder(R, R.Caminho == "/api/desktop/composicao.php");
         });
@@ -171,6 +179,12 @@ private slots:
         QCOMPARE(Pedidas, Esperadas);
         QVERIFY(Contador.Maximo.load() <= MaximoConsultasEmVoo);
         QVERIFY(Contador.Maximo.load() >= 2);
+        // O servidor conta o mesmo do lado dele: nunca mais de seis pedidos abertos, em no máximo seis
+        // conexões.
+        QVERIFY2(Servidor->MaximoRequisicoesSimultaneas() <= MaximoConsultasEmVoo,
+                 std::to_string(Servidor->MaximoRequisicoesSimultaneas()).c_str());
+        QVERIFY(Servidor->MaximoRequisicoesSimultaneas() >= 2);
+        QVERIFY(Servidor->MaximoConexoesSimultaneas() <= MaximoConsultasEmVoo);
 
         QCOMPARE(J->pbProgresso->text(), QStringLiteral("28 de 28"));
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação concluída."));
@@ -236,6 +250,37 @@ private slots:
                             [](const TPrimitiva& P) { return P.Texto == "Mediana: R$ 44,00"; }));
         SalvarCaptura(J.get(), QStringLiteral("comparacao-estados.png"));
 
+        // Ctrl+C na grade: as linhas selecionadas, com os títulos, em TSV (números brasileiros simples) e
+        // HTML.
+        G->setFocus();
+        G->clearSelection();
+        G->selectRow(0);
+        G->selectionModel()->select(G->model()->index(LinhaDaUF(G, QStringLiteral("BA")), 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(G, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(
+            QApplication::clipboard()->text(),
+            QStringLiteral("UF\tEstado\tDesonerado\tNão desonerado\tSem encargos\tDiferença à mediana\r\n"
+                           "AC\tAcre\t20,00\t21,50\t10,00\t-54,55%\r\n"
+                           "BA\tBahia\tIndisponível: Serviço temporariamente indisponível.\t\t\t\r\n"));
+        QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Acre")));
+
+        // Exportação: a tabela inteira na ordem mostrada; a planilha abre (o leitor de teste da exportação
+        // confere as células tipadas); o CSV é conferido aqui.
+        QTemporaryDir Pasta;
+        std::string Mensagem;
+        const std::string Csv = (Pasta.path() + QStringLiteral("/comparação.csv")).toStdString();
+        QVERIFY2(J->Exportar(Csv, Mensagem), Mensagem.c_str());
+        QFile ArquivoCsv(QString::fromStdString(Csv));
+        QVERIFY(ArquivoCsv.open(QIODevice::ReadOnly));
+        const QStringList LinhasCsv = QString::fromUtf8(ArquivoCsv.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(LinhasCsv.size(), 1 + 28 + 1);
+        QCOMPARE(LinhasCsv[1], QStringLiteral("AC;Acre;20,00;21,50;10,00;-54,55%"));
+        QCOMPARE(LinhasCsv[26], QStringLiteral("BR;Brasil (Média nacional);999,00;1000,50;499,50;2170,45%"));
+        const std::string Xlsx = (Pasta.path() + QStringLiteral("/comparação.xlsx")).toStdString();
+        QVERIFY2(J->Exportar(Xlsx, Mensagem), Mensagem.c_str());
+        QVERIFY(QFileInfo(QString::fromStdString(Xlsx)).size() > 0);
+
         // Outro regime: o Ceará volta com o preço dele (26 estados, mediana (45,50 + 49,50) / 2 = 47,50).
         J->cbRegime->setCurrentIndex(1);
         QCOMPARE(G->horizontalHeader()->sortIndicatorSection(), 3);
@@ -268,6 +313,7 @@ private slots:
             QCOMPARE(Corpo.value("data_ref", ""), std::string("2024-03-01"));
         }
         QVERIFY(Contador.Maximo.load() <= MaximoConsultasEmVoo);
+        QVERIFY(Servidor->MaximoRequisicoesSimultaneas() <= MaximoConsultasEmVoo);
         QCOMPARE(J->pbProgresso->text(), QStringLiteral("27 de 27"));
         QCOMPARE(J->cbRegime->currentIndex(), 1);
         QCOMPARE(J->grdComparacao->rowCount(), 27);
@@ -288,9 +334,10 @@ private slots:
         std::atomic<int> Atendidas{0};
         Servidor->DefinirPadrao([&Atendidas](const TRequisicaoGravada& R) {
             TRespostaRoteirizada Resposta = Responder(R, false);
+            // Devagar o bastante (uns 2 s) para a tabela receber a décima mesmo numa máquina ocupada.
             if (++Atendidas > 10) {
                 Resposta.Modo = TRespostaRoteirizada::TModo::Gotejar;
-                Resposta.IntervaloMs = 1;
+                Resposta.IntervaloMs = 6;
             }
             return Resposta;
         });
@@ -307,7 +354,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
         QTest::qWait(300);
         QCOMPARE(Servidor->RequisicoesPara("/api/desktop/insumos.php").size(), EnviadasNoCancelamento);
-        QVERIFY(EnviadasNoCancelamento <= 10u + MaximoConsultasEmVoo);
+        QVERIFY2(EnviadasNoCancelamento <= 10u + MaximoConsultasEmVoo,
+                 std::to_string(EnviadasNoCancelamento).c_str());
         QCOMPARE(J->Enviadas(), EnviadasNoCancelamento);
         QCOMPARE(J->grdComparacao->rowCount(), 10);
         QCOMPARE(J->Linhas().size(), std::size_t{10});
