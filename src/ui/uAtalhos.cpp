@@ -56,6 +56,10 @@ void InstalarAtalhos(TfrmPrincipal* Janela) {
         else
             J->btnAnteriorComposicoesClick();
     });
+    // Numa caixa de texto o Ctrl+K do sistema (apagar até o fim da linha) vem antes; nas grades, compara.
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_K), [](TfrmPrincipal* J) {
+        J->AbrirComparacao(AbaInsumos(J) ? TTipoCatalogo::Insumos : TTipoCatalogo::Composicoes);
+    });
     const auto TrocarAba = [](TfrmPrincipal* J) {
         J->pgPrincipal->setCurrentIndex((J->pgPrincipal->currentIndex() + 1) % J->pgPrincipal->count());
     };
@@ -71,5 +75,6 @@ QString TextoAtalhos() {
                           "Ctrl+PgDown: próxima página\n"
                           "Ctrl+PgUp: página anterior\n"
                           "Ctrl+Tab: trocar de aba\n"
+                          "Ctrl+K: comparar o item selecionado entre os estados\n"
                           "Enter ou duplo clique: ver os detalhes");
 }

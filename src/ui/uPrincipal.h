@@ -125,6 +125,8 @@ public:
     void cbReferenciaChange();
 
     void grdInsumosDblClick();
+    // Ctrl+K: o item da linha atual da grade comparado entre os estados.
+    void AbrirComparacao(TTipoCatalogo Tipo);
     void grdComposicoesDblClick();
     // Key = 13 (Enter) é engolido (vira 0) e abre o detalhe da linha atual.
     void grdInsumosKeyDown(int& Key);

@@ -2,6 +2,7 @@
 #include "ui/uPrincipal.h"
 
 #include "ui/uAparencia.h"
+#include "ui/uComparacaoEstados.h"
 #include "ui/uConfiguracoes.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheInsumo.h"
@@ -31,6 +32,22 @@ void TfrmPrincipal::AbrirDetalhe(TTipoCatalogo Tipo) {
     else
         AbrirDetalheComposicao(this, Codigo, FConsultaComposicoes.UF, RegimeSelecionado(),
                                DataReferenciaSelecionada());
+}
+
+void TfrmPrincipal::AbrirComparacao(TTipoCatalogo Tipo) {
+    QTableWidget* Grade = Controles(Tipo).Grade;
+    const int Linha = Grade->currentRow();
+    if (Linha < 0 || Linha >= Grade->rowCount())
+        return;
+    const QTableWidgetItem* Item = Grade->item(Linha, 0);
+    const std::string Codigo = Item ? Aparar(Item->text().toStdString()) : std::string();
+    if (Codigo.empty())
+        return;
+    // O estado de origem é o da página mostrada, como no detalhe.
+    const bool Insumo = Tipo == TTipoCatalogo::Insumos;
+    AbrirComparacaoEstados(this, Insumo ? TItemComparado::Insumo : TItemComparado::Composicao, Codigo,
+                           Insumo ? FConsultaInsumos.UF : FConsultaComposicoes.UF, RegimeSelecionado(),
+                           DataReferenciaSelecionada());
 }
 
 void TfrmPrincipal::grdInsumosDblClick() {

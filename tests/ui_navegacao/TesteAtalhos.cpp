@@ -2,6 +2,7 @@
 // deles no meio de uma consulta.
 #include "Apoio.h"
 
+#include "ui/uComparacaoEstados.h"
 #include "ui/uPrincipal.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -124,13 +126,34 @@ private slots:
         QCOMPARE(W.pgPrincipal->currentWidget(), Outra);
         QTest::keyClick(&W, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(W.pgPrincipal->currentWidget(), Composicoes ? W.tabComposicoes : W.tabInsumos);
+
+        // Ctrl+K na grade: a comparação do item da linha atual, modal sobre a janela principal.
+        QTableWidget* Grade = Composicoes ? W.grdComposicoes : W.grdInsumos;
+        Grade->setCurrentCell(0, 0);
+        Grade->setFocus();
+        QString Titulo;
+        QTimer Espera;
+        Espera.setInterval(10);
+        connect(&Espera, &QTimer::timeout, [&] {
+            auto* C = qobject_cast<TfrmComparacaoEstados*>(QApplication::activeModalWidget());
+            if (C == nullptr)
+                return;
+            Espera.stop();
+            Titulo = C->lblTitulo->text();
+            C->reject();
+        });
+        Espera.start();
+        QTest::keyClick(&W, Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(!Titulo.isEmpty());
+        QCOMPARE(Titulo, Composicoes ? QStringLiteral("COMPOSIÇÃO SINAPI 87471 NOS ESTADOS")
+                                     : QStringLiteral("INSUMO SINAPI 00370 NOS ESTADOS"));
         QVERIFY(D->Textos().isEmpty());
     }
 
     void atalhosListadosNaDicaDaAjuda() {
         TfrmPrincipal W;
         const QString Dica = W.BitBtn1->toolTip();
-        for (const char* Tecla : {"Ctrl+F", "F5", "Ctrl+PgDown", "Ctrl+PgUp", "Ctrl+Tab"})
+        for (const char* Tecla : {"Ctrl+F", "F5", "Ctrl+PgDown", "Ctrl+PgUp", "Ctrl+Tab", "Ctrl+K"})
             QVERIFY2(Dica.contains(QLatin1String(Tecla)), Tecla);
     }
 
