@@ -117,6 +117,8 @@ private slots:
         QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), std::size_t{1});
         QCOMPARE(W->ConsultaInsumos().Texto, std::string("cimento"));
 
+        qInfo("Maior intervalo do temporizador de 20 ms durante a espera: %lld ms (%d disparos)",
+              static_cast<long long>(MaiorIntervalo), Disparos);
         QVERIFY(OcupadaNaEspera);
         QVERIFY2(Disparos >= 20, qPrintable(QString::number(Disparos)));
         QVERIFY2(MaiorIntervalo <= 100, qPrintable(QString::number(MaiorIntervalo)));
