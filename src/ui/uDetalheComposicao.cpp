@@ -7,6 +7,7 @@
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
 #include "ui/uGraficoHistorico.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -250,6 +251,14 @@ void TfrmDetalheComposicao::CriarComponentes() {
 
 void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
                                                const std::string& Regime, const std::string& DataReferencia) {
+    // Recusada por sessão expirada, a carga é refeita depois de um acesso novo.
+    while (CarregarComposicaoUmaVez(Codigo, Estado, Regime, DataReferencia) && RecuperarSessao(this)) {
+    }
+}
+
+bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, const std::string& Estado,
+                                                     const std::string& Regime,
+                                                     const std::string& DataReferencia) {
     FCodigo = Aparar(Codigo);
     FEstado = Estado;
     FRegimeExplodida = RegimeDaExplodida(Regime);
@@ -264,14 +273,16 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
 
     lblStatus->setText(QStringLiteral("Consultando composição..."));
     const TGuardaOcupado Ocupado({}, {btnFechar, btnComparar});
-    QCoreApplication::processEvents();
 
     TJson Resposta;
     std::string Mensagem;
-    if (!ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem)) {
+    bool SessaoRecusada = false;
+    if (!EsperarServico(this, SessaoRecusada, [&] {
+            return ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem);
+        })) {
         lblStatus->setText(Qs(Mensagem));
         MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-        return;
+        return SessaoRecusada;
     }
 
     const TSeparadores Sep = SeparadoresSistema();
@@ -293,6 +304,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
         EstilizarGrade(grdItens);
     }
     lblStatus->setText(Qs(Itens.Status));
+    return false;
 }
 
 void TfrmDetalheComposicao::btnCompararClick() {

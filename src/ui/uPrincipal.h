@@ -169,6 +169,7 @@ private:
     void AjustarRotuloOrigem(QLabel* Rotulo);
     void EsticarDescricao(QTableWidget* Grade);
     void DefinirStatusConexao(const QString& Texto);
+    void SessaoRenovada();
     void CarregarLogo();
     void SelecionarEstado(const std::string& UF);
     void AplicarConfiguracoesNasListas();
@@ -179,6 +180,8 @@ private:
     ConsultaPagina& Consulta(TTipoCatalogo Tipo);
     void ConfigurarGrade(TTipoCatalogo Tipo);
     void ConsultarPagina(TTipoCatalogo Tipo);
+    // Verdadeiro quando a página falhou porque o serviço recusou a sessão.
+    bool ConsultarPaginaUmaVez(TTipoCatalogo Tipo);
     void AtualizarPaginacaoDe(TTipoCatalogo Tipo);
     void Pesquisar(TTipoCatalogo Tipo);
     void CarregarTodos(TTipoCatalogo Tipo);
