@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "exportacao/uExportar.h"
+#include "exportacao/uTabela.h"
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uGraficoComparacao.h"

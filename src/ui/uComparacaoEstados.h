@@ -3,7 +3,6 @@
 // de detalhe, com a tabela dos estados, o gráfico de barras do regime escolhido e a linha de resumo.
 // As consultas correm em threads enquanto a janela aparece; cada resposta entra na tabela ao chegar.
 
-#include "exportacao/uTabela.h"
 #include "ui/uRegrasBuscaEstados.h"
 #include "ui/uRegrasComparacao.h"
 
@@ -21,6 +20,9 @@ class QPushButton;
 class QSplitter;
 class QTableWidget;
 class TGraficoComparacao;
+// A tabela da exportação (exportacao/uTabela.h) fica fora deste cabeçalho: o TTipoColuna de lá tem o
+// mesmo nome do da ordenação das grades, que as janelas de detalhe incluem.
+struct TAba;
 
 // A chamada remota de uma UF com o resto fixo: ConsultarInsumo, ou ConsultarComposicao com "TODOS" (os
 // três regimes numa resposta só).
