@@ -6,6 +6,7 @@
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uGraficoComparacao.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,10 +57,11 @@ int PosicaoSemCaixa(const std::string& Regime) {
     return 0;
 }
 
-// O texto da API quando não há sessão. O 401 do serviço chega aqui como a mensagem dele; quando a API
-// passar a distinguir o 401, é só este teste que muda.
+// Sessão recusada pelo serviço (401) ou ausente: os outros estados dariam o mesmo. Roda na thread da
+// consulta, logo depois dela: a API guarda por thread se a última operação recebeu 401.
 bool FalhaDeSessao(const TRespostaEstado& Resposta) {
-    return !Resposta.Sucesso && Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.";
+    return !Resposta.Sucesso && (SessaoRecusadaNaUltimaOperacao() ||
+                                 Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.");
 }
 
 int PosicaoNaLista(const std::string& UF) {
@@ -258,12 +260,17 @@ void TfrmComparacaoEstados::IniciarConsulta(TConsultaEstado Consulta) {
         return;
     if (!Consulta)
         Consulta = ConsultaDaApi(FItem, FCodigo, FDataReferencia);
+    FConsulta = std::move(Consulta);
+    IniciarBusca(FUFs);
+}
+
+void TfrmComparacaoEstados::IniciarBusca(std::vector<std::string> UFs) {
     FConsultando = true;
     btnCancelar->setEnabled(true);
     lblStatus->setText(QStringLiteral("Consultando os estados..."));
     // As threads só agendam a leitura; a tabela muda sempre na thread da janela.
     FBusca = std::make_unique<TBuscaEstados>(
-        FUFs, std::move(Consulta),
+        std::move(UFs), FConsulta,
         [this] {
             QMetaObject::invokeMethod(
                 this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
@@ -278,7 +285,7 @@ void TfrmComparacaoEstados::ReceberRespostas() {
     // Terminada antes da retirada: se as threads já acabaram, tudo o que elas deixaram vem nesta.
     const bool Fim = FBusca->Terminada();
     for (TRespostaEstado& R : FBusca->Retirar()) {
-        if (FalhaDeSessao(R)) {
+        if (R.Encerrou) {
             TratarSessaoRecusada(R.Mensagem);
             return;
         }
@@ -348,9 +355,9 @@ void TfrmComparacaoEstados::btnCancelarClick() {
 }
 
 void TfrmComparacaoEstados::TratarSessaoRecusada(const std::string& Mensagem) {
-    // Uma vez por janela: os outros estados dariam a mesma recusa, então nada mais é pedido.
-    if (FBusca)
-        FBusca->Cancelar();
+    // Um ponto só para os estados todos: nada mais é pedido, a mensagem aparece uma vez e o novo acesso é
+    // oferecido uma vez. Com ele, só os estados que ainda faltam são pedidos de novo.
+    FBusca->Cancelar();
     FConsultando = false;
     btnCancelar->setEnabled(false);
     lblStatus->setText(Qs(Mensagem));
@@ -358,6 +365,16 @@ void TfrmComparacaoEstados::TratarSessaoRecusada(const std::string& Mensagem) {
         return;
     FSessaoTratada = true;
     MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
+    if (!RecuperarSessao(this))
+        return;
+    std::vector<std::string> Faltam;
+    for (const std::string& UF : FUFs)
+        if (std::none_of(FLinhas.begin(), FLinhas.end(),
+                         [&UF](const TLinhaComparacao& L) { return L.UF == UF; }))
+            Faltam.push_back(UF);
+    FBusca.reset();
+    FSessaoTratada = false;
+    IniciarBusca(std::move(Faltam));
 }
 
 void TfrmComparacaoEstados::cbRegimeChange() {

@@ -96,6 +96,7 @@ private:
     void AtualizarCabecalho(const TJson& Resposta);
     void TerminarConsulta();
     void TratarSessaoRecusada(const std::string& Mensagem);
+    void IniciarBusca(std::vector<std::string> UFs);
 
     const TItemComparado FItem;
     const std::string FCodigo;
@@ -106,6 +107,7 @@ private:
     const int FRegimeInicial;
     const std::vector<std::string> FUFs;
 
+    TConsultaEstado FConsulta;
     std::unique_ptr<TBuscaEstados> FBusca;
     std::vector<TLinhaComparacao> FLinhas;
     std::vector<std::size_t> FOrdem;

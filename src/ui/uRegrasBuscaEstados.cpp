@@ -57,6 +57,7 @@ void TBuscaEstados::Trabalhar() {
                 break;
             if (Encerra)
                 FEncerrada = true;
+            R.Encerrou = Encerra;
             FSaida.push_back(std::move(R));
         }
         if (FAoMudar)

@@ -22,6 +22,7 @@ struct TRespostaEstado {
     bool Sucesso = false;
     TJson Json;
     std::string Mensagem;
+    bool Encerrou = false; // esta resposta fez parar os envios (ver Encerra)
 };
 
 // Pedidos abertos ao mesmo tempo, no máximo.
@@ -31,8 +32,9 @@ class TBuscaEstados {
 public:
     // AoMudar roda numa thread de consulta, fora da trava, depois de cada resposta guardada e quando a
     // última thread termina: a janela só agenda a leitura na thread dela. Uma resposta para a qual
-    // Encerra dá verdadeiro (a sessão recusada, que os outros estados repetiriam) é guardada e faz parar
-    // os envios ali mesmo, sem esperar a janela.
+    // Encerra dá verdadeiro (a sessão recusada, que os outros estados repetiriam) é guardada com
+    // Encerrou e faz parar os envios ali mesmo, sem esperar a janela. Encerra roda na mesma thread da
+    // consulta, logo depois dela (a API guarda por thread se a sessão foi recusada).
     TBuscaEstados(std::vector<std::string> UFs, TConsultaEstado Consulta, std::function<void()> AoMudar = {},
                   std::function<bool(const TRespostaEstado&)> Encerra = {}, int EmVoo = MaximoConsultasEmVoo);
     // Cancela e espera as consultas em voo (cada uma termina no tempo dela).

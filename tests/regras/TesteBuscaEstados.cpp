@@ -170,6 +170,8 @@ TEST(BuscaEstados, RespostaQueEncerraParaOsEnviosEChegaComAsEmVoo) {
     EXPECT_GE(Busca.Enviadas(), 1u);
     EXPECT_EQ(Respostas.size(), Busca.Enviadas());
     EXPECT_FALSE(Busca.Cancelada());
+    for (const TRespostaEstado& R : Respostas)
+        EXPECT_TRUE(R.Encerrou) << R.UF;
 }
 
 } // namespace

@@ -438,17 +438,34 @@ private slots:
             QCOMPARE(TJson::parse(Req.Corpo).value("data_ref", ""), std::string("2024-03-01"));
     }
 
-    void semSessaoAvisaUmaVezSo() {
+    void sessaoRecusadaAvisaEPerguntaUmaVezSo_data() {
+        QTest::addColumn<bool>("SemToken");
+        QTest::addColumn<QString>("Mensagem");
+        QTest::newRow("sem sessão") << true << QStringLiteral("Sessão não encontrada. Faça login novamente.");
+        QTest::newRow("401 do serviço") << false << QStringLiteral("Token expirado.");
+    }
+
+    void sessaoRecusadaAvisaEPerguntaUmaVezSo() {
+        QFETCH(bool, SemToken);
+        QFETCH(QString, Mensagem);
         const std::string Token = Sessao.Token;
-        Sessao.Token.clear();
+        if (SemToken)
+            Sessao.Token.clear();
+        else
+            Servidor->DefinirPadrao([](const TRequisicaoGravada&) {
+                return TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
+            });
         TContador Contador;
+        // "Não" ao novo acesso (nenhuma resposta roteirizada): fica o que estava.
         auto J = Abrir(TItemComparado::Composicao, Contador);
         QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
+        QTest::qWait(100);
         Sessao.Token = Token;
+        // Uma mensagem e uma pergunta, não 27; só as que já tinham saído foram enviadas.
         QCOMPARE(Dialogos_->Textos(),
-                 QStringList{QStringLiteral("Sessão não encontrada. Faça login novamente.")});
-        QCOMPARE(J->lblStatus->text(), QStringLiteral("Sessão não encontrada. Faça login novamente."));
+                 QStringList({Mensagem, QStringLiteral("Sua sessão expirou. Deseja entrar novamente?")}));
+        QCOMPARE(J->lblStatus->text(), Mensagem);
         QVERIFY2(J->Enviadas() <= std::size_t{MaximoConsultasEmVoo}, std::to_string(J->Enviadas()).c_str());
         QCOMPARE(J->grdComparacao->rowCount(), 0);
     }
