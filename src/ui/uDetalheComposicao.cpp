@@ -226,6 +226,7 @@ void TfrmDetalheComposicao::CriarComponentes() {
     btnFechar->setAutoDefault(false);
     btnFechar->setGeometry(width() - 125, 8, 100, 30);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    LigarExportacao();
 }
 
 void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
@@ -234,6 +235,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
     FEstado = Estado;
     FRegimeExplodida = RegimeDaExplodida(Regime);
     FDataReferencia = DataReferencia;
+    FRegime = Regime;
     FExplodidaCarregada = false;
     FCarregandoExplodida = false;
     FHistoricoCarregado = false;
@@ -253,6 +255,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
         return;
     }
 
+    FResposta = Resposta;
     const TSeparadores Sep = SeparadoresSistema();
     const TCabecalhoComposicao Cabecalho = MontarCabecalho(Resposta, Escolha, Sep);
     lblTitulo->setText(Qs(Cabecalho.Titulo));

@@ -16,6 +16,8 @@ class QScrollArea;
 class QComboBox;
 class QPushButton;
 class TGraficoHistorico;
+struct TPastaTrabalho;
+struct TDocumentoImpressao;
 
 // Cria a janela, carrega a composição (antes de mostrar), mostra modal e destrói ao fechar.
 void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
@@ -44,6 +46,14 @@ public:
     void FormResize();
     void pgDetalhesChange();
     void cbPeriodoChange();
+    // Exportar (Ctrl+E) as abas carregadas; imprimir (Ctrl+P) numa pré-visualização.
+    void btnExportarClick();
+    void btnImprimirClick();
+    // "Composição" sempre; "Explodida" e "Histórico" quando carregados.
+    TPastaTrabalho PastaExportacao() const;
+    // Cabeçalho e itens, a explodida e o gráfico do histórico com a tabela, quando carregados.
+    TDocumentoImpressao DocumentoImpressao() const;
+
     // Prepara fundo, cor e estilo da fonte de uma célula (Linha 0 = títulos) de grdItens ou grdExplodida.
     void GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha);
 
@@ -78,6 +88,8 @@ public:
     QFrame* pnlRodape = nullptr;
     QLabel* lblStatus = nullptr;
     QPushButton* btnFechar = nullptr;
+    QPushButton* btnExportar = nullptr;
+    QPushButton* btnImprimir = nullptr;
 
 protected:
     // O redimensionamento da janela é o FormResize; o das grades e da caixa de rolagem (que numa aba
@@ -91,6 +103,7 @@ private:
     void DefinirCelula(QTableWidget* Grid, int Coluna, int Linha, const std::string& Texto);
     void EstilizarGrade(QTableWidget* Grid);
     void ReposicionarAncoras();
+    void LigarExportacao();
 
     QWidget* FConteudoHistorico = nullptr; // área rolada dentro de sbHistorico
     std::string FCodigo;
@@ -102,4 +115,8 @@ private:
     bool FHistoricoCarregado = false;
     bool FCarregandoHistorico = false;
     std::vector<THistoricoPreco> FHistorico;
+    // Respostas como vieram, para exportar os valores e não os textos formatados das grades.
+    std::string FRegime;
+    TJson FResposta;
+    TJson FRespostaExplodida;
 };

@@ -82,4 +82,5 @@ void TfrmDetalheComposicao::CarregarExplodida() {
     // O total é o do serviço, não a soma das linhas.
     lblStatus->setText(
         Qs(StatusExplodida(Insumos->size(), FRegimeExplodida, LerNumeroJSON(Resposta, "valor_total"), Sep)));
+    FRespostaExplodida = std::move(Resposta);
 }

@@ -229,6 +229,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
     connect(pgDetalhes, &QTabWidget::currentChanged, this, [this](int) { pgDetalhesChange(); });
     connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this](int) { cbPeriodoChange(); });
 
+    LigarExportacao();
     FormResize();
 }
 
@@ -328,6 +329,7 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
         return;
     }
     const TJson& Insumo = Dados->front();
+    FResposta = Resposta;
 
     lblTitulo->setText(Qs("INSUMO SINAPI " + LerTextoJSON(Insumo, "codigo")));
     std::string Nome;

@@ -132,6 +132,7 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
         }
         ++Linha;
     }
+    PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
 
     AtualizarPaginacaoDe(Tipo);
 }
