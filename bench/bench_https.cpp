@@ -1,8 +1,13 @@
 // Uma ConsultarInsumos contra um servidor HTTPS local (conexão e handshake novos a cada chamada)
-// contra o piso: um POST cru de libcurl com o mesmo corpo ao mesmo servidor.
+// contra o piso: um POST cru de libcurl com o mesmo corpo ao mesmo servidor. E a mesma consulta
+// contra o serviço de demonstração de verdade, que deve andar perto do servidor de teste.
 
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
+
+#ifdef TARVELINDARO_BENCH_DEMO
+#include "ServicoDemo.h"
+#endif
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -26,16 +31,16 @@ TServidorTeste& Servidor() {
         }
         Corpo += "]}";
         Novo->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, Corpo));
-        DefinirEnderecoServicoParaTestes(Novo->Endereco());
-        DefinirCertificadosCAParaTestes(TServidorTeste::ArquivoCA());
-        Sessao.Token = std::string(64, 'a');
         return Novo;
     }();
+    // Cada medida aponta o cliente para o seu servidor.
+    DefinirEnderecoServicoParaTestes(S->Endereco());
+    DefinirCertificadosCAParaTestes(TServidorTeste::ArquivoCA());
+    Sessao.Token = std::string(64, 'a');
     return *S;
 }
 
-void BM_ConsultarInsumos(benchmark::State& Estado) {
-    Servidor();
+void ConsultarPaginas(benchmark::State& Estado) {
     for (auto _ : Estado) {
         TJson Json;
         std::string Mensagem;
@@ -46,6 +51,31 @@ void BM_ConsultarInsumos(benchmark::State& Estado) {
         benchmark::DoNotOptimize(Json);
     }
 }
+
+void BM_ConsultarInsumos(benchmark::State& Estado) {
+    Servidor();
+    ConsultarPaginas(Estado);
+}
+
+#ifdef TARVELINDARO_BENCH_DEMO
+// O serviço de demonstração num processo filho, com uma sessão aberta pelo login de verdade.
+void BM_ConsultarInsumosDemo(benchmark::State& Estado) {
+    static TServicoDemo Demo;
+    if (!Demo.Pronto()) {
+        Estado.SkipWithError("o serviço de demonstração não iniciou");
+        return;
+    }
+    DefinirEnderecoServicoParaTestes(Demo.Endereco());
+    DefinirCertificadosCAParaTestes(Demo.ArquivoCA());
+    std::string Token, Mensagem, Url;
+    if (!AutenticarUsuario("demo@tarvelindaro.com.br", "demo1234", Token, Mensagem, Url)) {
+        Estado.SkipWithError(Mensagem.c_str());
+        return;
+    }
+    Sessao.Token = Token;
+    ConsultarPaginas(Estado);
+}
+#endif
 
 size_t Juntar(char* Dados, size_t Tamanho, size_t N, void* Saida) {
     static_cast<std::string*>(Saida)->append(Dados, Tamanho * N);
@@ -84,4 +114,7 @@ void BM_PisoCurlCru(benchmark::State& Estado) {
 
 BENCHMARK(BM_PisoCurlCru)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ConsultarInsumos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#ifdef TARVELINDARO_BENCH_DEMO
+BENCHMARK(BM_ConsultarInsumosDemo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 BENCHMARK_MAIN();

@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
 # Demonstração completa: instala o que faltar, constrói o serviço de demonstração, inicia-o em
 # segundo plano, constrói o programa apontado para ele e o abre. O serviço para quando o programa sai.
+# Opções repassadas ao serviço: --importar ARQUIVO [--mes AAAA-MM] importa a planilha mensal do SINAPI
+# para a pasta de estado antes de iniciar; --catalogo ARQUIVO.db serve um catálogo importado.
 set -euo pipefail
+inicio="$PWD"
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$raiz"
+
+# Caminhos relativos são da pasta de onde o script foi chamado.
+absoluto() { [[ "$1" = /* ]] && echo "$1" || echo "$inicio/$1"; }
+opcoes_importar=() opcoes_servico=()
+while (($# > 0)); do
+  case "$1" in
+    --importar) opcoes_importar+=(--importar "$(absoluto "${2:?falta o arquivo de --importar}")"); shift 2 ;;
+    --mes) opcoes_importar+=(--mes "${2:?falta o mês de --mes}"); shift 2 ;;
+    --catalogo) opcoes_servico+=(--catalogo "$(absoluto "${2:?falta o arquivo de --catalogo}")"); shift 2 ;;
+    *) echo "Opção desconhecida: $1 (use --importar ARQUIVO, --mes AAAA-MM ou --catalogo ARQUIVO.db)" >&2; exit 2 ;;
+  esac
+done
 
 PORTA="${TARVELINDARO_DEMO_PORTA:-8443}"
 EMAIL_DEMO="demo@tarvelindaro.com.br"
@@ -31,8 +46,12 @@ if [[ -z "$servico" ]]; then
 fi
 
 mkdir -p "$ESTADO"
+if ((${#opcoes_importar[@]} > 0)); then
+  "$servico" --estado "$ESTADO" "${opcoes_importar[@]}"
+fi
 saida_servico="$(mktemp "${TMPDIR:-/tmp}/tarvelindaro-demo.XXXXXX")"
-"$servico" --porta "$PORTA" --estado "$ESTADO" --email "$EMAIL_DEMO" --senha "$SENHA_DEMO" >"$saida_servico" 2>&1 &
+"$servico" --porta "$PORTA" --estado "$ESTADO" --email "$EMAIL_DEMO" --senha "$SENHA_DEMO" ${opcoes_servico[@]+"${opcoes_servico[@]}"} \
+  >"$saida_servico" 2>&1 &
 pid_servico=$!
 
 parar_servico() {
@@ -49,8 +68,16 @@ trap 'exit 130' INT TERM
 ca="" endereco=""
 for _ in $(seq 1 300); do
   if ! kill -0 "$pid_servico" 2>/dev/null; then
-    echo "O serviço de demonstração não iniciou:" >&2
-    cat "$saida_servico" >&2
+    codigo=0
+    wait "$pid_servico" || codigo=$?
+    if (( codigo == 3 )); then
+      # Outro programa já ouve nessa porta: não é o nosso serviço, e o programa não é aberto contra ele.
+      echo "A porta $PORTA já está em uso por outro programa; o serviço de demonstração não foi iniciado." >&2
+      echo "Escolha outra porta, por exemplo: TARVELINDARO_DEMO_PORTA=9443 bash scripts/executar-demo.sh" >&2
+    else
+      echo "O serviço de demonstração não iniciou:" >&2
+      cat "$saida_servico" >&2
+    fi
     exit 1
   fi
   ca="$(sed -n 's/^CA: //p' "$saida_servico" | head -n 1)"

@@ -8,9 +8,12 @@ PACOTES=(
   qt6-base-dev qt6-translations-l10n
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   nlohmann-json3-dev libsqlite3-dev
-  libcpp-httplib-dev zlib1g-dev libbrotli-dev
+  libcpp-httplib-dev zlib1g-dev libbrotli-dev libjpeg62-turbo-dev
+  libzip-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  # Substituta da Segoe UI, com medidas próximas (registrada no início do programa).
+  fonts-crosextra-carlito
   clang-format
   libxlsxwriter-dev
   python3 python3-openpyxl

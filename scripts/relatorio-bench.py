@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:10", "/iterations:3"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:10", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 
@@ -47,6 +47,7 @@ print("|---|---|---|---|---|")
 for n in (20, 50, 100):
     print(linha(f"Página do cache na janela, {n} linhas", f"BM_PaginaCacheJanela/{n}", f"BM_PisoPagina/{n}", "até 1.5×"))
 print(linha("ConsultarInsumos HTTPS local", "BM_ConsultarInsumos", "BM_PisoCurlCru", "até 1.1×"))
+print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste", "BM_ConsultarInsumosDemo", "BM_ConsultarInsumos", "até 1.5×"))
 print(linha("LerCache, 1 000 000 contra 1 000 páginas", "BM_LerCache/1000000", "BM_LerCache/1000", "até 2×"))
 print(linha("LerCache, 100 000 contra 1 000 páginas", "BM_LerCache/100000", "BM_LerCache/1000", "até 2×"))
 print(linha("GravarCache, 1 000 000 contra 1 000 páginas", "BM_GravarCache/1000000", "BM_GravarCache/1000", "até 2×"))
@@ -71,3 +72,14 @@ for n in (20, 50, 100):
     total = tempo(f"BM_PaginaCacheJanela/{n}")[0]
     fmt = lambda v: "—" if v is None else f"{v:.1f}"
     print(f"| {n} | " + " | ".join(fmt(v) for v in partes) + f" | {fmt(total)} |")
+
+print("\nImportação da planilha do SINAPI (processo inteiro: leitura, mapeamento e gravação no banco):\n")
+print("| Planilha | Tempo | Pico de memória |")
+print("|---|---|---|")
+for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 itens analíticos"),
+                  (5000, "5 000 insumos × 27 UFs, 10 000 composições, 150 000 itens analíticos")):
+    b = medidas.get(f"BM_ImportarPlanilha/{n}")
+    if not b or b.get("error_occurred"):
+        print(f"| {titulo} | não medido | |")
+    else:
+        print(f"| {titulo} | {b['real_time'] / 1000:.2f} s | {b.get('pico_KiB', 0) / 1024:.1f} MiB |")

@@ -5,6 +5,8 @@ raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$raiz"
 
 bash scripts/instalar-dependencias.sh
+# O vcpkg.json tem de listar toda biblioteca que os arquivos CMake procuram.
+cmake -DRAIZ="$raiz" -P cmake/ConferirVcpkg.cmake
 
 # Fontes fora da formatação do projeto reprovam antes de construir.
 cmake -DMODO=conferir -P cmake/FormatarFontes.cmake

@@ -983,6 +983,50 @@ std::string NormalizarBusca(std::string_view Texto) {
     return R;
 }
 
+namespace {
+
+std::string_view SemZerosAEsquerda(std::string_view Texto) {
+    while (Texto.size() > 1 && Texto.front() == '0')
+        Texto.remove_prefix(1);
+    return Texto;
+}
+
+bool SoDigitos(std::string_view Texto) {
+    if (Texto.empty())
+        return false;
+    for (char Ch : Texto)
+        if (Ch < '0' || Ch > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std::string_view Texto) {
+    const std::string Busca = NormalizarBusca(Texto);
+    std::vector<std::string_view> Palavras;
+    std::string_view Resto = Busca;
+    while (!Resto.empty()) {
+        const auto Inicio = Resto.find_first_not_of(" \t\r\n");
+        if (Inicio == std::string_view::npos)
+            break;
+        Resto.remove_prefix(Inicio);
+        const auto Fim = std::min(Resto.find_first_of(" \t\r\n"), Resto.size());
+        Palavras.push_back(Resto.substr(0, Fim));
+        Resto.remove_prefix(Fim);
+    }
+    // Sem palavra nenhuma é "carregar todos".
+    if (Palavras.empty())
+        return true;
+    if (Palavras.size() == 1 && SoDigitos(Palavras[0]) && SoDigitos(Codigo) &&
+        SemZerosAEsquerda(Palavras[0]) == SemZerosAEsquerda(Codigo))
+        return true;
+    for (const auto P : Palavras)
+        if (NomeNormalizado.find(P) == std::string_view::npos)
+            return false;
+    return true;
+}
+
 double Centavos(double Valor) {
     return std::round(Valor * 100.0) / 100.0;
 }

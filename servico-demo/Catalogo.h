@@ -65,6 +65,9 @@ struct TParcelaMaoObra {
 std::string TextoTipoInsumo(TTipoInsumo Tipo);
 // Minúsculas e sem acentos (Latin-1 em UTF-8), para a busca por nome.
 std::string NormalizarBusca(std::string_view Texto);
+// A pesquisa casa quando cada palavra do texto aparece no nome, em qualquer ordem, sem caixa e sem
+// acento; um texto só de dígitos casa também o código sem os zeros à esquerda ("215" acha 00215).
+bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std::string_view Texto);
 // Arredonda a centavos.
 double Centavos(double Valor);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Codificador JPEG baseline mínimo (YCbCr 4:4:4, tabelas de Huffman padrão) e as fotos de exemplo.
+// Fotos de exemplo do catálogo, desenhadas em código e codificadas em JPEG pela libjpeg-turbo.
 
 #include <cstdint>
 #include <string>

@@ -112,7 +112,7 @@ std::size_t LerUF(const TJson& O) {
     return *P;
 }
 
-std::size_t LerMes(const TJson& O, const TCatalogo& C) {
+std::size_t LerMes(const TJson& O, const TFonteCatalogo& C) {
     std::string Data = Aparar(Texto(O, "data_ref"));
     if (Data.empty())
         return C.Meses().size() - 1; // vazio: o mês mais novo
@@ -158,20 +158,25 @@ const char* TextoRegime(TRegime R) {
     return "TODOS";
 }
 
-void PorRegime(TJson& O, TRegime R, const TPrecos& P) {
-    if (R == TRegime::Todos || R == TRegime::Desonerado)
-        O["preco_desonerado"] = P.Desonerado;
-    if (R == TRegime::Todos || R == TRegime::NaoDesonerado)
-        O["preco_naodesonerado"] = P.NaoDesonerado;
-    if (R == TRegime::Todos || R == TRegime::SemEncargos)
-        O["preco_semencargos"] = P.SemEncargos;
+// Preço ausente na planilha sai como nulo.
+TJson Valor(const std::optional<double>& V) {
+    return V ? TJson(*V) : TJson(nullptr);
 }
 
-void MaoObraPorRegime(TJson& O, TRegime R, const TParcelaMaoObra& M) {
+void PorRegime(TJson& O, TRegime R, const TPrecosItem& P) {
     if (R == TRegime::Todos || R == TRegime::Desonerado)
-        O["percentual_mao_obra_desonerado"] = M.Desonerado;
+        O["preco_desonerado"] = Valor(P.Desonerado);
     if (R == TRegime::Todos || R == TRegime::NaoDesonerado)
-        O["percentual_mao_obra_naodesonerado"] = M.NaoDesonerado;
+        O["preco_naodesonerado"] = Valor(P.NaoDesonerado);
+    if (R == TRegime::Todos || R == TRegime::SemEncargos)
+        O["preco_semencargos"] = Valor(P.SemEncargos);
+}
+
+void MaoObraPorRegime(TJson& O, TRegime R, const TMaoObraItem& M) {
+    if (R == TRegime::Todos || R == TRegime::Desonerado)
+        O["percentual_mao_obra_desonerado"] = Valor(M.Desonerado);
+    if (R == TRegime::Todos || R == TRegime::NaoDesonerado)
+        O["percentual_mao_obra_naodesonerado"] = Valor(M.NaoDesonerado);
 }
 
 // Código de composição: número inteiro ou texto de dígitos (a janela de detalhe manda texto).
@@ -231,7 +236,7 @@ TJson EnvelopePagina(const TPagina& P, std::size_t Total, const std::string& UF,
 
 class TRotas {
 public:
-    TRotas(const TCatalogo& C, TSessoes& S, const TConfiguracaoServico& Cfg)
+    TRotas(const TFonteCatalogo& C, TSessoes& S, const TConfiguracaoServico& Cfg)
         : FCat(C), FSessoes(S), FCfg(Cfg) {}
 
     TJson Login(const TJson& O, int& Status) const {
@@ -277,13 +282,11 @@ public:
         std::vector<std::size_t> Achados;
         if (PorCodigo) {
             // O código do insumo é texto: "00370" e "370" são códigos diferentes.
-            if (auto I = FCat.InsumoPorCodigo(Aparar(Texto(O, "codigo"))))
+            auto I = FCat.InsumoPorCodigo(Aparar(Texto(O, "codigo")));
+            if (I && FCat.PrecoInsumo(*I, Uf, Mes))
                 Achados.push_back(*I);
         } else {
-            const std::string Busca = NormalizarBusca(Aparar(Texto(O, "nome")));
-            for (std::size_t I = 0; I < FCat.Insumos().size(); ++I)
-                if (FCat.Insumos()[I].NomeNormalizado.find(Busca) != std::string::npos)
-                    Achados.push_back(I);
+            Achados = FCat.InsumosPorNome(NormalizarBusca(Aparar(Texto(O, "nome"))), Mes);
         }
         const TPagina P = Paginar(O, Achados.size());
         const std::string& UF = TCatalogo::UFs()[Uf];
@@ -298,14 +301,13 @@ public:
         const TRegime Regime = LerRegime(O);
         std::vector<std::size_t> Achados;
         if (O.contains("codigo")) {
-            if (auto C = FCat.ComposicaoPorCodigo(LerCodigoComposicao(O)))
+            auto C = FCat.ComposicaoPorCodigo(LerCodigoComposicao(O));
+            if (C && FCat.PrecoComposicao(*C, Uf, Mes))
                 Achados.push_back(*C);
         } else {
             const std::string Busca =
                 O.contains("nome") ? NormalizarBusca(Aparar(Texto(O, "nome"))) : std::string();
-            for (std::size_t C = 0; C < FCat.Composicoes().size(); ++C)
-                if (FCat.Composicoes()[C].NomeNormalizado.find(Busca) != std::string::npos)
-                    Achados.push_back(C);
+            Achados = FCat.ComposicoesPorNome(Busca, Mes);
         }
         const TPagina P = Paginar(O, Achados.size());
         TJson J = EnvelopePagina(P, Achados.size(), TCatalogo::UFs()[Uf], FCat.Meses()[Mes], Regime);
@@ -318,29 +320,22 @@ public:
         const std::size_t C = AcharComposicao(O);
         const std::size_t Uf = LerUF(O), Mes = LerMes(O, FCat);
         const TRegime Regime = LerRegime(O);
+        ExigirNoMes(C, Uf, Mes, O);
         TJson J = {{"success", true}};
         J.update(CabecalhoComposicao(C, Uf, Mes, Regime));
         J["estado"] = TCatalogo::UFs()[Uf];
         TJson Itens = TJson::array();
-        for (const auto& Item : FCat.Composicoes()[C].Itens) {
+        for (const auto& Item : FCat.Itens(C, Uf, Mes)) {
             TJson L;
-            if (Item.EhComposicao) {
-                const TComposicao& S = FCat.Composicoes()[Item.Indice];
-                L["tipo"] = "COMPOSICAO";
-                L["codigo"] = S.Codigo;
-                L["nome"] = S.Nome;
-                L["unidade"] = S.Unidade;
-                L["quantidade"] = Item.Quantidade;
-                PorRegime(L, Regime, FCat.PrecoComposicao(Item.Indice, Uf, Mes));
-            } else {
-                const TInsumo& I = FCat.Insumos()[Item.Indice];
-                L["tipo"] = "INSUMO";
-                L["codigo"] = I.Codigo;
-                L["nome"] = I.Nome;
-                L["unidade"] = I.Unidade;
-                L["quantidade"] = Item.Quantidade;
-                PorRegime(L, Regime, FCat.PrecoInsumo(Item.Indice, Uf, Mes));
-            }
+            L["tipo"] = Item.EhComposicao ? "COMPOSICAO" : "INSUMO";
+            if (Item.EhComposicao)
+                L["codigo"] = Item.CodigoComposicao;
+            else
+                L["codigo"] = Item.CodigoInsumo;
+            L["nome"] = Item.Nome;
+            L["unidade"] = Item.Unidade;
+            L["quantidade"] = Item.Quantidade;
+            PorRegime(L, Regime, Item.Precos);
             Itens.push_back(std::move(L));
         }
         J["itens"] = std::move(Itens);
@@ -351,27 +346,28 @@ public:
         const std::size_t C = AcharComposicao(O);
         const std::size_t Uf = LerUF(O), Mes = LerMes(O, FCat);
         const TRegime Regime = LerRegime(O);
+        ExigirNoMes(C, Uf, Mes, O);
         if (Regime == TRegime::Todos)
             Recusar(400,
                     "A composição explodida pede um regime só: DESONERADO, NAO_DESONERADO ou SEM_ENCARGOS.");
-        auto Preco = [&](const TPrecos& P) {
+        auto Preco = [&](const TPrecosItem& P) {
             return Regime == TRegime::Desonerado      ? P.Desonerado
                    : Regime == TRegime::NaoDesonerado ? P.NaoDesonerado
                                                       : P.SemEncargos;
         };
-        const TComposicao& Comp = FCat.Composicoes()[C];
+        const TDadosComposicao Comp = FCat.Composicao(C, Uf, Mes);
         TJson Lista = TJson::array();
-        for (const auto& [Insumo, Quantidade] : Comp.Explodida) {
-            const TInsumo& I = FCat.Insumos()[Insumo];
-            const double Unitario = Preco(FCat.PrecoInsumo(Insumo, Uf, Mes));
-            Lista.push_back({{"tipo", "INSUMO"},
-                             {"codigo", I.Codigo},
-                             {"nome", I.Nome},
-                             {"unidade", I.Unidade},
-                             {"tipo_insumo", TextoTipoInsumo(I.Tipo)},
-                             {"quantidade", Quantidade},
-                             {"preco_unitario", Unitario},
-                             {"valor_total", Centavos(Quantidade * Unitario)}});
+        for (const auto& I : FCat.Explodida(C, Uf, Mes)) {
+            const std::optional<double> Unitario = Preco(I.Precos);
+            Lista.push_back(
+                {{"tipo", "INSUMO"},
+                 {"codigo", I.Codigo},
+                 {"nome", I.Nome},
+                 {"unidade", I.Unidade},
+                 {"tipo_insumo", I.TipoInsumo},
+                 {"quantidade", I.Quantidade},
+                 {"preco_unitario", Valor(Unitario)},
+                 {"valor_total", Unitario ? TJson(Centavos(I.Quantidade * *Unitario)) : TJson(nullptr)}});
         }
         return {{"success", true},
                 {"codigo", Comp.Codigo},
@@ -382,7 +378,7 @@ public:
                 {"regime", TextoRegime(Regime)},
                 {"insumos", std::move(Lista)},
                 // O total é o preço da composição no regime: o mesmo número da consulta da composição.
-                {"valor_total", Preco(FCat.PrecoComposicao(C, Uf, Mes))}};
+                {"valor_total", Valor(Preco(Comp.Precos))}};
     }
 
     TJson Historico(const TJson& O) const {
@@ -397,7 +393,7 @@ public:
             Recusar(400, "Tipo de item inválido: use \"insumo\" ou \"composicao\".");
         if (Quantos == Meses.end())
             Recusar(400, "Período inválido: use 1m, 2m, 3m, 6m, 1y ou 2y.");
-        std::function<TPrecos(std::size_t)> PrecoNoMes;
+        std::function<std::optional<TPrecosItem>(std::size_t)> PrecoNoMes;
         if (Item == "insumo") {
             auto I = FCat.InsumoPorCodigo(Codigo);
             if (!I)
@@ -410,16 +406,22 @@ public:
             PrecoNoMes = [&, C = *C](std::size_t Mes) { return FCat.PrecoComposicao(C, Uf, Mes); };
         }
         // Preços do histórico como texto numérico com ponto: é a forma que todo leitor de histórico aceita.
-        auto ComoTexto = [](double V) {
+        auto ComoTexto = [](const std::optional<double>& V) {
+            if (!V)
+                return TJson(nullptr);
             char B[32];
-            std::snprintf(B, sizeof B, "%.2f", V);
-            return std::string(B);
+            std::snprintf(B, sizeof B, "%.2f", *V);
+            return TJson(std::string(B));
         };
         const std::size_t Total = FCat.Meses().size();
         const std::size_t N = std::min(Quantos->second, Total);
         TJson Pontos = TJson::array();
         for (std::size_t Mes = Total - N; Mes < Total; ++Mes) { // do mais antigo ao mais novo
-            TPrecos P = PrecoNoMes(Mes);
+            // Um mês em que o item não estava no catálogo não vira ponto.
+            const std::optional<TPrecosItem> Talvez = PrecoNoMes(Mes);
+            if (!Talvez)
+                continue;
+            const TPrecosItem& P = *Talvez;
             Pontos.push_back({{"data", FCat.Meses()[Mes]},
                               {"preco_desonerado", ComoTexto(P.Desonerado)},
                               {"preco_naodesonerado", ComoTexto(P.NaoDesonerado)},
@@ -432,17 +434,14 @@ public:
 
     // Nula quando o insumo não existe ou não tem foto.
     const std::string* Imagem(const std::string& Codigo) {
-        auto I = FCat.InsumoPorCodigo(Codigo);
-        if (!I || !FCat.Insumos()[*I].TemImagem)
+        const std::optional<TFotoInsumo> Foto = FCat.Foto(Codigo);
+        if (!Foto)
             return nullptr;
         std::lock_guard<std::mutex> G(FTravaImagens);
-        auto It = FImagens.find(*I);
-        if (It == FImagens.end()) {
-            const TInsumo& Ins = FCat.Insumos()[*I];
-            It = FImagens
-                     .emplace(*I, CodificarJpeg(DesenharFotoInsumo(Ins.Semente, static_cast<int>(Ins.Tipo))))
+        auto It = FImagens.find(Foto->Chave);
+        if (It == FImagens.end())
+            It = FImagens.emplace(Foto->Chave, CodificarJpeg(DesenharFotoInsumo(Foto->Semente, Foto->Tipo)))
                      .first;
-        }
         return &It->second;
     }
 
@@ -455,14 +454,17 @@ private:
         return *C;
     }
 
+    // A composição existe no catálogo, mas pode faltar no mês pedido.
+    void ExigirNoMes(std::size_t C, std::size_t Uf, std::size_t Mes, const TJson& O) const {
+        if (!FCat.PrecoComposicao(C, Uf, Mes))
+            Recusar(404, "Composição não encontrada: " + std::to_string(LerCodigoComposicao(O)) + ".");
+    }
+
     TJson LinhaInsumo(std::size_t Indice, std::size_t Uf, std::size_t Mes, TRegime Regime,
                       bool Detalhe) const {
-        const TInsumo& I = FCat.Insumos()[Indice];
-        const TPrecos P = FCat.PrecoInsumo(Indice, Uf, Mes);
-        TJson L = {{"codigo", I.Codigo},
-                   {"nome", I.Nome},
-                   {"unidade", I.Unidade},
-                   {"tipo", TextoTipoInsumo(I.Tipo)}};
+        const TDadosInsumo I = FCat.Insumo(Indice, Uf, Mes);
+        const TPrecosItem& P = I.Precos;
+        TJson L = {{"codigo", I.Codigo}, {"nome", I.Nome}, {"unidade", I.Unidade}, {"tipo", I.Tipo}};
         PorRegime(L, Regime, P);
         L["data_referencia"] = FCat.Meses()[Mes];
         if (!Detalhe)
@@ -470,45 +472,37 @@ private:
         L["familia"] = I.Familia;
         L["representativo"] = I.Representativo;
         L["descricao_detalhada"] = I.DescricaoDetalhada;
-        L["origem_preco"] = OrigemPreco(Indice, Uf);
-        if (Mes == 0) {
-            // Primeiro mês do catálogo: não há mês anterior para comparar.
+        L["origem_preco"] = I.OrigemPreco;
+        const std::optional<TPrecosItem> A = Mes == 0 ? std::nullopt : FCat.PrecoInsumo(Indice, Uf, Mes - 1);
+        if (!A) {
+            // Primeiro mês do catálogo (ou o insumo não estava no anterior): não há o que comparar.
             L["variacao_preco_percentual_desonerado"] = nullptr;
             L["variacao_preco_percentual_naodesonerado"] = nullptr;
             L["data_referencia_anterior"] = nullptr;
         } else {
-            const TPrecos A = FCat.PrecoInsumo(Indice, Uf, Mes - 1);
-            L["variacao_preco_percentual_desonerado"] = Centavos((P.Desonerado / A.Desonerado - 1.0) * 100.0);
-            L["variacao_preco_percentual_naodesonerado"] =
-                Centavos((P.NaoDesonerado / A.NaoDesonerado - 1.0) * 100.0);
+            auto Variacao = [](const std::optional<double>& Agora, const std::optional<double>& Antes) {
+                if (!Agora || !Antes)
+                    return TJson(nullptr);
+                return TJson(Centavos((*Agora / *Antes - 1.0) * 100.0));
+            };
+            L["variacao_preco_percentual_desonerado"] = Variacao(P.Desonerado, A->Desonerado);
+            L["variacao_preco_percentual_naodesonerado"] = Variacao(P.NaoDesonerado, A->NaoDesonerado);
             L["data_referencia_anterior"] = FCat.Meses()[Mes - 1];
         }
         return L;
     }
 
-    std::string OrigemPreco(std::size_t Indice, std::size_t Uf) const {
-        const TInsumo& I = FCat.Insumos()[Indice];
-        if (Uf == 0)
-            return "MÉDIA NACIONAL";
-        if (I.Representativo)
-            return "COLETADO";
-        const bool SaoPaulo = TCatalogo::UFs()[Uf] == "SP";
-        if (!SaoPaulo && ((I.Semente >> 20) + Uf * 7) % 9 == 0)
-            return "ATRIBUÍDO DE SÃO PAULO";
-        return "COEFICIENTE DE REPRESENTATIVIDADE";
-    }
-
     TJson CabecalhoComposicao(std::size_t C, std::size_t Uf, std::size_t Mes, TRegime Regime) const {
-        const TComposicao& Comp = FCat.Composicoes()[C];
+        const TDadosComposicao Comp = FCat.Composicao(C, Uf, Mes);
         TJson L = {{"codigo", Comp.Codigo},   {"nome", Comp.Nome},   {"descricao", Comp.Nome},
                    {"unidade", Comp.Unidade}, {"grupo", Comp.Grupo}, {"classe", Comp.Classe}};
-        PorRegime(L, Regime, FCat.PrecoComposicao(C, Uf, Mes));
-        MaoObraPorRegime(L, Regime, FCat.MaoObraComposicao(C, Uf, Mes));
+        PorRegime(L, Regime, Comp.Precos);
+        MaoObraPorRegime(L, Regime, Comp.MaoObra);
         L["data_referencia"] = FCat.Meses()[Mes];
         return L;
     }
 
-    const TCatalogo& FCat;
+    const TFonteCatalogo& FCat;
     TSessoes& FSessoes;
     const TConfiguracaoServico& FCfg;
     std::mutex FTravaImagens;
@@ -595,7 +589,7 @@ bool CompararVersoes(std::string_view A, std::string_view B, int& Resultado) {
 
 // ---- Registro das rotas ----
 
-void RegistrarRotas(httplib::Server& Servidor, const TCatalogo& Catalogo, TSessoes& Sessoes,
+void RegistrarRotas(httplib::Server& Servidor, const TFonteCatalogo& Catalogo, TSessoes& Sessoes,
                     const TConfiguracaoServico& Config) {
     auto Rotas = std::make_shared<TRotas>(Catalogo, Sessoes, Config);
 

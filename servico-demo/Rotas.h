@@ -2,6 +2,7 @@
 // Rotas HTTP do serviço de demonstração: login, consultas do catálogo, imagens e páginas web.
 
 #include "Catalogo.h"
+#include "FonteCatalogo.h"
 
 #include <httplib.h>
 
@@ -35,5 +36,5 @@ private:
 // Falso quando alguma das duas não é uma versão (partes só de dígitos, separadas por ponto).
 bool CompararVersoes(std::string_view A, std::string_view B, int& Resultado);
 
-void RegistrarRotas(httplib::Server& Servidor, const TCatalogo& Catalogo, TSessoes& Sessoes,
+void RegistrarRotas(httplib::Server& Servidor, const TFonteCatalogo& Catalogo, TSessoes& Sessoes,
                     const TConfiguracaoServico& Config);

@@ -3,29 +3,37 @@
 #include "Catalogo.h"
 #include "Certificados.h"
 #include "Rotas.h"
+#include "Sinapi.h"
+#include "config/uPlataforma.h"
 
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
-#include <pthread.h>
 #include <string>
-#include <thread>
 
 namespace {
 
 const char* const Uso =
     "Uso: servico-demo [--porta N] [--estado PASTA] [--email E] [--senha S] [--versao-minima V] [--endereco "
     "IP]\n"
+    "                   [--catalogo ARQUIVO.db]\n"
+    "       servico-demo --importar ARQUIVO [--mes AAAA-MM] [--estado PASTA]\n"
     "  --porta N          porta HTTPS (padrão 8443; 0 escolhe uma porta livre)\n"
     "  --estado PASTA     pasta da autoridade certificadora e do certificado (padrão ./servico-demo-estado)\n"
     "  --email E          e-mail da conta de demonstração (padrão demo@tarvelindaro.com.br)\n"
     "  --senha S          senha da conta de demonstração (padrão demo1234)\n"
     "  --versao-minima V  versões do programa abaixo desta são recusadas com 403 (padrão 1.0.0)\n"
-    "  --endereco IP      endereço em que ouvir (padrão 127.0.0.1)\n";
+    "  --endereco IP      endereço em que ouvir (padrão 127.0.0.1)\n"
+    "  --catalogo ARQUIVO catálogo importado a servir (padrão: o importado na pasta de estado, se houver;\n"
+    "                     senão, o catálogo inventado)\n"
+    "  --importar ARQUIVO importa a planilha mensal do SINAPI (.xlsx ou .zip) para a pasta de estado e sai\n"
+    "  --mes AAAA-MM      mês de referência da planilha importada (padrão: tirado do nome do arquivo)\n";
 
 struct TArgumentos {
     TConfiguracaoServico Servico;
     std::string Estado = "./servico-demo-estado";
+    std::string Catalogo, Importar, Mes;
 };
 
 // Falso com a mensagem quando a linha de comando não serve.
@@ -69,6 +77,12 @@ bool LerArgumentos(int argc, char** argv, TArgumentos& A, std::string& Erro, boo
             A.Servico.VersaoMinima = Valor;
         } else if (Nome == "--endereco") {
             A.Servico.Endereco = Valor;
+        } else if (Nome == "--catalogo") {
+            A.Catalogo = Valor;
+        } else if (Nome == "--importar") {
+            A.Importar = Valor;
+        } else if (Nome == "--mes") {
+            A.Mes = Valor;
         } else {
             Erro = "opção desconhecida: " + Nome;
             return false;
@@ -95,21 +109,28 @@ int main(int argc, char** argv) {
         std::cout << Uso;
         return 0;
     }
-
-    // Os sinais de parada ficam bloqueados em todas as linhas de execução; uma só os espera.
-    sigset_t Sinais;
-    sigemptyset(&Sinais);
-    sigaddset(&Sinais, SIGINT);
-    sigaddset(&Sinais, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &Sinais, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    if (!Args.Importar.empty())
+        return ImportarPlanilhaSinapi(Args.Importar, Args.Estado, Args.Mes);
 
     TCertificados Certificados;
     if (!PrepararCertificados(Args.Estado, Certificados, Erro)) {
         std::cerr << "servico-demo: não foi possível preparar os certificados: " << Erro << "\n";
         return 1;
     }
-    const TCatalogo Catalogo;
+    // O catálogo importado, quando há um; senão, o inventado.
+    const std::string ArquivoCatalogo =
+        Args.Catalogo.empty() ? ArquivoCatalogoSinapi(Args.Estado) : Args.Catalogo;
+    std::unique_ptr<TFonteCatalogo> Catalogo;
+    if (!Args.Catalogo.empty() || std::filesystem::exists(ArquivoCatalogo)) {
+        Catalogo = AbrirCatalogoSinapi(ArquivoCatalogo, Erro);
+        if (!Catalogo) {
+            std::cerr << "servico-demo: " << Erro << "\n";
+            return 1;
+        }
+        std::cout << "Catálogo: " << ArquivoCatalogo << "\n";
+    } else {
+        Catalogo = CriarFonteInventada();
+    }
     TSessoes Sessoes;
 
     httplib::SSLServer Servidor(Certificados.ArquivoCertificado.c_str(), Certificados.ArquivoChave.c_str());
@@ -118,35 +139,40 @@ int main(int argc, char** argv) {
         return 1;
     }
     Servidor.set_payload_max_length(1024 * 1024);
+    // Sem Nagle: cabeçalhos e corpo saem em escritas separadas, e a segunda esperaria o ACK atrasado
+    // do cliente (uns 40 ms por resposta).
+    Servidor.set_tcp_nodelay(true);
     Servidor.set_read_timeout(30, 0);
     Servidor.set_write_timeout(30, 0);
 
+    // O padrão do cpp-httplib liga SO_REUSEPORT, que deixa um segundo serviço ouvir na mesma porta e
+    // dividir as conexões com o primeiro: só SO_REUSEADDR, e uma porta ocupada é recusada.
+    Servidor.set_socket_options(
+        [](socket_t Socket) { PrepararSocketEscuta(static_cast<std::intptr_t>(Socket)); });
     int Porta = Args.Servico.Porta;
+    errno = 0;
     if (Porta == 0)
         Porta = Servidor.bind_to_any_port(Args.Servico.Endereco);
     else if (!Servidor.bind_to_port(Args.Servico.Endereco, Porta))
         Porta = -1;
     if (Porta <= 0) {
+        const bool Ocupada = PortaJaEmUso();
         std::cerr << "servico-demo: não foi possível ouvir em " << Args.Servico.Endereco << ":"
-                  << Args.Servico.Porta << "\n";
-        return 1;
+                  << Args.Servico.Porta << (Ocupada ? ": a porta já está em uso por outro programa" : "")
+                  << "\n";
+        return Ocupada ? 3 : 1;
     }
     Args.Servico.Porta = Porta;
-    RegistrarRotas(Servidor, Catalogo, Sessoes, Args.Servico);
+    RegistrarRotas(Servidor, *Catalogo, Sessoes, Args.Servico);
+
+    // SIGINT, SIGTERM ou Ctrl+C param o servidor; criada antes das linhas de execução do servidor.
+    TVigiaParada Vigia([&Servidor] { Servidor.stop(); });
 
     std::cout << "CA: " << Certificados.ArquivoCA << "\n"
               << "Ouvindo em https://" << Args.Servico.Endereco << ":" << Porta << "\n"
               << std::flush;
 
-    // Espera SIGINT ou SIGTERM e para o servidor; o fim normal também acorda esta linha.
-    std::thread Vigia([&Servidor, Sinais] {
-        int Sinal = 0;
-        sigwait(&Sinais, &Sinal);
-        Servidor.stop();
-    });
     const bool Ok = Servidor.listen_after_bind();
-    pthread_kill(Vigia.native_handle(), SIGTERM);
-    Vigia.join();
     std::cerr << "servico-demo: encerrado\n";
     return Ok ? 0 : 1;
 }

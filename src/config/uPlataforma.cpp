@@ -1,3 +1,9 @@
+#ifdef _WIN32
+// winsock2.h antes de qualquer windows.h (que as bibliotecas padrão do mingw já incluem): senão entra o
+// winsock.h antigo e as definições colidem.
+#include <winsock2.h>
+#endif
+
 #include "config/uPlataforma.h"
 
 #include <algorithm>
@@ -12,7 +18,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// winsock2.h antes de windows.h: senão entra o winsock.h antigo e as definições colidem.
 #include <windows.h>
+#include <winsock2.h>
 #else
 #include <fcntl.h>
 #include <pwd.h>
@@ -96,6 +104,8 @@ std::string Estreito(const std::wstring& Texto) {
     return Resultado;
 }
 
+// O texto do std::system_category() vem na página de código ANSI (1252 num Windows em português):
+// "não" sairia como bytes que não são UTF-8. A versão larga da API dá o texto para converter.
 std::string TextoErroWindows(DWORD Codigo) {
     switch (Codigo) {
     case ERROR_DISK_FULL:
@@ -112,8 +122,22 @@ std::string TextoErroWindows(DWORD Codigo) {
     case ERROR_USER_MAPPED_FILE:
         return "o arquivo está aberto em outro programa";
     default:
-        return std::system_category().message(static_cast<int>(Codigo));
+        break;
     }
+    wchar_t* Buffer = nullptr;
+    const DWORD Tamanho = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                             FORMAT_MESSAGE_IGNORE_INSERTS,
+                                         nullptr, Codigo, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+    std::wstring Texto = (Tamanho > 0 && Buffer != nullptr) ? std::wstring(Buffer, Tamanho) : std::wstring();
+    if (Buffer != nullptr)
+        LocalFree(Buffer);
+    // Como o texto do errno: sem o ponto final e sem a quebra de linha que o sistema acrescenta.
+    while (!Texto.empty() &&
+           (Texto.back() == L'\r' || Texto.back() == L'\n' || Texto.back() == L' ' || Texto.back() == L'.'))
+        Texto.pop_back();
+    if (Texto.empty())
+        return "erro " + std::to_string(Codigo);
+    return Estreito(Texto);
 }
 
 } // namespace
@@ -160,16 +184,28 @@ std::string CaminhoExecutavel() {
 
 void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
     const int64_t Limite = TomarFalhaSimulada();
-    std::filesystem::path Temporario = Destino;
-    Temporario +=
-        L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++ContadorTemporarios);
     const std::string Nome = Utf8DeCaminho(Destino);
 
-    HANDLE Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    // O Windows reaproveita números de processo: o temporário que sobrou de uma queda pode ter o nome
+    // do próximo. Como no ramo POSIX, tenta outros nomes.
+    std::filesystem::path Temporario;
+    HANDLE Arquivo = INVALID_HANDLE_VALUE;
+    DWORD CodigoAbertura = ERROR_FILE_EXISTS;
+    for (int Tentativa = 0; Tentativa < 100 && Arquivo == INVALID_HANDLE_VALUE; ++Tentativa) {
+        Temporario = Destino;
+        Temporario +=
+            L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++ContadorTemporarios);
+        Arquivo = CreateFileW(Temporario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (Arquivo == INVALID_HANDLE_VALUE) {
+            CodigoAbertura = GetLastError();
+            if (CodigoAbertura != ERROR_FILE_EXISTS && CodigoAbertura != ERROR_ALREADY_EXISTS)
+                break;
+        }
+    }
     if (Arquivo == INVALID_HANDLE_VALUE)
         throw std::runtime_error("Não foi possível gravar o arquivo " + Nome + ": " +
-                                 TextoErroWindows(GetLastError()));
+                                 TextoErroWindows(CodigoAbertura));
     auto Falhar = [&](const std::string& Texto) {
         CloseHandle(Arquivo);
         DeleteFileW(Temporario.c_str());
@@ -301,7 +337,10 @@ std::string TextoErrno(int Codigo) {
 
 } // namespace
 
-void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+namespace {
+
+// SoDono: o temporário nasce 0600 e o destino fica 0600, seja qual for a permissão do antigo.
+void GravarAtomicoPosix(const std::filesystem::path& Destino, const std::string& Conteudo, bool SoDono) {
     const int64_t Limite = TomarFalhaSimulada();
     const std::string Nome = Utf8DeCaminho(Destino);
     auto Erro = [&](int Codigo) {
@@ -314,13 +353,15 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
     const bool TinhaArquivo = ::stat(Destino.c_str(), &Info) == 0;
     if (TinhaArquivo)
         Modo = Info.st_mode & 07777;
+    if (SoDono)
+        Modo = 0600;
 
     std::filesystem::path Temporario;
     int Descritor = -1;
     for (int Tentativa = 0; Tentativa < 100 && Descritor < 0; ++Tentativa) {
         Temporario = Destino;
         Temporario += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++ContadorTemporarios);
-        Descritor = ::open(Temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Descritor = ::open(Temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, SoDono ? 0600 : 0666);
         if (Descritor < 0 && errno != EEXIST)
             throw Erro(errno);
     }
@@ -333,7 +374,7 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
         throw Erro(Codigo);
     };
 
-    if (TinhaArquivo && ::fchmod(Descritor, Modo) != 0)
+    if ((TinhaArquivo || SoDono) && ::fchmod(Descritor, Modo) != 0)
         Falhar(errno);
     // Com a falha simulada, escreve só o começo e falha como um disco cheio no meio.
     const bool Simular = Limite >= 0;
@@ -371,6 +412,12 @@ void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::strin
         ::fsync(DescritorPasta);
         ::close(DescritorPasta);
     }
+}
+
+} // namespace
+
+void GravarArquivoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+    GravarAtomicoPosix(Destino, Conteudo, false);
 }
 
 std::filesystem::path CriarTemporarioAoLado(const std::filesystem::path& Destino) {
@@ -423,6 +470,135 @@ void SubstituirPorTemporario(const std::filesystem::path& Temporario, const std:
         ::fsync(DescritorPasta);
         ::close(DescritorPasta);
     }
+}
+
+#endif
+
+// ---- Arquivos só do dono e parada pedida pelo sistema ----
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#ifdef _WIN32
+
+void GravarArquivoPrivadoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+    GravarArquivoAtomico(Destino, Conteudo);
+}
+
+namespace {
+
+std::mutex TravaParada;
+std::function<void()> AoPararConsole;
+
+BOOL WINAPI TratarEventoConsole(DWORD Evento) {
+    switch (Evento) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+        std::function<void()> Ao;
+        {
+            std::lock_guard<std::mutex> G(TravaParada);
+            Ao = AoPararConsole;
+        }
+        if (Ao)
+            Ao();
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+struct TVigiaParada::TImpl {};
+
+TVigiaParada::TVigiaParada(std::function<void()> AoPedirParada) : FImpl(std::make_unique<TImpl>()) {
+    {
+        std::lock_guard<std::mutex> G(TravaParada);
+        AoPararConsole = std::move(AoPedirParada);
+    }
+    SetConsoleCtrlHandler(TratarEventoConsole, TRUE);
+}
+
+TVigiaParada::~TVigiaParada() {
+    SetConsoleCtrlHandler(TratarEventoConsole, FALSE);
+    std::lock_guard<std::mutex> G(TravaParada);
+    AoPararConsole = nullptr;
+}
+
+#else
+
+#include <csignal>
+#include <pthread.h>
+
+void GravarArquivoPrivadoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo) {
+    GravarAtomicoPosix(Destino, Conteudo, true);
+}
+
+struct TVigiaParada::TImpl {
+    sigset_t Sinais{};
+    sigset_t Anteriores{};
+    std::atomic<bool> Encerrando{false};
+    std::thread Linha;
+};
+
+TVigiaParada::TVigiaParada(std::function<void()> AoPedirParada) : FImpl(std::make_unique<TImpl>()) {
+    // Bloqueados aqui, os sinais de parada ficam bloqueados em todas as linhas criadas depois; só a
+    // vigia os recebe, por sigwait, e o tratamento roda fora de um tratador de sinal.
+    sigemptyset(&FImpl->Sinais);
+    sigaddset(&FImpl->Sinais, SIGINT);
+    sigaddset(&FImpl->Sinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &FImpl->Sinais, &FImpl->Anteriores);
+    std::signal(SIGPIPE, SIG_IGN);
+    FImpl->Linha = std::thread([Impl = FImpl.get(), Ao = std::move(AoPedirParada)] {
+        for (;;) {
+            int Sinal = 0;
+            if (sigwait(&Impl->Sinais, &Sinal) != 0 || Impl->Encerrando.load())
+                return;
+            if (Ao)
+                Ao();
+        }
+    });
+}
+
+TVigiaParada::~TVigiaParada() {
+    // O SIGTERM dirigido à vigia só a acorda; com Encerrando ligado ela sai sem chamar ninguém.
+    FImpl->Encerrando.store(true);
+    pthread_kill(FImpl->Linha.native_handle(), SIGTERM);
+    FImpl->Linha.join();
+    pthread_sigmask(SIG_SETMASK, &FImpl->Anteriores, nullptr);
+}
+
+#endif
+
+// ---- Socket de escuta ----
+
+#ifdef _WIN32
+
+void PrepararSocketEscuta(std::intptr_t Socket) {
+    BOOL Um = TRUE;
+    setsockopt(static_cast<SOCKET>(Socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+               reinterpret_cast<const char*>(&Um), sizeof Um);
+}
+
+bool PortaJaEmUso() {
+    return WSAGetLastError() == WSAEADDRINUSE;
+}
+
+#else
+
+#include <sys/socket.h>
+
+void PrepararSocketEscuta(std::intptr_t Socket) {
+    int Um = 1;
+    setsockopt(static_cast<int>(Socket), SOL_SOCKET, SO_REUSEADDR, &Um, sizeof Um);
+}
+
+bool PortaJaEmUso() {
+    return errno == EADDRINUSE;
 }
 
 #endif

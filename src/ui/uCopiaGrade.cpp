@@ -66,6 +66,8 @@ private:
 
     TAba AbaSelecionada(std::vector<int>& Linhas) const {
         Linhas = LinhasSelecionadas(FGrade);
+        for (int& L : Linhas)
+            L = LinhaDeOrigem(FGrade, L);
         if (Linhas.empty() || !FCopia.MontarAba)
             return {};
         return FCopia.MontarAba(Linhas);
@@ -133,6 +135,23 @@ std::vector<int> LinhasSelecionadas(const QTableWidget* Grade) {
     if (Linhas.empty() && Grade->currentRow() >= 0 && Grade->currentRow() < Grade->rowCount())
         Linhas.insert(Grade->currentRow());
     return {Linhas.begin(), Linhas.end()};
+}
+
+namespace {
+constexpr int PapelOrigem = Qt::UserRole + 41;
+}
+
+void MarcarOrdemOrigem(QTableWidget* Grade) {
+    for (int R = 0; R < Grade->rowCount(); ++R)
+        if (QTableWidgetItem* Item = Grade->item(R, 0))
+            Item->setData(PapelOrigem, R);
+}
+
+int LinhaDeOrigem(const QTableWidget* Grade, int Linha) {
+    const QTableWidgetItem* Item = Grade->item(Linha, 0);
+    bool Ok = false;
+    const int Origem = Item ? Item->data(PapelOrigem).toInt(&Ok) : 0;
+    return Ok ? Origem : Linha;
 }
 
 void CopiarAba(const TAba& Aba) {

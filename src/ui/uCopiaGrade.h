@@ -12,7 +12,7 @@
 class QTableWidget;
 
 struct TCopiaGrade {
-    // Tabela das linhas dadas (linhas da grade, em ordem crescente), da resposta que a janela guardou.
+    // Tabela das linhas dadas (posições na resposta que a janela guardou, na ordem mostrada).
     std::function<TAba(const std::vector<int>& Linhas)> MontarAba;
     int ColunaCodigo = 0;                // coluna da tabela com o código ("Copiar código")
     std::function<void()> AbrirDetalhes; // vazio: o menu não tem "Abrir detalhes"
@@ -26,6 +26,12 @@ void LigarCopiaGrade(QTableWidget* Grade, TCopiaGrade Copia);
 
 // Linhas selecionadas em ordem; sem seleção, a linha corrente (nenhuma: vazio).
 std::vector<int> LinhasSelecionadas(const QTableWidget* Grade);
+
+// Guarda na primeira célula de cada linha a posição dela na resposta: chamado logo depois de preencher a
+// grade na ordem do serviço, para que a cópia ache a linha certa depois de uma ordenação pelo título.
+void MarcarOrdemOrigem(QTableWidget* Grade);
+// Posição na resposta da linha mostrada (sem marca: a própria linha).
+int LinhaDeOrigem(const QTableWidget* Grade, int Linha);
 
 // Põe a tabela na área de transferência nos dois sabores (text/plain e text/html).
 void CopiarAba(const TAba& Aba);

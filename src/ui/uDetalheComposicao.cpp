@@ -2,8 +2,10 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uGraficoHistorico.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <memory>
 
 using namespace DetalheComposicao;
@@ -27,9 +30,17 @@ using namespace RegrasComposicao;
 void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
                             const std::string& Regime, const std::string& DataReferencia) {
     // O dono único garante a destruição da janela também quando um passo lança.
-    auto Janela = std::make_unique<TfrmDetalheComposicao>(Owner);
-    Janela->CriarComponentes();
-    Janela->CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
+    std::unique_ptr<TfrmDetalheComposicao> Janela;
+    try {
+        Janela = std::make_unique<TfrmDetalheComposicao>(Owner);
+        Janela->CriarComponentes();
+        Janela->CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
+    } catch (const std::exception& Erro) {
+        // Como no insumo: a janela morre aqui e o erro aparece numa caixa, sem escapar ao laço de eventos.
+        Janela.reset();
+        MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
+        return;
+    }
     Janela->exec();
 }
 
@@ -209,6 +220,8 @@ void TfrmDetalheComposicao::CriarComponentes() {
     grdHistorico->setColumnWidth(1, 250);
     grdHistorico->setColumnWidth(2, 250);
 
+    LigarNavegacaoItens();
+
     // Colunas iniciais.
     AjustarColunasItens();
     AjustarLayoutHistorico();
@@ -226,6 +239,7 @@ void TfrmDetalheComposicao::CriarComponentes() {
     btnFechar->setAutoDefault(false);
     btnFechar->setGeometry(width() - 125, 8, 100, 30);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    InstalarDicasTextoCortado(this);
     LigarExportacao();
 }
 
@@ -234,8 +248,8 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
     FCodigo = Aparar(Codigo);
     FEstado = Estado;
     FRegimeExplodida = RegimeDaExplodida(Regime);
-    FDataReferencia = DataReferencia;
     FRegime = Regime;
+    FDataReferencia = DataReferencia;
     FExplodidaCarregada = false;
     FCarregandoExplodida = false;
     FHistoricoCarregado = false;
@@ -272,6 +286,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
             for (int C = 0; C < ColunasItens; ++C)
                 DefinirCelula(grdItens, C, static_cast<int>(I) + 1,
                               Itens.Linhas[I][static_cast<std::size_t>(C)]);
+        MarcarOrdemOrigem(grdItens);
         EstilizarGrade(grdItens);
     }
     lblStatus->setText(Qs(Itens.Status));

@@ -91,6 +91,16 @@ public:
     QPushButton* btnExportar = nullptr;
     QPushButton* btnImprimir = nullptr;
 
+    // Duplo clique ou Enter numa linha de grdItens ou grdExplodida: abre o insumo ou a sub-composição
+    // (pelo tipo) na sua própria janela, modal sobre esta, com o mesmo estado, regime e referência.
+    void AbrirItem(QTableWidget* Grid);
+    const std::string& Regime() const { return FRegime; }
+    // Uma consulta desta janela está em andamento (Esc e o duplo clique não fazem nada).
+    bool Consultando() const;
+
+public slots:
+    void reject() override;
+
 protected:
     // O redimensionamento da janela é o FormResize; o das grades e da caixa de rolagem (que numa aba
     // escondida só chega quando ela aparece) refaz as colunas daquela grade.
@@ -103,12 +113,14 @@ private:
     void DefinirCelula(QTableWidget* Grid, int Coluna, int Linha, const std::string& Texto);
     void EstilizarGrade(QTableWidget* Grid);
     void ReposicionarAncoras();
+    void LigarNavegacaoItens();
     void LigarExportacao();
 
     QWidget* FConteudoHistorico = nullptr; // área rolada dentro de sbHistorico
     std::string FCodigo;
     std::string FEstado;
     std::string FRegimeExplodida;
+    std::string FRegime; // como veio do dono: passa adiante às janelas dos itens
     std::string FDataReferencia;
     bool FExplodidaCarregada = false;
     bool FCarregandoExplodida = false;
@@ -116,7 +128,6 @@ private:
     bool FCarregandoHistorico = false;
     std::vector<THistoricoPreco> FHistorico;
     // Respostas como vieram, para exportar os valores e não os textos formatados das grades.
-    std::string FRegime;
     TJson FResposta;
     TJson FRespostaExplodida;
 };

@@ -2,8 +2,10 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
+#include "ui/uOrdenacao.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -75,6 +77,8 @@ void TfrmDetalheComposicao::CarregarExplodida() {
             ++Linha;
         }
     }
+    RestaurarOrdemServico(grdExplodida);
+    MarcarOrdemOrigem(grdExplodida);
     EstilizarGrade(grdExplodida);
 
     FExplodidaCarregada = true;

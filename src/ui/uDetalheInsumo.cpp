@@ -4,6 +4,7 @@
 #include "ui/uAparencia.h"
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uGraficoHistorico.h"
 #include "ui/uRegrasDetalheInsumo.h"
 
@@ -223,6 +224,9 @@ void TfrmDetalheInsumo::CriarComponentes() {
     btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setGeometry(775, 8, 100, 30);
+    // Enter não fecha a janela: "Fechar" não é botão padrão, como na da composição.
+    btnFechar->setAutoDefault(false);
+    btnFechar->setDefault(false);
 
     // Ligações depois de montar: a criação das abas e da lista não dispara consultas.
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
@@ -231,6 +235,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
 
     LigarExportacao();
     FormResize();
+    InstalarDicasTextoCortado(this);
 }
 
 void TfrmDetalheInsumo::resizeEvent(QResizeEvent* Evento) {

@@ -16,27 +16,28 @@ class TDialogosPadrao final : public IDialogos {
 public:
     void Mensagem(QWidget* Pai, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) override {
         const QString Cabecalho = Titulo.isEmpty() ? TituloPadrao : Titulo;
-        switch (Tipo) {
-        case TTipoMensagem::Erro:
-            QMessageBox::critical(Pai, Cabecalho, Texto, QMessageBox::Ok);
-            break;
-        case TTipoMensagem::Aviso:
-            QMessageBox::warning(Pai, Cabecalho, Texto, QMessageBox::Ok);
-            break;
-        case TTipoMensagem::Informacao:
-            QMessageBox::information(Pai, Cabecalho, Texto, QMessageBox::Ok);
-            break;
-        }
+        const QMessageBox::Icon Icone = Tipo == TTipoMensagem::Erro    ? QMessageBox::Critical
+                                        : Tipo == TTipoMensagem::Aviso ? QMessageBox::Warning
+                                                                       : QMessageBox::Information;
+        Caixa(Pai, Icone, Cabecalho, Texto, QMessageBox::Ok, QMessageBox::Ok);
     }
     bool Confirmar(QWidget* Pai, const QString& Texto, bool Aviso) override {
-        const QString Cabecalho = TituloPadrao;
         const auto Botoes = QMessageBox::Yes | QMessageBox::No;
-        const auto Resposta = Aviso ? QMessageBox::warning(Pai, Cabecalho, Texto, Botoes, QMessageBox::No)
-                                    : QMessageBox::question(Pai, Cabecalho, Texto, Botoes, QMessageBox::No);
-        return Resposta == QMessageBox::Yes;
+        return Caixa(Pai, Aviso ? QMessageBox::Warning : QMessageBox::Question, TituloPadrao, Texto, Botoes,
+                     QMessageBox::No) == QMessageBox::Yes;
     }
     bool AbrirEndereco(const QString& Endereco) override {
-        return QDesktopServices::openUrl(QUrl(Endereco, QUrl::StrictMode));
+        return QDesktopServices::openUrl(QUrl(Endereco, QUrl::TolerantMode));
+    }
+
+private:
+    // Textos do serviço vão como chegaram: um "<b>" aparece, não vira HTML.
+    static int Caixa(QWidget* Pai, QMessageBox::Icon Icone, const QString& Titulo, const QString& Texto,
+                     QMessageBox::StandardButtons Botoes, QMessageBox::StandardButton Padrao) {
+        QMessageBox M(Icone, Titulo, Texto, Botoes, Pai);
+        M.setTextFormat(Qt::PlainText);
+        M.setDefaultButton(Padrao);
+        return M.exec();
     }
     QString EscolherArquivoSalvar(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
                                   const QStringList& Filtros, QString& FiltroEscolhido) override {
@@ -107,7 +108,8 @@ bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso) {
 
 bool AbrirNavegadorSeguro(const QString& Endereco) {
     // Um endereço vindo do serviço nunca pode abrir arquivos locais nem esquemas de outros programas.
-    const QUrl Url(Endereco, QUrl::StrictMode);
+    // Leitura tolerante: um branco num endereço de download vira %20 em vez de recusar o endereço.
+    const QUrl Url(Endereco.trimmed(), QUrl::TolerantMode);
     const QString Esquema = Url.scheme().toLower();
     if (!Url.isValid() || (Esquema != QLatin1String("http") && Esquema != QLatin1String("https")) ||
         Url.host().isEmpty())

@@ -46,6 +46,7 @@ void TGraficoHistorico::paintEvent(QPaintEvent*) {
     auto Cor = [&Cinza](const TCorGrafico& C) { return C.CinzaSistema ? Cinza : QColor(C.R, C.G, C.B); };
 
     QPainter P(this);
+    // Linhas de 1 pixel (grade e eixos) sem suavização, para ficarem nítidas; as séries e os pontos, suaves.
     P.setRenderHint(QPainter::Antialiasing, true);
     std::map<int, std::pair<QFont, QFontMetrics>> Fontes;
     for (const TPrimitiva& Prim : Primitivas()) {
@@ -54,8 +55,10 @@ void TGraficoHistorico::paintEvent(QPaintEvent*) {
             P.fillRect(QRect(QPoint(Prim.X1, Prim.Y1), QPoint(Prim.X2 - 1, Prim.Y2 - 1)), Cor(Prim.Cor));
             break;
         case TTipoPrimitiva::Linha:
+            P.setRenderHint(QPainter::Antialiasing, Prim.LarguraCaneta > 1);
             P.setPen(QPen(Cor(Prim.Cor), Prim.LarguraCaneta, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             P.drawLine(Prim.X1, Prim.Y1, Prim.X2, Prim.Y2);
+            P.setRenderHint(QPainter::Antialiasing, true);
             break;
         case TTipoPrimitiva::Elipse:
             P.setPen(QPen(Cor(Prim.Cor), Prim.LarguraCaneta));

@@ -1,6 +1,7 @@
 #include "ui/uInicio.h"
 
 #include "cache/uCacheLocal.h"
+#include "ui/uFontes.h"
 #include "ui/uLogin.h"
 #include "ui/uPrincipal.h"
 #include "ui/uSobre.h"
@@ -42,6 +43,8 @@ struct TFimDoCache {
 
 int ExecutarInicio(QApplication& Aplicacao) {
     InstalarTraducaoQt(Aplicacao);
+    // Os tamanhos fixos foram desenhados para a Segoe UI: sem ela, a substituta de medidas parecidas.
+    RegistrarFonteSubstituta();
     // A escala por DPI o Qt 6 já faz sempre: janelas, controles e fontes acompanham a tela.
     const TFimDoCache FimDoCache;
 

@@ -8,3 +8,5 @@ class QWidget;
 
 // CarregarConfiguracoes; numa falha de leitura mostra o erro numa caixa e devolve os padrões.
 TConfiguracoes CarregarConfiguracoesNaJanela(QWidget* Pai);
+// O mesmo, dizendo se a leitura deu certo: numa falha mostra o erro e deixa Config como estava.
+bool LerConfiguracoesNaJanela(QWidget* Pai, TConfiguracoes& Config);

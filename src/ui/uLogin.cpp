@@ -5,12 +5,14 @@
 #include "config/uConfiguracoes.h"
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uLogo.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -83,6 +85,7 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("frmLogin"));
     CriarControles();
     FormCreate();
+    InstalarDicasTextoCortado(this);
 }
 
 void TfrmLogin::CriarControles() {
@@ -202,6 +205,15 @@ bool TfrmLogin::eventFilter(QObject* Objeto, QEvent* Evento) {
     return QDialog::eventFilter(Objeto, Evento);
 }
 
+void TfrmLogin::keyPressEvent(QKeyEvent* Evento) {
+    // Esc não fecha o acesso: só a caixa de fechar encerra o programa.
+    if (Evento->key() == Qt::Key_Escape && Evento->modifiers() == Qt::NoModifier) {
+        Evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Evento);
+}
+
 void TfrmLogin::FormCreate() {
     // Proporcional sem esticar: um logotipo pequeno fica no tamanho natural.
     CarregarLogo(imgLogo, CaminhoLogo(), false);
@@ -217,9 +229,11 @@ void TfrmLogin::CarregarEmailLembrado() {
         const TLoginLembrado Lembrado = CarregarLoginLembrado();
         edEmail->setText(QString::fromStdString(Lembrado.Email));
         chkLembrarEmail->setChecked(Lembrado.LembrarEmail);
-    } catch (const std::exception&) {
+    } catch (const std::exception& Erro) {
         edEmail->clear();
         chkLembrarEmail->setChecked(false);
+        // A mesma caixa de erro das outras janelas, antes de o usuário digitar.
+        MostrarErro(this, QString(), QString::fromUtf8(Erro.what()));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/uAparencia.h"
+#include "ui/uAtalhos.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uLeituraConfiguracoes.h"
 
 #include <QApplication>
@@ -74,6 +76,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* Parent) : QWidget(Parent) {
     Centrar(this);
     CriarComponentes();
     FormCreate();
+    InstalarDicasTextoCortado(this);
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;
@@ -379,9 +382,12 @@ void TfrmPrincipal::LigarManipuladoresFinais() {
     connect(grdComposicoes, &QTableWidget::doubleClicked, this, [this] { grdComposicoesDblClick(); });
     edPesquisa->installEventFilter(this);
     edPesquisaComposicao->installEventFilter(this);
-    connect(cbPaginaInsumos, &QComboBox::currentIndexChanged, this, [this] { cbPaginaInsumosChange(); });
-    connect(cbPaginaComposicoes, &QComboBox::currentIndexChanged, this,
-            [this] { cbPaginaComposicoesChange(); });
+    // Só a escolha do usuário consulta: escolher de novo a página mostrada, depois de uma troca de
+    // página que falhou, também vale.
+    InstalarAtalhos(this);
+    BitBtn1->setToolTip(TextoAtalhos());
+    connect(cbPaginaInsumos, &QComboBox::activated, this, [this] { cbPaginaInsumosChange(); });
+    connect(cbPaginaComposicoes, &QComboBox::activated, this, [this] { cbPaginaComposicoesChange(); });
 }
 
 bool TfrmPrincipal::eventFilter(QObject* Objeto, QEvent* Evento) {
@@ -406,8 +412,11 @@ bool TfrmPrincipal::eventFilter(QObject* Objeto, QEvent* Evento) {
         }
     } else if (Evento->type() == QEvent::Resize && grdInsumos && grdComposicoes &&
                (Objeto == grdInsumos->viewport() || Objeto == grdComposicoes->viewport())) {
-        // A largura útil da grade só se conhece depois que ela mesma se arruma.
-        FormResize();
+        // A grade de uma aba escondida só se arruma quando aparece: estica então o que a janela pediu.
+        // A barra de rolagem que surge com uma página nova não estica nada (a largura arrastada fica).
+        QTableWidget* Grade = Objeto == grdInsumos->viewport() ? grdInsumos : grdComposicoes;
+        if (Grade->property("esticarPendente").toBool() && Grade->isVisible())
+            EsticarDescricao(Grade);
     }
     return QWidget::eventFilter(Objeto, Evento);
 }
@@ -453,15 +462,23 @@ void TfrmPrincipal::FormResize() {
     if (!grdInsumos || !grdComposicoes)
         return;
     for (QTableWidget* Grade : {grdInsumos, grdComposicoes}) {
-        std::vector<int> Larguras;
-        for (int C = 0; C < Grade->columnCount(); ++C)
-            Larguras.push_back(Grade->columnWidth(C));
-        if (Larguras.size() < 2)
-            continue;
-        const int Nova = LarguraDescricao(Grade->viewport()->width(), Larguras);
-        if (Grade->columnWidth(1) != Nova)
-            Grade->setColumnWidth(1, Nova);
+        if (Grade->isVisible())
+            EsticarDescricao(Grade);
+        else
+            Grade->setProperty("esticarPendente", true);
     }
+}
+
+void TfrmPrincipal::EsticarDescricao(QTableWidget* Grade) {
+    Grade->setProperty("esticarPendente", false);
+    std::vector<int> Larguras;
+    for (int C = 0; C < Grade->columnCount(); ++C)
+        Larguras.push_back(Grade->columnWidth(C));
+    if (Larguras.size() < 2)
+        return;
+    const int Nova = LarguraDescricao(Grade->viewport()->width(), Larguras);
+    if (Grade->columnWidth(1) != Nova)
+        Grade->setColumnWidth(1, Nova);
 }
 
 void TfrmPrincipal::GridPrepareCanvas(QTableWidget* Grade, int Coluna, int Linha, bool Selecionada,

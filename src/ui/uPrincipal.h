@@ -172,6 +172,7 @@ private:
     QWidget* CriarAba(TTipoCatalogo Tipo);
     void PosicionarAncorados();
     void AjustarRotuloOrigem(QLabel* Rotulo);
+    void EsticarDescricao(QTableWidget* Grade);
     void DefinirStatusConexao(const QString& Texto);
     void CarregarLogo();
     void SelecionarEstado(const std::string& UF);

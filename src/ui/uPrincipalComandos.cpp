@@ -73,7 +73,9 @@ void TfrmPrincipal::btnConfiguracoesClick() {
     const bool ComposicoesDefinida = FConsultaComposicoes.Definida;
     const int32_t LimiteAnterior = FConfig.ResultadosPorPagina;
 
-    FConfig = CarregarConfiguracoesNaJanela(this);
+    // Salvas mas ilegíveis agora: valem as preferências de antes, e nada muda.
+    if (!LerConfiguracoesNaJanela(this, FConfig))
+        return;
     {
         // Os manipuladores de mudança das listas ficam quietos enquanto as preferências entram.
         const TGuardaOcupado Aplicando({&FAplicandoConfiguracoes}, {});
@@ -107,6 +109,8 @@ void TfrmPrincipal::btnConfiguracoesClick() {
         // Sem consulta definida, os botões de página não teriam o que fazer.
         btnAnteriorComposicoes->setEnabled(false);
         btnProximaComposicoes->setEnabled(false);
+        cbPaginaComposicoes->clear();
+        cbPaginaComposicoes->setEnabled(false);
         lblPaginacaoComposicoes->setText(QStringLiteral("Selecione um estado para consultar composições."));
     }
     if (InsumosDefinida)

@@ -3,7 +3,10 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDialogos.h"
+#include "ui/uOrdenacao.h"
+#include "ui/uRegrasNavegacao.h"
 #include "ui/uRegrasPagina.h"
 
 #include <QComboBox>
@@ -60,6 +63,13 @@ void TfrmPrincipal::ConfigurarGrade(TTipoCatalogo Tipo) {
     Grade->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     Grade->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     Grade->setWordWrap(false);
+    // Preço (e M.O.) pelo valor, referência pelo mês, o resto pela colação portuguesa.
+    std::vector<TTipoOrdenacao> Tipos(Titulos.size(), TTipoOrdenacao::Texto);
+    Tipos[ColunaPreco] = TTipoOrdenacao::Numero;
+    if (Tipo == TTipoCatalogo::Composicoes)
+        Tipos[5] = TTipoOrdenacao::Numero;
+    Tipos[static_cast<std::size_t>(ColunaReferencia(Tipo))] = TTipoOrdenacao::Mes;
+    InstalarOrdenacao(Grade, std::move(Tipos));
 }
 
 void TfrmPrincipal::ConsultarPaginaInsumos() {
@@ -132,6 +142,8 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
         }
         ++Linha;
     }
+    RestaurarOrdemServico(Grade);
+    MarcarOrdemOrigem(Grade);
     PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
 
     AtualizarPaginacaoDe(Tipo);
@@ -345,6 +357,9 @@ void TfrmPrincipal::cbEstadoChange() {
         C.Grade->setRowCount(0);
         C.Anterior->setEnabled(false);
         C.Proxima->setEnabled(false);
+        // A lista não oferece páginas de uma consulta que não existe mais.
+        C.Paginas->clear();
+        C.Paginas->setEnabled(false);
     }
     lblPaginacao->setText(QStringLiteral("Estado alterado. Pesquise ou clique em Carregar todos."));
     lblPaginacaoComposicoes->setText(

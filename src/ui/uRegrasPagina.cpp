@@ -1,6 +1,7 @@
 #include "ui/uRegrasPagina.h"
 
 #include "cache/uCacheLocal.h"
+#include "ui/uRegrasNavegacao.h"
 
 #include <utility>
 
@@ -15,7 +16,8 @@ bool ObterPagina(TTipoCatalogo Tipo, const ConsultaPagina& Consulta, const std::
         std::string Guardada;
         if (LerCache(Tipocache, Chave, Guardada)) {
             TJson Lida = TJson::parse(Guardada, nullptr, false);
-            if (Lida.is_object()) {
+            // Página que não analisa mais, não é objeto ou traz um total absurdo conta como ausente.
+            if (Lida.is_object() && TotalPaginasAceitavel(Lida)) {
                 Resultado.Origem = TOrigemPagina::Cache;
                 Resultado.Resposta = std::move(Lida);
                 return true;
@@ -27,6 +29,14 @@ bool ObterPagina(TTipoCatalogo Tipo, const ConsultaPagina& Consulta, const std::
     if (!ConsultaRemota(Consulta.Texto, Consulta.UF, Consulta.Regime, DataReferencia, Consulta.Pagina, Limite,
                         Resultado.Resposta, Resultado.Mensagem)) {
         Resultado.Resposta = nullptr;
+        return false;
+    }
+    // Um total de páginas absurdo travaria a lista de páginas: resposta inválida, nada guardado.
+    if (!TotalPaginasAceitavel(Resultado.Resposta)) {
+        Resultado.Resposta = nullptr;
+        Resultado.Mensagem = Tipo == TTipoCatalogo::Insumos
+                                 ? "A resposta da API não contém uma lista válida de insumos."
+                                 : "A resposta da API não contém uma lista válida de composições.";
         return false;
     }
     // Sem cache a página ainda serve: só a próxima consulta vai de novo ao serviço.

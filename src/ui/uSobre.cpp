@@ -4,6 +4,7 @@
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
+#include "ui/uDicas.h"
 #include "ui/uLogo.h"
 
 #include <QEvent>
@@ -53,6 +54,7 @@ TfrmSobre::TfrmSobre(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("frmSobre"));
     CriarControles();
     FormCreate();
+    InstalarDicasTextoCortado(this);
 }
 
 TfrmSobre::~TfrmSobre() {

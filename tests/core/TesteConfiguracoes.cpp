@@ -274,3 +274,62 @@ TEST(Ini, TextoEmMemoria) {
 }
 
 } // namespace
+
+#ifndef _WIN32
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+// Chave privada: só o dono, desde o arquivo novo até por cima de um antigo aberto a todos.
+TEST_F(Configuracoes, ArquivoPrivadoFicaSoParaODonoSejaQualForOAntigoOuAUmask) {
+    const fs::path Arquivo = FPasta / "chave.pem";
+    const mode_t UmaskAntes = ::umask(0);
+    struct TCaso {
+        const char* Nome;
+        bool ExisteAntes;
+        fs::perms Antes;
+    };
+    const TCaso Casos[] = {{"novo", false, fs::perms::none},
+                           {"antigo aberto a todos", true, fs::perms::all},
+                           {"antigo só leitura", true, fs::perms::owner_read}};
+    for (const auto& C : Casos) {
+        fs::remove(Arquivo);
+        if (C.ExisteAntes) {
+            EscreverArquivo(Arquivo, "antigo");
+            fs::permissions(Arquivo, C.Antes, fs::perm_options::replace);
+        }
+        GravarArquivoPrivadoAtomico(Arquivo, "segredo\n");
+        EXPECT_EQ(LerArquivo(Arquivo), "segredo\n") << C.Nome;
+        EXPECT_EQ(fs::status(Arquivo).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << C.Nome;
+    }
+    ::umask(UmaskAntes);
+    // A gravação comum continua respeitando a umask num arquivo novo.
+    fs::remove(Arquivo);
+    GravarArquivoAtomico(Arquivo, "comum");
+    EXPECT_EQ(fs::status(Arquivo).permissions() & fs::perms::others_write, fs::perms::none);
+}
+
+// Cada SIGTERM ou SIGINT ao processo chama a vigia, fora do tratador de sinal; o fim da vigia não.
+TEST(VigiaParada, CadaSinalDeParadaChamaUmaVezEOFimNaoChama) {
+    std::atomic<int> Chamadas{0};
+    {
+        TVigiaParada Vigia([&Chamadas] { ++Chamadas; });
+        int Esperadas = 0;
+        for (int Sinal : {SIGTERM, SIGINT, SIGTERM}) {
+            ASSERT_EQ(::kill(::getpid(), Sinal), 0);
+            ++Esperadas;
+            const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (Chamadas.load() < Esperadas && std::chrono::steady_clock::now() < Limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(Chamadas.load(), Esperadas) << Sinal;
+        }
+    }
+    EXPECT_EQ(Chamadas.load(), 3);
+}
+
+#endif

@@ -1,5 +1,6 @@
 // Consultas ao serviço de demonstração pelas operações reais do cliente da API.
 
+#include "DecodificarJpeg.h"
 #include "FixtureDemo.h"
 #include "app/uHistorico.h"
 
@@ -91,9 +92,15 @@ TEST_F(TDemo, InsumoPorCodigoComZerosAEsquerdaSignificativos) {
     EXPECT_EQ(J["dados"][0]["codigo"], Codigo);
     EXPECT_TRUE(J["dados"][0]["codigo"].is_string());
 
-    // Sem os zeros é outro código, que não existe.
+    // Sem os zeros à esquerda acha o mesmo código ("215" acha 00215).
     const std::string SemZeros = std::to_string(std::stoi(Codigo));
-    TJson Nenhum = Insumos(SemZeros);
+    TJson SemOsZeros = Insumos(SemZeros);
+    ASSERT_TRUE(SemOsZeros.is_object());
+    EXPECT_EQ(SemOsZeros["total_resultados"], 1);
+    ASSERT_EQ(SemOsZeros["dados"].size(), 1u);
+    EXPECT_EQ(SemOsZeros["dados"][0]["codigo"], Codigo);
+
+    TJson Nenhum = Insumos("99999999");
     ASSERT_TRUE(Nenhum.is_object());
     EXPECT_EQ(Nenhum["total_resultados"], 0);
     EXPECT_EQ(Nenhum["total_paginas"], 0);
@@ -128,6 +135,21 @@ TEST_F(TDemo, InsumoPorNomeIgnoraCaixaEAcentos) {
             EXPECT_EQ(J["total_resultados"], TotalCeramico) << C.Busca;
         }
     }
+    // Todas as palavras, em qualquer ordem, sem caixa e sem acento.
+    TJson EmOrdem = Insumos("cimento portland", "SP", 1, 100);
+    for (const char* Busca : {"portland cimento", "  PORTLAND   címento ", "port cim"}) {
+        TJson J = Insumos(Busca, "SP", 1, 100);
+        ASSERT_TRUE(J.is_object()) << Busca;
+        EXPECT_EQ(J["total_resultados"], EmOrdem["total_resultados"]) << Busca;
+    }
+    TJson Mistura = Insumos("cimento cerâmico", "SP", 1, 100);
+    ASSERT_TRUE(Mistura.is_object());
+    for (const auto& L : Mistura["dados"]) {
+        const std::string Nome = LerTextoJSON(L, "nome");
+        EXPECT_TRUE(Nome.find("CIMENTO") != std::string::npos && Nome.find("CERÂMICO") != std::string::npos)
+            << Nome;
+    }
+
     TJson Nada = Insumos("nenhum insumo tem este nome");
     ASSERT_TRUE(Nada.is_object());
     EXPECT_EQ(Nada["total_resultados"], 0);
@@ -454,16 +476,21 @@ TEST_F(TDemo, ImagensJpegParaParteDosInsumosE404ParaOResto) {
             continue;
         }
         ++Com;
-        // JPEG baseline inteiro: SOI, quadro SOF0 de 160 x 160 com três componentes, EOI.
-        ASSERT_GE(Bytes.size(), 200u);
-        EXPECT_EQ(Bytes.substr(0, 2), "\xFF\xD8");
-        EXPECT_EQ(Bytes.substr(Bytes.size() - 2), "\xFF\xD9");
-        auto Sof = Bytes.find("\xFF\xC0");
-        ASSERT_NE(Sof, std::string::npos);
-        auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Bytes[Sof + I]); };
-        EXPECT_EQ(Byte(5) * 256 + Byte(6), 160);
-        EXPECT_EQ(Byte(7) * 256 + Byte(8), 160);
-        EXPECT_EQ(Byte(9), 3);
+        // Um JPEG inteiro de 160 x 160, com o fundo claro em degradê e a sombra do desenho.
+        TImagemRgb Foto;
+        ASSERT_TRUE(DecodificarJpeg(Bytes, Foto)) << LerTextoJSON(L, "codigo");
+        EXPECT_EQ(Foto.Largura, 160);
+        EXPECT_EQ(Foto.Altura, 160);
+        const struct {
+            int X, Y;
+            TCor Cor;
+        } Pontos[] = {{4, 4, {244, 244, 248}}, {4, 155, {206, 206, 210}}, {80, 138, {150, 150, 158}}};
+        for (const auto& P : Pontos) {
+            const TCor C = PixelEm(Foto, P.X, P.Y);
+            EXPECT_NEAR(C.R, P.Cor.R, 3) << P.X << "," << P.Y;
+            EXPECT_NEAR(C.G, P.Cor.G, 3) << P.X << "," << P.Y;
+            EXPECT_NEAR(C.B, P.Cor.B, 3) << P.X << "," << P.Y;
+        }
         if (Primeira.empty()) {
             Primeira = Bytes;
             CodigoPrimeira = LerTextoJSON(L, "codigo");

@@ -143,3 +143,21 @@ TEST_F(TDemoProcesso, SigintEncerraLimpoEOpcaoInvalidaSaiComErro) {
         EXPECT_NE(Ruim.Registro().find("Uso: servico-demo"), std::string::npos) << Ruim.Registro();
     }
 }
+
+TEST_F(TDemoProcesso, PortaOcupadaRecusaIniciarSemSegundoOuvinte) {
+    TServicoDemo Primeiro({"--porta", "0"});
+    ASSERT_TRUE(Primeiro.Pronto()) << Primeiro.Saida();
+    const std::string Porta = Primeiro.Endereco().substr(Primeiro.Endereco().rfind(':') + 1);
+
+    TServicoDemo Segundo({"--porta", Porta});
+    EXPECT_FALSE(Segundo.Pronto()) << Segundo.Saida();
+    EXPECT_EQ(Segundo.Parar(), 3);
+    EXPECT_NE(Segundo.Registro().find("a porta já está em uso por outro programa"), std::string::npos)
+        << Segundo.Registro();
+
+    // O primeiro continua sendo o único a atender.
+    ApontarCliente(Primeiro);
+    std::string Token, Msg, Url;
+    for (int I = 0; I < 4; ++I)
+        EXPECT_TRUE(AutenticarUsuario(EmailPadrao, SenhaPadrao, Token, Msg, Url)) << Msg;
+}

@@ -1,11 +1,9 @@
 #include "ServidorTeste.h"
 
+#include "GeracaoCertificados.h"
+
 #include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,6 +20,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -67,72 +66,9 @@ bool TRequisicaoGravada::TemCabecalho(const std::string& Nome) const {
 
 namespace {
 
-struct TLiberaPkey {
-    void operator()(EVP_PKEY* P) const { EVP_PKEY_free(P); }
-};
-struct TLiberaX509 {
-    void operator()(X509* X) const { X509_free(X); }
-};
-using TPkey = std::unique_ptr<EVP_PKEY, TLiberaPkey>;
-using TX509 = std::unique_ptr<X509, TLiberaX509>;
-
 void Exigir(bool Ok, const char* Oque) {
     if (!Ok)
         throw std::runtime_error(std::string("servidor de teste: falha em ") + Oque);
-}
-
-TPkey GerarChave() {
-    TPkey Chave(EVP_EC_gen("P-256"));
-    Exigir(Chave != nullptr, "EVP_EC_gen");
-    return Chave;
-}
-
-void AcrescentarExtensao(X509* Cert, X509* Emissor, int Nid, const char* Valor) {
-    X509V3_CTX Ctx;
-    X509V3_set_ctx_nodb(&Ctx);
-    X509V3_set_ctx(&Ctx, Emissor, Cert, nullptr, nullptr, 0);
-    X509_EXTENSION* Ext = X509V3_EXT_conf_nid(nullptr, &Ctx, Nid, Valor);
-    Exigir(Ext != nullptr, "X509V3_EXT_conf_nid");
-    X509_add_ext(Cert, Ext, -1);
-    X509_EXTENSION_free(Ext);
-}
-
-long NumeroSerie() {
-    static std::atomic<long> Proximo{1000};
-    return Proximo++;
-}
-
-// Autoassinado quando Emissor é nulo.
-TX509 EmitirCertificado(EVP_PKEY* Chave, const std::string& NomeComum, X509* Emissor, EVP_PKEY* ChaveEmissor,
-                        bool Autoridade, const char* NomesAlternativos, long InicioSeg, long FimSeg) {
-    TX509 Cert(X509_new());
-    Exigir(Cert != nullptr, "X509_new");
-    X509_set_version(Cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(Cert.get()), NumeroSerie());
-    X509_gmtime_adj(X509_getm_notBefore(Cert.get()), InicioSeg);
-    X509_gmtime_adj(X509_getm_notAfter(Cert.get()), FimSeg);
-    X509_set_pubkey(Cert.get(), Chave);
-    X509_NAME* Nome = X509_get_subject_name(Cert.get());
-    X509_NAME_add_entry_by_txt(Nome, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Testes Tarvelindaro"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(Nome, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(NomeComum.c_str()), -1, -1, 0);
-    X509* Assinante = Emissor ? Emissor : Cert.get();
-    X509_set_issuer_name(Cert.get(), X509_get_subject_name(Assinante));
-    if (Autoridade) {
-        AcrescentarExtensao(Cert.get(), Assinante, NID_basic_constraints, "critical,CA:TRUE");
-        AcrescentarExtensao(Cert.get(), Assinante, NID_key_usage, "critical,keyCertSign,cRLSign");
-        AcrescentarExtensao(Cert.get(), Assinante, NID_subject_key_identifier, "hash");
-    } else {
-        AcrescentarExtensao(Cert.get(), Assinante, NID_basic_constraints, "critical,CA:FALSE");
-        AcrescentarExtensao(Cert.get(), Assinante, NID_key_usage, "critical,digitalSignature");
-        AcrescentarExtensao(Cert.get(), Assinante, NID_ext_key_usage, "serverAuth");
-        AcrescentarExtensao(Cert.get(), Assinante, NID_subject_key_identifier, "hash");
-        AcrescentarExtensao(Cert.get(), Assinante, NID_authority_key_identifier, "keyid");
-        AcrescentarExtensao(Cert.get(), Assinante, NID_subject_alt_name, NomesAlternativos);
-    }
-    Exigir(X509_sign(Cert.get(), ChaveEmissor ? ChaveEmissor : Chave, EVP_sha256()) > 0, "X509_sign");
-    return Cert;
 }
 
 fs::path PastaTemporaria() {
@@ -145,26 +81,28 @@ fs::path PastaTemporaria() {
     return Pasta;
 }
 
-void GravarCertificado(const fs::path& Arquivo, X509* Cert) {
-    FILE* F = std::fopen(Arquivo.string().c_str(), "wb");
-    Exigir(F != nullptr, "fopen");
-    const bool Ok = PEM_write_X509(F, Cert) == 1;
-    std::fclose(F);
-    Exigir(Ok, "PEM_write_X509");
+TDadosCertificado DadosTeste(const std::string& NomeComum, bool Autoridade, long Inicio, long Fim) {
+    return {.Organizacao = "Testes Tarvelindaro",
+            .NomeComum = NomeComum,
+            .Autoridade = Autoridade,
+            .InicioSegundos = Inicio,
+            .FimSegundos = Fim};
 }
 
 struct TAutoridade {
-    TPkey Chave;
-    TX509 Cert;
+    TChave Chave;
+    TCertificado Cert;
     fs::path Arquivo;
 };
 
 TAutoridade CriarAutoridade(const std::string& Nome, const std::string& NomeArquivo) {
     TAutoridade A;
     A.Chave = GerarChave();
-    A.Cert = EmitirCertificado(A.Chave.get(), Nome, nullptr, nullptr, true, nullptr, -86400L, 86400L * 3650);
+    A.Cert = EmitirCertificado(A.Chave.get(), DadosTeste(Nome, true, -86400L, 86400L * 3650));
     A.Arquivo = PastaTemporaria() / NomeArquivo;
-    GravarCertificado(A.Arquivo, A.Cert.get());
+    std::ofstream F(A.Arquivo, std::ios::binary);
+    F << PemCertificado(A.Cert.get());
+    Exigir(static_cast<bool>(F.flush()), "gravar a autoridade");
     return A;
 }
 
@@ -357,13 +295,12 @@ void TServidorTeste::TImpl::Preparar() {
     std::signal(SIGPIPE, SIG_IGN);
 
     TAutoridade& Emissora = Opcoes.AutoridadeNaoConfiavel ? Autoridades().Estranha : Autoridades().Confiavel;
-    TPkey Chave = GerarChave();
-    const char* Nomes = Opcoes.OutroNomeHost ? "DNS:outro.exemplo" : "DNS:localhost,IP:127.0.0.1";
-    const std::string Comum = Opcoes.OutroNomeHost ? "outro.exemplo" : "127.0.0.1";
-    const long Inicio = Opcoes.CertificadoExpirado ? -86400L * 30 : -3600L;
-    const long Fim = Opcoes.CertificadoExpirado ? -86400L : 86400L * 30;
-    TX509 Cert = EmitirCertificado(Chave.get(), Comum, Emissora.Cert.get(), Emissora.Chave.get(), false,
-                                   Nomes, Inicio, Fim);
+    TChave Chave = GerarChave();
+    TDadosCertificado Dados = DadosTeste(Opcoes.OutroNomeHost ? "outro.exemplo" : "127.0.0.1", false,
+                                         Opcoes.CertificadoExpirado ? -86400L * 30 : -3600L,
+                                         Opcoes.CertificadoExpirado ? -86400L : 86400L * 30);
+    Dados.NomesAlternativos = Opcoes.OutroNomeHost ? "DNS:outro.exemplo" : "DNS:localhost,IP:127.0.0.1";
+    TCertificado Cert = EmitirCertificado(Chave.get(), Dados, Emissora.Cert.get(), Emissora.Chave.get());
 
     Ctx = SSL_CTX_new(TLS_server_method());
     Exigir(Ctx != nullptr, "SSL_CTX_new");

@@ -368,6 +368,7 @@ private slots:
 
         // Nada revive a consulta abandonada: página, atualizar e regime não consultam.
         W.cbPaginaInsumos->setCurrentIndex(2);
+        emit W.cbPaginaInsumos->activated(2);
         W.btnProximaClick();
         W.cbRegime->setCurrentIndex(2);
         QVERIFY(Servidor().Requisicoes().empty());
@@ -536,7 +537,9 @@ private slots:
         QVERIFY(W.btnAnterior->isEnabled() && W.btnProxima->isEnabled());
 
         Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(3, 3, 60, DuasLinhasInsumo())));
+        // Como o usuário: escolher na lista (activated), não só mudar a posição.
         W.cbPaginaInsumos->setCurrentIndex(2);
+        emit W.cbPaginaInsumos->activated(2);
         QCOMPARE(Corpos(CaminhoInsumos).back().value("pagina", 0), 3);
         QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Página 3 de 3 | 60 resultados"));
         QTest::mouseClick(W.btnProxima, Qt::LeftButton); // desabilitado: nada

@@ -1,0 +1,254 @@
+// Fonte de catálogo sobre o banco importado da planilha do SINAPI.
+
+#include "BancoSinapi.h"
+#include "Catalogo.h"
+#include "Sinapi.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+class TCatalogoSinapi final : public TFonteCatalogo {
+public:
+    explicit TCatalogoSinapi(sqlite3* Db) : FDb(Db) {
+        TInstrucao M(FDb, "SELECT mes FROM meses ORDER BY mes");
+        while (M.Passo())
+            FMeses.push_back(M.ColTexto(0));
+        TInstrucao C(FDb, "SELECT chave, codigo FROM codigos_insumo");
+        while (C.Passo()) {
+            const auto Chave = static_cast<std::size_t>(C.ColInteiro(0));
+            FChaves.emplace(C.ColTexto(1), Chave);
+            FCodigos.emplace(Chave, C.ColTexto(1));
+        }
+    }
+    ~TCatalogoSinapi() override { sqlite3_close(FDb); }
+
+    const std::vector<std::string>& Meses() const override { return FMeses; }
+    std::optional<std::size_t> PosicaoMes(std::string_view Data) const override {
+        for (std::size_t I = 0; I < FMeses.size(); ++I)
+            if (FMeses[I] == Data)
+                return I;
+        return std::nullopt;
+    }
+
+    std::optional<std::size_t> InsumoPorCodigo(std::string_view Codigo) const override {
+        auto It = FChaves.find(std::string(Codigo));
+        if (It == FChaves.end())
+            return std::nullopt;
+        return It->second;
+    }
+    std::vector<std::size_t> InsumosPorNome(const std::string& Busca, std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        // instr em vez de LIKE: "%" e "_" digitados na busca são só texto.
+        TInstrucao S(
+            FDb, "SELECT codigo FROM insumos WHERE mes = ?1 AND instr(nome_busca, ?2) > 0 ORDER BY codigo");
+        S.Texto(1, FMeses[Mes]).Texto(2, Busca);
+        std::vector<std::size_t> R;
+        while (S.Passo())
+            if (auto It = FChaves.find(S.ColTexto(0)); It != FChaves.end())
+                R.push_back(It->second);
+        return R;
+    }
+    std::optional<TPrecosItem> PrecoInsumo(std::size_t Chave, std::size_t Uf,
+                                           std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        return PrecoInsumoSemTrava(Codigo(Chave), Uf, Mes);
+    }
+    TDadosInsumo Insumo(std::size_t Chave, std::size_t Uf, std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        TDadosInsumo D = DadosInsumo(Codigo(Chave), Mes);
+        D.Precos = PrecoInsumoSemTrava(D.Codigo, Uf, Mes).value_or(TPrecosItem{});
+        return D;
+    }
+
+    std::optional<std::size_t> ComposicaoPorCodigo(int64_t Codigo) const override {
+        if (Codigo < 0)
+            return std::nullopt;
+        std::lock_guard<std::mutex> G(FTrava);
+        TInstrucao S(FDb, "SELECT 1 FROM composicoes WHERE codigo = ?1 LIMIT 1");
+        S.Inteiro(1, Codigo);
+        if (!S.Passo())
+            return std::nullopt;
+        return static_cast<std::size_t>(Codigo);
+    }
+    std::vector<std::size_t> ComposicoesPorNome(const std::string& Busca, std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        TInstrucao S(
+            FDb,
+            "SELECT codigo FROM composicoes WHERE mes = ?1 AND instr(nome_busca, ?2) > 0 ORDER BY codigo");
+        S.Texto(1, FMeses[Mes]).Texto(2, Busca);
+        std::vector<std::size_t> R;
+        while (S.Passo())
+            R.push_back(static_cast<std::size_t>(S.ColInteiro(0)));
+        return R;
+    }
+    std::optional<TPrecosItem> PrecoComposicao(std::size_t Chave, std::size_t Uf,
+                                               std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        TMaoObraItem M;
+        return PrecoComposicaoSemTrava(static_cast<int64_t>(Chave), Uf, Mes, M);
+    }
+    TDadosComposicao Composicao(std::size_t Chave, std::size_t Uf, std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        TDadosComposicao D;
+        D.Codigo = static_cast<int64_t>(Chave);
+        TInstrucao S(FDb, "SELECT nome, unidade, grupo FROM composicoes WHERE mes = ?1 AND codigo = ?2");
+        S.Texto(1, FMeses[Mes]).Inteiro(2, D.Codigo);
+        if (S.Passo()) {
+            D.Nome = S.ColTexto(0);
+            D.Unidade = S.ColTexto(1);
+            D.Grupo = S.ColTexto(2);
+        }
+        D.Precos = PrecoComposicaoSemTrava(D.Codigo, Uf, Mes, D.MaoObra).value_or(TPrecosItem{});
+        return D;
+    }
+    std::vector<TItemAnalitico> Itens(std::size_t Chave, std::size_t Uf, std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        std::vector<TItemAnalitico> R;
+        TInstrucao S(FDb, "SELECT tipo, codigo, nome, unidade, coeficiente FROM itens "
+                          "WHERE mes = ?1 AND composicao = ?2 ORDER BY ordem");
+        S.Texto(1, FMeses[Mes]).Inteiro(2, static_cast<int64_t>(Chave));
+        while (S.Passo()) {
+            TItemAnalitico I;
+            I.EhComposicao = S.ColTexto(0) == "COMPOSICAO";
+            I.Nome = S.ColTexto(2);
+            I.Unidade = S.ColTexto(3);
+            I.Quantidade = S.ColReal(4).value_or(0);
+            if (I.EhComposicao) {
+                I.CodigoComposicao = S.ColInteiro(1);
+                TMaoObraItem M;
+                I.Precos = PrecoComposicaoSemTrava(I.CodigoComposicao, Uf, Mes, M).value_or(TPrecosItem{});
+            } else {
+                I.CodigoInsumo = S.ColTexto(1);
+                I.Precos = PrecoInsumoSemTrava(I.CodigoInsumo, Uf, Mes).value_or(TPrecosItem{});
+            }
+            R.push_back(std::move(I));
+        }
+        return R;
+    }
+    std::vector<TInsumoExplodido> Explodida(std::size_t Chave, std::size_t Uf,
+                                            std::size_t Mes) const override {
+        std::lock_guard<std::mutex> G(FTrava);
+        TInstrucao S(FDb, "SELECT tipo, codigo, coeficiente FROM itens WHERE mes = ?1 AND composicao = ?2 "
+                          "ORDER BY ordem");
+        std::map<std::string, double> Quantidades;
+        std::set<int64_t> NoCaminho;
+        // Desce a árvore multiplicando os coeficientes; uma composição que reaparece no próprio caminho
+        // (ciclo na planilha) não é descida de novo.
+        std::function<void(int64_t, double, int)> Descer = [&](int64_t Comp, double Fator, int Profundidade) {
+            if (Profundidade > 64 || !NoCaminho.insert(Comp).second)
+                return;
+            std::vector<std::tuple<std::string, std::string, double>> Filhos;
+            S.Texto(1, FMeses[Mes]).Inteiro(2, Comp);
+            while (S.Passo())
+                Filhos.emplace_back(S.ColTexto(0), S.ColTexto(1), S.ColReal(2).value_or(0));
+            S.Reiniciar();
+            for (const auto& [Tipo, Codigo, Coef] : Filhos) {
+                if (Tipo == "COMPOSICAO")
+                    Descer(std::stoll(Codigo), Fator * Coef, Profundidade + 1);
+                else
+                    Quantidades[Codigo] += Fator * Coef;
+            }
+            NoCaminho.erase(Comp);
+        };
+        Descer(static_cast<int64_t>(Chave), 1.0, 0);
+        std::vector<TInsumoExplodido> R;
+        for (const auto& [Codigo, Quantidade] : Quantidades) {
+            TDadosInsumo D = DadosInsumo(Codigo, Mes);
+            R.push_back({Codigo, D.Nome, D.Unidade, D.Tipo, Quantidade,
+                         PrecoInsumoSemTrava(Codigo, Uf, Mes).value_or(TPrecosItem{})});
+        }
+        return R;
+    }
+
+    // A planilha não traz fotos.
+    std::optional<TFotoInsumo> Foto(std::string_view) const override { return std::nullopt; }
+
+private:
+    std::string Codigo(std::size_t Chave) const {
+        auto It = FCodigos.find(Chave);
+        return It == FCodigos.end() ? std::string() : It->second;
+    }
+
+    TDadosInsumo DadosInsumo(const std::string& Codigo, std::size_t Mes) const {
+        TDadosInsumo D;
+        D.Codigo = Codigo;
+        TInstrucao S(
+            FDb, "SELECT nome, unidade, classificacao, origem FROM insumos WHERE mes = ?1 AND codigo = ?2");
+        S.Texto(1, FMeses[Mes]).Texto(2, Codigo);
+        if (S.Passo()) {
+            D.Nome = S.ColTexto(0);
+            D.Unidade = S.ColTexto(1);
+            D.Tipo = S.ColTexto(2);
+            D.Familia = D.Tipo;
+            D.OrigemPreco = S.ColTexto(3);
+        }
+        return D;
+    }
+
+    // Nulo quando o item não está no mês; a média nacional ("BR") não existe na planilha: preços nulos.
+    std::optional<TPrecosItem> PrecoInsumoSemTrava(const std::string& Codigo, std::size_t Uf,
+                                                   std::size_t Mes) const {
+        TInstrucao Existe(FDb, "SELECT 1 FROM insumos WHERE mes = ?1 AND codigo = ?2");
+        Existe.Texto(1, FMeses[Mes]).Texto(2, Codigo);
+        if (!Existe.Passo())
+            return std::nullopt;
+        TPrecosItem P;
+        TInstrucao S(FDb, "SELECT desonerado, nao_desonerado, sem_encargos FROM precos_insumo "
+                          "WHERE mes = ?1 AND codigo = ?2 AND uf = ?3");
+        S.Texto(1, FMeses[Mes]).Texto(2, Codigo).Texto(3, TCatalogo::UFs()[Uf]);
+        if (S.Passo())
+            P = {S.ColReal(0), S.ColReal(1), S.ColReal(2)};
+        return P;
+    }
+
+    std::optional<TPrecosItem> PrecoComposicaoSemTrava(int64_t Codigo, std::size_t Uf, std::size_t Mes,
+                                                       TMaoObraItem& MaoObra) const {
+        TInstrucao Existe(FDb, "SELECT 1 FROM composicoes WHERE mes = ?1 AND codigo = ?2");
+        Existe.Texto(1, FMeses[Mes]).Inteiro(2, Codigo);
+        if (!Existe.Passo())
+            return std::nullopt;
+        TPrecosItem P;
+        TInstrucao S(FDb, "SELECT desonerado, nao_desonerado, sem_encargos, mo_desonerado, mo_nao_desonerado "
+                          "FROM precos_composicao WHERE mes = ?1 AND codigo = ?2 AND uf = ?3");
+        S.Texto(1, FMeses[Mes]).Inteiro(2, Codigo).Texto(3, TCatalogo::UFs()[Uf]);
+        if (S.Passo()) {
+            P = {S.ColReal(0), S.ColReal(1), S.ColReal(2)};
+            MaoObra = {S.ColReal(3), S.ColReal(4)};
+        }
+        return P;
+    }
+
+    sqlite3* FDb;
+    mutable std::mutex FTrava; // uma conexão para todas as linhas de execução do servidor
+    std::vector<std::string> FMeses;
+    std::map<std::string, std::size_t, std::less<>> FChaves;
+    std::map<std::size_t, std::string> FCodigos;
+};
+
+} // namespace
+
+std::unique_ptr<TFonteCatalogo> AbrirCatalogoSinapi(const std::string& Arquivo, std::string& Erro) {
+    sqlite3* Db = nullptr;
+    if (sqlite3_open_v2(Arquivo.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        Erro =
+            "não foi possível abrir o catálogo " + Arquivo + ": " + (Db ? sqlite3_errmsg(Db) : "sem memória");
+        sqlite3_close(Db);
+        return nullptr;
+    }
+    try {
+        auto C = std::make_unique<TCatalogoSinapi>(Db);
+        if (C->Meses().empty()) {
+            Erro = "o catálogo " + Arquivo + " não tem nenhum mês importado";
+            return nullptr;
+        }
+        return C;
+    } catch (const std::exception& E) {
+        Erro = "o arquivo " + Arquivo + " não é um catálogo importado: " + E.what();
+        sqlite3_close(Db); // o construtor falhou: o destrutor não roda
+        return nullptr;
+    }
+}
