@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:10", "/iterations:3", "/iterations:1"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 
@@ -57,6 +57,15 @@ print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialog
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
 
+# A meta aqui é absoluta: a maior parada, não a razão contra o piso.
+parada, u = tempo("BM_ParadaDaInterfaceNaEspera")
+piso_parada, _ = tempo("BM_PisoLacoParado")
+if parada is None or piso_parada is None:
+    print("| Maior parada da interface numa chamada parada de 2 s | não medido | | | até 50 ms |")
+else:
+    ok = " (dentro)" if parada <= 50 else " (FORA)"
+    print(f"| Maior parada da interface numa chamada parada de 2 s | {parada:.1f} {u}{ok} | {piso_parada:.1f} {u} | "
+          f"{parada / piso_parada:.2f} | até 50 ms |")
 mem = medidas.get("BM_MemoriaPrincipalDuasPaginas", {}).get("pico_KiB")
 piso = medidas.get("BM_PisoDialogoMinimo", {}).get("pico_KiB")
 if mem and piso:
@@ -83,3 +92,24 @@ for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 i
         print(f"| {titulo} | não medido | |")
     else:
         print(f"| {titulo} | {b['real_time'] / 1000:.2f} s | {b.get('pico_KiB', 0) / 1024:.1f} MiB |")
+# Linha com atraso: o relé segura 25 ms em cada sentido (50 ms de ida e volta). Idas e voltas a mais =
+# (tempo a 50 ms - tempo sem atraso) / 50 ms, medidos na mesma execução, com o reuso ligado e desligado.
+IDA_E_VOLTA_MS = 50.0
+print("\nCliente numa linha com 50 ms de ida e volta (relé TCP), contra o serviço de demonstração real:\n")
+print("| Medida | Reuso de conexões | A 50 ms | Sem atraso | Idas e voltas a mais | Conexões por chamada | Meta |")
+print("|---|---|---|---|---|---|---|")
+for titulo, nome, meta in (
+        ("Consulta de página depois da primeira", "BM_RedePagina", 1.3),
+        ("Abrir um insumo (detalhes, figura, primeiro histórico)", "BM_RedeInsumo", 4.0),
+        ("Início completo (login, referências, primeira página)", "BM_RedeInicio", 5.0)):
+    for reuso, rotulo in ((1, "ligado"), (0, "desligado")):
+        com, u = tempo(f"{nome}/atraso:25/reuso:{reuso}")
+        sem, _ = tempo(f"{nome}/atraso:0/reuso:{reuso}")
+        conexoes = medidas.get(f"{nome}/atraso:25/reuso:{reuso}", {}).get("conexoes_por_operacao")
+        cx = "—" if conexoes is None else f"{conexoes:.2f}"
+        if com is None or sem is None:
+            print(f"| {titulo} | {rotulo} | não medido | | | {cx} | até {meta:g} |")
+            continue
+        voltas = (com - sem) / IDA_E_VOLTA_MS
+        ok = "" if reuso == 0 else (" (dentro)" if voltas <= meta else " (FORA)")
+        print(f"| {titulo} | {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | até {meta:g} |")

@@ -58,3 +58,6 @@ void DefinirCertificadosCAParaTestes(const std::string& ArquivoPem);
 void DefinirTempoParaTestes(int Milissegundos);
 // Troca o limite do corpo lido (0 volta a LimiteCorpoResposta), para provar o corte sem gerar 64 MiB.
 void DefinirLimiteCorpoParaTestes(std::size_t Bytes);
+// Liga (padrão) ou desliga o reuso de conexões e sessões TLS; desligado, cada chamada abre conexão e
+// handshake novos. Só para medir o ganho lado a lado.
+void DefinirReusoConexoesParaTestes(bool Ligado);

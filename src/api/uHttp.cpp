@@ -2,12 +2,16 @@
 
 #include "ConstrucaoConfig.h"
 #include "api/uApiCliente.h"
+#include "config/uPlataforma.h"
 
 #include <curl/curl.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -15,6 +19,7 @@ std::string CertificadosCAParaTestes;
 bool TemCertificadosCAParaTestes = false;
 int TempoParaTestesMs = 0;
 std::size_t LimiteCorpoParaTestes = 0;
+std::atomic<bool> ReusoConexoes{true};
 
 // Intervalo entre consultas ao multi handle: define a precisão do relógio de ociosidade.
 constexpr int PassoConsultaMs = 20;
@@ -76,17 +81,147 @@ int ConexaoPronta(void* Usuario, char*, char*, int, int) {
 struct TLiberaEasy {
     void operator()(CURL* E) const { curl_easy_cleanup(E); }
 };
-struct TLiberaMulti {
-    void operator()(CURLM* M) const { curl_multi_cleanup(M); }
-};
 struct TLiberaLista {
     void operator()(curl_slist* L) const { curl_slist_free_all(L); }
 };
 
+// Conexões do processo inteiro. O share do libcurl guarda as sessões TLS e o DNS, com uma trava por
+// tipo de dado. As conexões mantidas ficam no cache de multi handles estacionados: cada chamada toma
+// um emprestado só para si e o devolve no fim. O cache de conexões dentro do share não serve aqui: o
+// libcurl 7.88 não o protege entre threads simultâneas (ele percorre conexões em uso por outra thread).
+// Chamadas seguidas pegam o mesmo multi (o último devolvido) e, com ele, a conexão já aberta.
+class TConexoes {
+public:
+    TConexoes() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        FShare = curl_share_init();
+        if (!FShare)
+            return;
+        bool Ok = curl_share_setopt(FShare, CURLSHOPT_LOCKFUNC, Travar) == CURLSHE_OK &&
+                  curl_share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, Destravar) == CURLSHE_OK &&
+                  curl_share_setopt(FShare, CURLSHOPT_USERDATA, static_cast<void*>(this)) == CURLSHE_OK &&
+                  curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK &&
+                  curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
+        if (!Ok) {
+            curl_share_cleanup(FShare);
+            FShare = nullptr;
+        }
+    }
+    ~TConexoes() {
+        // Na saída nenhuma chamada está em curso: as janelas esperam as suas.
+        for (CURLM* M : FEstacionados)
+            curl_multi_cleanup(M);
+        FEstacionados.clear();
+        // Ocupado (uma troca ainda presa em outra thread) fica como está: vazar é melhor que liberar em uso.
+        if (FShare && curl_share_cleanup(FShare) == CURLSHE_OK)
+            curl_global_cleanup();
+    }
+    TConexoes(const TConexoes&) = delete;
+    TConexoes& operator=(const TConexoes&) = delete;
+
+    CURLSH* Share() const { return FShare; }
+
+    CURLM* Tomar() {
+        {
+            std::lock_guard<std::mutex> G(FTravaEstacionados);
+            if (!FEstacionados.empty()) {
+                CURLM* M = FEstacionados.back();
+                FEstacionados.pop_back();
+                return M;
+            }
+        }
+        CURLM* M = curl_multi_init();
+        if (M)
+            curl_multi_setopt(M, CURLMOPT_MAXCONNECTS, MaxConexoesPorMulti);
+        return M;
+    }
+
+    void Devolver(CURLM* M) {
+        {
+            std::lock_guard<std::mutex> G(FTravaEstacionados);
+            if (FEstacionados.size() < MaxEstacionados) {
+                FEstacionados.push_back(M);
+                return;
+            }
+        }
+        curl_multi_cleanup(M);
+    }
+
+private:
+    // Mais que as chamadas simultâneas que as janelas fazem; os excedentes fecham ao voltar.
+    static constexpr std::size_t MaxEstacionados = 8;
+    static constexpr long MaxConexoesPorMulti = 4;
+
+    static void Travar(CURL*, curl_lock_data Dado, curl_lock_access, void* Usuario) {
+        static_cast<TConexoes*>(Usuario)->Trava(Dado).lock();
+    }
+    static void Destravar(CURL*, curl_lock_data Dado, void* Usuario) {
+        static_cast<TConexoes*>(Usuario)->Trava(Dado).unlock();
+    }
+    std::mutex& Trava(curl_lock_data Dado) {
+        const auto I = static_cast<std::size_t>(Dado);
+        return FTravas[I < FTravas.size() ? I : 0];
+    }
+
+    CURLSH* FShare = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> FTravas;
+    std::mutex FTravaEstacionados;
+    std::vector<CURLM*> FEstacionados;
+};
+
+TConexoes& Conexoes() {
+    // Criado na primeira troca (de qualquer thread) e liberado na saída do programa.
+    static TConexoes C;
+    return C;
+}
+
 void IniciarCurl() {
     static std::once_flag Uma;
-    std::call_once(Uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(Uma, [] {
+        // Com CURLOPT_NOSIGNAL o libcurl não mexe em sinais: SIGPIPE é ignorado aqui, uma vez.
+        IgnorarSinalPipe();
+        Conexoes();
+    });
 }
+
+// Um multi só desta troca: emprestado do estacionamento (reuso ligado) ou novo e descartado no fim.
+class TMultiDaTroca {
+public:
+    explicit TMultiDaTroca(bool Reusar) : FReusar(Reusar) {
+        FMulti = Reusar ? Conexoes().Tomar() : curl_multi_init();
+    }
+    ~TMultiDaTroca() {
+        if (!FMulti)
+            return;
+        if (FEasy)
+            curl_multi_remove_handle(FMulti, FEasy);
+        if (FReusar)
+            Conexoes().Devolver(FMulti);
+        else
+            curl_multi_cleanup(FMulti);
+    }
+    TMultiDaTroca(const TMultiDaTroca&) = delete;
+    TMultiDaTroca& operator=(const TMultiDaTroca&) = delete;
+
+    CURLM* get() const { return FMulti; }
+    bool Acrescentar(CURL* E) {
+        if (curl_multi_add_handle(FMulti, E) != CURLM_OK)
+            return false;
+        FEasy = E;
+        return true;
+    }
+    // Tira o easy antes de ler o resultado: a conexão volta ao cache (ou fecha, se a troca falhou).
+    void Retirar() {
+        if (FEasy)
+            curl_multi_remove_handle(FMulti, FEasy);
+        FEasy = nullptr;
+    }
+
+private:
+    bool FReusar;
+    CURLM* FMulti = nullptr;
+    CURL* FEasy = nullptr;
+};
 
 } // namespace
 
@@ -115,13 +250,19 @@ void DefinirLimiteCorpoParaTestes(std::size_t Bytes) {
     LimiteCorpoParaTestes = Bytes;
 }
 
+void DefinirReusoConexoesParaTestes(bool Ligado) {
+    ReusoConexoes = Ligado;
+}
+
 bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Resposta = TRespostaHttp{};
     IniciarCurl();
 
+    const bool Reusar = ReusoConexoes.load();
+    // O easy é declarado antes do multi: o multi o solta (e volta ao estacionamento) antes da limpeza.
     std::unique_ptr<CURL, TLiberaEasy> Easy(curl_easy_init());
-    std::unique_ptr<CURLM, TLiberaMulti> Multi(curl_multi_init());
-    if (!Easy || !Multi)
+    TMultiDaTroca Multi(Reusar);
+    if (!Easy || !Multi.get())
         return false;
     CURL* E = Easy.get();
 
@@ -164,10 +305,14 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Opcao(CURLOPT_PROTOCOLS_STR, "https");
     Opcao(CURLOPT_REDIR_PROTOCOLS_STR, "https");
     Opcao(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    // Sem CURLOPT_NOSIGNAL: assim o libcurl ignora SIGPIPE durante a troca e um servidor que fecha
-    // no meio da escrita não derruba o programa.
-    Opcao(CURLOPT_FORBID_REUSE, 1L);
-    Opcao(CURLOPT_FRESH_CONNECT, 1L);
+    // Trocas rodam em threads de trabalho: o libcurl não pode usar sinais (SIGPIPE já é ignorado).
+    Opcao(CURLOPT_NOSIGNAL, 1L);
+    if (Reusar && Conexoes().Share()) {
+        Opcao(CURLOPT_SHARE, Conexoes().Share());
+    } else {
+        Opcao(CURLOPT_FORBID_REUSE, 1L);
+        Opcao(CURLOPT_FRESH_CONNECT, 1L);
+    }
     if (Pedido.Post) {
         Opcao(CURLOPT_POST, 1L);
         Opcao(CURLOPT_POSTFIELDS, Pedido.Corpo.data());
@@ -197,7 +342,7 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     if (!Ok)
         return false;
 
-    if (curl_multi_add_handle(Multi.get(), E) != CURLM_OK)
+    if (!Multi.Acrescentar(E))
         return false;
     CURLcode Resultado = CURLE_OK;
     bool Terminou = false;
@@ -220,7 +365,7 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
         if (curl_multi_poll(Multi.get(), nullptr, 0, PassoConsultaMs, nullptr) != CURLM_OK)
             break;
     }
-    curl_multi_remove_handle(Multi.get(), E);
+    Multi.Retirar();
     if (!Terminou || Resultado != CURLE_OK || Troca.Estourou) {
         Resposta.Corpo.clear();
         return false;

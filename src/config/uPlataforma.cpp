@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -601,4 +602,12 @@ bool PortaJaEmUso() {
     return errno == EADDRINUSE;
 }
 
+#endif
+
+#ifdef _WIN32
+void IgnorarSinalPipe() {}
+#else
+void IgnorarSinalPipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
 #endif

@@ -72,3 +72,7 @@ private:
 void PrepararSocketEscuta(std::intptr_t Socket);
 // A última tentativa de ouvir falhou porque outro programa já tem a porta.
 bool PortaJaEmUso();
+
+// Escrever num socket que o outro lado fechou devolve erro em vez de encerrar o processo (SIGPIPE
+// ignorado). Chamada uma vez no início; nada faz onde não há SIGPIPE.
+void IgnorarSinalPipe();

@@ -21,6 +21,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -258,6 +259,14 @@ void AnalisarCabecalhos(const std::string& Bloco, TRequisicaoGravada& Req) {
     }
 }
 
+// Conta mais um aberto e guarda o maior valor já visto.
+void Subir(std::atomic<int>& Abertos, std::atomic<int>& Maximo) {
+    const int Agora = ++Abertos;
+    int Visto = Maximo.load();
+    while (Agora > Visto && !Maximo.compare_exchange_weak(Visto, Agora)) {
+    }
+}
+
 } // namespace
 
 std::string TServidorTeste::ArquivoCA() {
@@ -275,6 +284,20 @@ struct TServidorTeste::TImpl {
     int PortaEscuta = 0;
     std::atomic<bool> Parar{false};
     std::thread Linha;
+    std::atomic<TConexao> ModoConexao{TConexao::Fechar};
+
+    // Uma thread por conexão; as que terminaram são recolhidas a cada nova conexão e no fim.
+    struct TAtendimento {
+        std::thread Linha;
+        std::atomic<bool> Terminou{false};
+    };
+    std::list<TAtendimento> Atendimentos;
+
+    std::atomic<int> Aceitas{0};
+    std::atomic<int> ConexoesAbertas{0};
+    std::atomic<int> MaxConexoes{0};
+    std::atomic<int> RequisicoesAbertas{0};
+    std::atomic<int> MaxRequisicoes{0};
 
     mutable std::mutex Trava;
     std::map<std::string, std::deque<TRespostaRoteirizada>> Roteiros;
@@ -286,7 +309,8 @@ struct TServidorTeste::TImpl {
     void Atender(int Fd);
     bool LerRequisicao(SSL* Ssl, int Fd, TRequisicaoGravada& Req);
     TRespostaRoteirizada Escolher(const TRequisicaoGravada& Req);
-    void Responder(SSL* Ssl, int Fd, const TRespostaRoteirizada& R);
+    bool Responder(SSL* Ssl, int Fd, const TRespostaRoteirizada& R);
+    void RecolherAtendimentos(bool Todos);
     void EsperarFimDoCliente(SSL* Ssl, int Fd);
 };
 
@@ -333,8 +357,28 @@ void TServidorTeste::TImpl::Laco() {
         const int Fd = ::accept4(Escuta, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (Fd < 0)
             continue;
-        Atender(Fd);
-        ::close(Fd);
+        RecolherAtendimentos(false);
+        ++Aceitas;
+        Subir(ConexoesAbertas, MaxConexoes);
+        TAtendimento& A = Atendimentos.emplace_back();
+        A.Linha = std::thread([this, Fd, &A] {
+            Atender(Fd);
+            ::close(Fd);
+            --ConexoesAbertas;
+            A.Terminou.store(true);
+        });
+    }
+    RecolherAtendimentos(true);
+}
+
+void TServidorTeste::TImpl::RecolherAtendimentos(bool Todos) {
+    for (auto It = Atendimentos.begin(); It != Atendimentos.end();) {
+        if (Todos || It->Terminou.load()) {
+            It->Linha.join();
+            It = Atendimentos.erase(It);
+        } else {
+            ++It;
+        }
     }
 }
 
@@ -395,13 +439,17 @@ void TServidorTeste::TImpl::EsperarFimDoCliente(SSL* Ssl, int Fd) {
     }
 }
 
-void TServidorTeste::TImpl::Responder(SSL* Ssl, int Fd, const TRespostaRoteirizada& R) {
+// Verdadeiro quando a conexão continua aberta à espera da próxima requisição.
+bool TServidorTeste::TImpl::Responder(SSL* Ssl, int Fd, const TRespostaRoteirizada& R) {
     using TModo = TRespostaRoteirizada::TModo;
     if (R.Modo == TModo::Parar) {
         // Fica calado até o cliente desistir ou o servidor parar.
         EsperarFimDoCliente(Ssl, Fd);
-        return;
+        return false;
     }
+    const TConexao Conexao = ModoConexao.load();
+    // Sem Content-Length o fim do corpo é o fim da conexão: ela não pode continuar.
+    const bool Manter = Conexao == TConexao::Manter && !R.SemTamanho;
     std::string Cabecalhos = "HTTP/1.1 " + std::to_string(R.Status) + " " + TextoStatus(R.Status) + "\r\n";
     if (!R.TipoConteudo.empty())
         Cabecalhos += "Content-Type: " + R.TipoConteudo + "\r\n";
@@ -409,41 +457,48 @@ void TServidorTeste::TImpl::Responder(SSL* Ssl, int Fd, const TRespostaRoteiriza
         Cabecalhos += "Content-Length: " + std::to_string(R.Corpo.size()) + "\r\n";
     for (const auto& [N, V] : R.Cabecalhos)
         Cabecalhos += N + ": " + V + "\r\n";
-    Cabecalhos += "Connection: close\r\n\r\n";
+    if (Conexao == TConexao::Fechar || R.SemTamanho)
+        Cabecalhos += "Connection: close\r\n";
+    Cabecalhos += "\r\n";
 
     switch (R.Modo) {
     case TModo::FecharNosCabecalhos:
         EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size() / 2);
-        return;
+        return false;
     case TModo::FecharNoCorpo: {
         if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size()))
-            return;
+            return false;
         EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size() / 2);
-        return;
+        return false;
     }
     case TModo::Gotejar: {
         const std::string Tudo = Cabecalhos + R.Corpo;
         for (std::size_t I = 0; I < Tudo.size() && !Parar.load(); ++I) {
             if (!EnviarTudo(Ssl, Fd, Parar, Tudo.data() + I, 1))
-                return;
+                return false;
             const auto Ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(R.IntervaloMs);
             while (!Parar.load() && std::chrono::steady_clock::now() < Ate)
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(std::min(R.IntervaloMs, PassoEsperaMs)));
         }
+        if (Parar.load())
+            return false;
         break;
     }
     default:
         if (!EnviarTudo(Ssl, Fd, Parar, Cabecalhos.data(), Cabecalhos.size()))
-            return;
+            return false;
         if (!EnviarTudo(Ssl, Fd, Parar, R.Corpo.data(), R.Corpo.size()))
-            return;
+            return false;
         break;
     }
+    if (Manter)
+        return true;
     // Fecha com close_notify, como um servidor bem-comportado.
     int Ignorado = 0;
     OperarTls(
         Ssl, Fd, Parar, [&] { return SSL_shutdown(Ssl); }, Ignorado);
+    return false;
 }
 
 void TServidorTeste::TImpl::Atender(int Fd) {
@@ -456,8 +511,12 @@ void TServidorTeste::TImpl::Atender(int Fd) {
     try {
         if (OperarTls(
                 Ssl, Fd, Parar, [&] { return SSL_accept(Ssl); }, R)) {
-            TRequisicaoGravada Req;
-            if (LerRequisicao(Ssl, Fd, Req)) {
+            // Em keep-alive, as requisições seguem na mesma conexão até o cliente fechar.
+            for (bool Continuar = true; Continuar;) {
+                TRequisicaoGravada Req;
+                if (!LerRequisicao(Ssl, Fd, Req))
+                    break;
+                Subir(RequisicoesAbertas, MaxRequisicoes);
                 {
                     std::lock_guard<std::mutex> G(Trava);
                     Gravadas.push_back(Req);
@@ -468,7 +527,12 @@ void TServidorTeste::TImpl::Atender(int Fd) {
                 } catch (...) {
                     Resposta = TRespostaRoteirizada::Json(500, "{}");
                 }
-                Responder(Ssl, Fd, Resposta);
+                try {
+                    Continuar = Responder(Ssl, Fd, Resposta);
+                } catch (...) {
+                    Continuar = false;
+                }
+                --RequisicoesAbertas;
             }
         }
     } catch (...) {
@@ -517,6 +581,28 @@ void TServidorTeste::LimparRoteiros() {
     std::lock_guard<std::mutex> G(Impl->Trava);
     Impl->Roteiros.clear();
     Impl->Padrao = nullptr;
+}
+
+void TServidorTeste::DefinirConexao(TConexao Modo) {
+    Impl->ModoConexao.store(Modo);
+}
+
+int TServidorTeste::ConexoesAceitas() const {
+    return Impl->Aceitas.load();
+}
+
+int TServidorTeste::MaximoConexoesSimultaneas() const {
+    return Impl->MaxConexoes.load();
+}
+
+int TServidorTeste::MaximoRequisicoesSimultaneas() const {
+    return Impl->MaxRequisicoes.load();
+}
+
+void TServidorTeste::ZerarContagens() {
+    Impl->Aceitas.store(0);
+    Impl->MaxConexoes.store(Impl->ConexoesAbertas.load());
+    Impl->MaxRequisicoes.store(Impl->RequisicoesAbertas.load());
 }
 
 std::vector<TRequisicaoGravada> TServidorTeste::Requisicoes() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Servidor HTTPS de teste em 127.0.0.1, sobre OpenSSL: roteiriza status e corpo por requisição,
-// sabe parar, gotejar ou fechar no meio, e grava os bytes crus de cada requisição.
+// sabe parar, gotejar ou fechar no meio, e grava os bytes crus de cada requisição. Atende cada conexão
+// numa thread própria, conta as conexões aceitas e guarda o máximo de conexões e de requisições
+// abertas ao mesmo tempo.
 
 #include <functional>
 #include <memory>
@@ -21,7 +23,7 @@ struct TRequisicaoGravada {
 
 struct TRespostaRoteirizada {
     enum class TModo {
-        Normal,              // responde e fecha
+        Normal,              // responde (e fecha ou mantém a conexão, conforme TConexao)
         Parar,               // aceita, lê a requisição e não responde nada (até o servidor parar)
         Gotejar,             // manda a resposta um byte a cada IntervaloMs
         FecharNosCabecalhos, // manda metade dos cabeçalhos e fecha
@@ -52,6 +54,13 @@ public:
         bool AutoridadeNaoConfiavel = false; // emitido por outra autoridade, fora do ArquivoCA()
     };
 
+    // O que acontece com a conexão depois de uma resposta completa.
+    enum class TConexao {
+        Fechar,        // "Connection: close" e fecha (padrão)
+        Manter,        // keep-alive: a próxima requisição pode vir na mesma conexão
+        FecharSemAviso // responde como quem mantém (sem "Connection: close") e fecha mesmo assim
+    };
+
     TServidorTeste();
     explicit TServidorTeste(TOpcoes Opcoes);
     ~TServidorTeste();
@@ -70,6 +79,17 @@ public:
     void DefinirPadrao(std::function<TRespostaRoteirizada(const TRequisicaoGravada&)> Gerador);
     // Esquece roteiros e padrão (responde 404 com {} sem roteiro).
     void LimparRoteiros();
+
+    // Vale para as respostas dadas daqui em diante.
+    void DefinirConexao(TConexao Modo);
+
+    // Conexões TCP aceitas desde o início (ou desde ZerarContagens).
+    int ConexoesAceitas() const;
+    // Máximo de conexões abertas ao mesmo tempo.
+    int MaximoConexoesSimultaneas() const;
+    // Máximo de requisições abertas ao mesmo tempo: da requisição lida até o fim da resposta.
+    int MaximoRequisicoesSimultaneas() const;
+    void ZerarContagens();
 
     std::vector<TRequisicaoGravada> Requisicoes() const;
     std::vector<TRequisicaoGravada> RequisicoesPara(const std::string& Caminho) const;

@@ -1,0 +1,57 @@
+#pragma once
+// Espera de uma chamada bloqueante do núcleo sem congelar as janelas: a chamada roda numa thread de
+// trabalho e a janela espera num laço local que pinta, roda temporizadores e entrega eventos postados,
+// mas deixa a entrada do usuário para depois. O manipulador só continua com o resultado na mão, como
+// se a chamada fosse síncrona.
+//
+// Enquanto espera, a janela fica ocupada:
+// - um pedido de fechar é adiado: volta a ser feito depois que a última espera dela termina, então
+//   nenhuma janela é destruída no meio da sua chamada;
+// - cliques e teclas entregues direto a ela (ou a um controle dela) são descartados, então nada
+//   começa uma segunda chamada no meio da primeira.
+// O cache e as preferências continuam na thread da interface: só a chamada ao serviço vai para fora.
+
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <type_traits>
+#include <utility>
+
+// Marca a janela de Controle (a de topo que o contém) como ocupada enquanto existir.
+class TJanelaOcupada {
+public:
+    explicit TJanelaOcupada(QWidget* Controle);
+    ~TJanelaOcupada();
+    TJanelaOcupada(const TJanelaOcupada&) = delete;
+    TJanelaOcupada& operator=(const TJanelaOcupada&) = delete;
+
+private:
+    QWidget* FJanela;
+    QPointer<QWidget> FViva;
+};
+
+// Verdadeiro enquanto a janela de topo de Controle espera uma chamada.
+bool JanelaOcupada(const QWidget* Controle);
+
+// Roda Chamada numa thread de trabalho e espera por ela; devolve o que ela devolver. A chamada pode
+// capturar variáveis locais por referência: a espera só volta quando ela terminou.
+template <typename FChamada>
+auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t<FChamada&> {
+    using TResultado = std::invoke_result_t<FChamada&>;
+    TJanelaOcupada Ocupada(Controle);
+    QFuture<TResultado> Futuro = QtConcurrent::run(std::move(Chamada));
+    QFutureWatcher<TResultado> Vigia;
+    QEventLoop Laco;
+    // O aviso de fim chega como evento postado: é entregue dentro do laço mesmo que a chamada já
+    // tenha terminado antes de ele começar.
+    QObject::connect(&Vigia, &QFutureWatcherBase::finished, &Laco, &QEventLoop::quit);
+    Vigia.setFuture(Futuro);
+    Laco.exec(QEventLoop::ExcludeUserInputEvents);
+    Futuro.waitForFinished();
+    if constexpr (!std::is_void_v<TResultado>)
+        return Futuro.result();
+}

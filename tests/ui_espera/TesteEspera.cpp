@@ -1,0 +1,184 @@
+// Ajudante de espera com widgets reais fora da tela: a chamada roda fora da thread da interface, os
+// temporizadores e a pintura continuam durante ela, cliques no meio não começam outra, e um pedido de
+// fechar só vale depois que ela termina.
+
+#include "ui/uEspera.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+void Dormir(int Ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+}
+
+// Conta as pinturas de um controle.
+class TContaPinturas : public QObject {
+public:
+    int Pinturas = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Evento) override {
+        if (Evento->type() == QEvent::Paint)
+            ++Pinturas;
+        return false;
+    }
+};
+
+struct TResultadoTeste {
+    bool Ok = false;
+    std::string Mensagem;
+};
+
+} // namespace
+
+class TTesteEspera : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A chamada roda noutra thread e o resultado volta inteiro, de qualquer tipo (void inclusive).
+    void ResultadoVoltaDaThreadDeTrabalho() {
+        QWidget Janela;
+        Janela.show();
+        QThread* const ThreadInterface = QThread::currentThread();
+        QThread* ThreadChamada = nullptr;
+        std::string Saida;
+        const TResultadoTeste R = EsperarChamada(&Janela, [&] {
+            ThreadChamada = QThread::currentThread();
+            Saida = "preenchida por referência";
+            return TResultadoTeste{true, "Erro ao consultar os insumos. Verifique sua conexão."};
+        });
+        QVERIFY(R.Ok);
+        QCOMPARE(R.Mensagem, std::string("Erro ao consultar os insumos. Verifique sua conexão."));
+        QCOMPARE(Saida, std::string("preenchida por referência"));
+        QVERIFY(ThreadChamada != nullptr);
+        QVERIFY(ThreadChamada != ThreadInterface);
+
+        std::atomic<bool> Rodou{false};
+        EsperarChamada(&Janela, [&] { Rodou = true; });
+        QVERIFY(Rodou.load());
+        QVERIFY(!JanelaOcupada(&Janela));
+    }
+
+    // Durante uma chamada lenta, um temporizador de 20 ms continua disparando e a janela repinta o
+    // texto de progresso posto antes da chamada.
+    void TemporizadorEPinturaDuranteAEspera() {
+        QWidget Janela;
+        auto* Layout = new QVBoxLayout(&Janela);
+        auto* Status = new QLabel(QStringLiteral("Pronto"), &Janela);
+        Layout->addWidget(Status);
+        Janela.resize(300, 80);
+        Janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Janela));
+        TContaPinturas Conta;
+        Status->installEventFilter(&Conta);
+
+        int Disparos = 0;
+        qint64 MaiorIntervalo = 0;
+        QElapsedTimer Relogio;
+        QTimer Temporizador;
+        Temporizador.setInterval(20);
+        QObject::connect(&Temporizador, &QTimer::timeout, [&] {
+            if (Disparos > 0)
+                MaiorIntervalo = std::max(MaiorIntervalo, Relogio.restart());
+            else
+                Relogio.start();
+            ++Disparos;
+        });
+        Temporizador.start();
+
+        Status->setText(QStringLiteral("Pesquisando..."));
+        int PinturasNaChamada = 0;
+        bool OcupadaNaChamada = false;
+        const bool Ok = EsperarChamada(&Janela, [&] {
+            Dormir(800);
+            return true;
+        });
+        PinturasNaChamada = Conta.Pinturas;
+        OcupadaNaChamada = JanelaOcupada(Status);
+        Temporizador.stop();
+        QVERIFY(Ok);
+        QVERIFY(!OcupadaNaChamada);
+        // Uma janela congelada teria um só intervalo de 800 ms e nenhuma pintura.
+        QVERIFY2(Disparos >= 10, qPrintable(QString::number(Disparos)));
+        QVERIFY2(MaiorIntervalo < 400, qPrintable(QString::number(MaiorIntervalo)));
+        QVERIFY(PinturasNaChamada >= 1);
+    }
+
+    // Cliques e teclas entregues ao botão durante a espera não começam uma segunda chamada; depois
+    // dela, o botão volta a funcionar.
+    void CliquesDuranteAEsperaNaoComecamOutra() {
+        QWidget Janela;
+        auto* Layout = new QVBoxLayout(&Janela);
+        auto* Botao = new QPushButton(QStringLiteral("Pesquisar"), &Janela);
+        Layout->addWidget(Botao);
+        Janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Janela));
+
+        std::atomic<int> Chamadas{0};
+        int Cliques = 0;
+        QObject::connect(Botao, &QPushButton::clicked, [&] {
+            ++Cliques;
+            EsperarChamada(Botao, [&] {
+                ++Chamadas;
+                Dormir(300);
+            });
+        });
+        // Os cliques do meio chegam pelos temporizadores, já dentro da espera.
+        for (int Ms : {50, 100, 150})
+            QTimer::singleShot(Ms, Botao, [Botao] {
+                QTest::mouseClick(Botao, Qt::LeftButton);
+                QTest::keyClick(Botao, Qt::Key_Space);
+            });
+        QTest::mouseClick(Botao, Qt::LeftButton);
+        QCOMPARE(Chamadas.load(), 1);
+        QCOMPARE(Cliques, 1);
+
+        QTest::mouseClick(Botao, Qt::LeftButton);
+        QCOMPARE(Chamadas.load(), 2);
+    }
+
+    // Fechar no meio da chamada é adiado: a janela segue viva até a chamada terminar e o manipulador
+    // voltar, e só então fecha (e, com WA_DeleteOnClose, é destruída).
+    void FecharDuranteAEsperaEAdiado() {
+        QPointer<QWidget> Janela = new QWidget;
+        Janela->setAttribute(Qt::WA_DeleteOnClose);
+        Janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Janela.data()));
+
+        bool FechouNoMeio = true;
+        bool ViraNoMeio = false;
+        QTimer::singleShot(50, Janela.data(), [&] {
+            FechouNoMeio = Janela->close();
+            ViraNoMeio = !Janela.isNull() && Janela->isVisible();
+        });
+        std::atomic<bool> Terminou{false};
+        EsperarChamada(Janela.data(), [&] {
+            Dormir(300);
+            Terminou = true;
+        });
+        QVERIFY(Terminou.load());
+        QVERIFY(!FechouNoMeio);
+        QVERIFY(ViraNoMeio);
+        // O manipulador ainda usa a janela depois da espera.
+        QVERIFY(!Janela.isNull());
+        QVERIFY(Janela->isVisible());
+        QTRY_VERIFY(Janela.isNull());
+    }
+};
+
+QTEST_MAIN(TTesteEspera)
+#include "TesteEspera.moc"
