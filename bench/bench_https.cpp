@@ -1,6 +1,7 @@
 // Uma ConsultarInsumos contra um servidor HTTPS local (conexão e handshake novos a cada chamada)
 // contra o piso: um POST cru de libcurl com o mesmo corpo ao mesmo servidor. E a mesma consulta
-// contra o serviço de demonstração de verdade, que deve andar perto do servidor de teste.
+// contra o serviço de demonstração de verdade, que deve andar perto do servidor de teste: com
+// conexões novas nos dois (reuso:0) e com a conexão mantida nos dois (reuso:1), como o programa usa.
 
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
@@ -57,6 +58,18 @@ void BM_ConsultarInsumos(benchmark::State& Estado) {
     ConsultarPaginas(Estado);
 }
 
+// O servidor de teste no modo do serviço de demonstração: ora fecha a cada resposta com o cliente
+// sem reuso, ora mantém a conexão com o cliente reaproveitando.
+void BM_ConsultarInsumosTeste(benchmark::State& Estado) {
+    const bool Reuso = Estado.range(0) != 0;
+    auto& S = Servidor();
+    S.DefinirConexao(Reuso ? TServidorTeste::TConexao::Manter : TServidorTeste::TConexao::Fechar);
+    DefinirReusoConexoesParaTestes(Reuso);
+    ConsultarPaginas(Estado);
+    DefinirReusoConexoesParaTestes(true);
+    S.DefinirConexao(TServidorTeste::TConexao::Fechar);
+}
+
 #ifdef TARVELINDARO_BENCH_DEMO
 // O serviço de demonstração num processo filho, com uma sessão aberta pelo login de verdade.
 void BM_ConsultarInsumosDemo(benchmark::State& Estado) {
@@ -73,7 +86,9 @@ void BM_ConsultarInsumosDemo(benchmark::State& Estado) {
         return;
     }
     Sessao.Token = Token;
+    DefinirReusoConexoesParaTestes(Estado.range(0) != 0);
     ConsultarPaginas(Estado);
+    DefinirReusoConexoesParaTestes(true);
 }
 #endif
 
@@ -115,6 +130,17 @@ void BM_PisoCurlCru(benchmark::State& Estado) {
 BENCHMARK(BM_PisoCurlCru)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ConsultarInsumos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #ifdef TARVELINDARO_BENCH_DEMO
-BENCHMARK(BM_ConsultarInsumosDemo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ConsultarInsumosTeste)
+    ->ArgName("reuso")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_ConsultarInsumosDemo)
+    ->ArgName("reuso")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 #endif
 BENCHMARK_MAIN();

@@ -3,11 +3,10 @@
 #include <expat.h>
 #include <zip.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -480,7 +479,7 @@ std::vector<std::string> TLeitorXlsx::Entradas() const {
     return R;
 }
 
-bool TLeitorXlsx::CopiarEntrada(std::string_view Nome, int Descritor, std::string& Erro) const {
+bool TLeitorXlsx::CopiarEntrada(std::string_view Nome, std::ostream& Saida, std::string& Erro) const {
     if (!F->Zip) {
         Erro = "nenhum arquivo aberto";
         return false;
@@ -489,20 +488,17 @@ bool TLeitorXlsx::CopiarEntrada(std::string_view Nome, int Descritor, std::strin
     bool Ok = F->LerParte(
         Nome,
         [&](const char* D, std::size_t T) {
-            while (T > 0) {
-                ssize_t W = ::write(Descritor, D, T);
-                if (W <= 0) {
-                    Escreveu = false;
-                    return false;
-                }
-                D += W;
-                T -= static_cast<std::size_t>(W);
-            }
-            return true;
+            Saida.write(D, static_cast<std::streamsize>(T));
+            Escreveu = static_cast<bool>(Saida);
+            return Escreveu;
         },
         Erro);
+    if (Ok && Escreveu) {
+        Saida.flush();
+        Escreveu = static_cast<bool>(Saida);
+    }
     if (Ok && !Escreveu)
-        Erro = std::string("erro ao gravar a cópia: ") + std::strerror(errno);
+        Erro = "erro ao gravar a cópia (disco cheio ou sem permissão)";
     return Ok && Escreveu;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,8 +55,8 @@ public:
 
     // Nomes das partes do pacote (entradas do zip), para achar uma planilha dentro de um .zip.
     std::vector<std::string> Entradas() const;
-    // Copia uma entrada do zip para um arquivo já aberto (descritor), sem criar caminho a partir do nome.
-    bool CopiarEntrada(std::string_view Nome, int Descritor, std::string& Erro) const;
+    // Copia uma entrada do zip para um fluxo já aberto, sem criar caminho a partir do nome.
+    bool CopiarEntrada(std::string_view Nome, std::ostream& Saida, std::string& Erro) const;
     // Verdadeiro quando o pacote tem uma pasta de trabalho (é uma planilha, não um zip qualquer).
     bool EhPlanilha() const;
 

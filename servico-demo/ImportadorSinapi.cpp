@@ -5,13 +5,14 @@
 #include "Catalogo.h"
 #include "LeitorXlsx.h"
 #include "Sinapi.h"
-
-#include <unistd.h>
+#include "app/uDominio.h"
+#include "config/uPlataforma.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -23,15 +24,6 @@ namespace {
 constexpr uint32_t LinhasDoCabecalho = 60;
 
 // ---- Textos ----
-
-std::string Aparar(std::string_view T) {
-    std::size_t I = 0, F = T.size();
-    while (I < F && static_cast<unsigned char>(T[I]) <= 32)
-        ++I;
-    while (F > I && static_cast<unsigned char>(T[F - 1]) <= 32)
-        --F;
-    return std::string(T.substr(I, F - I));
-}
 
 // Sem acento, minúsculas e um espaço só entre as palavras: "Código  do\nInsumo" -> "codigo do insumo".
 std::string Normalizar(std::string_view T) {
@@ -705,13 +697,18 @@ int ImportarPlanilhaSinapi(const std::string& Arquivo, const std::string& PastaE
                     Escolhida = P;
                     break;
                 }
-            std::string Modelo = (std::filesystem::path(PastaEstado) / "importando-XXXXXX.xlsx").string();
-            int Fd = ::mkstemps(Modelo.data(), 5);
-            if (Fd < 0)
+            // O nome do temporário é nosso, nunca o da entrada do zip.
+            try {
+                Temporario =
+                    Utf8DeCaminho(CriarTemporarioAoLado(CaminhoDeUtf8(PastaEstado) / "importando.xlsx"));
+            } catch (const std::exception&) {
                 throw TErroImportacao{"Não foi possível criar um arquivo temporário em " + PastaEstado};
-            Temporario = Modelo;
-            const bool Copiou = Imp.Leitor.CopiarEntrada(Escolhida, Fd, Erro);
-            ::close(Fd);
+            }
+            bool Copiou = false;
+            {
+                std::ofstream Saida(CaminhoDeUtf8(Temporario), std::ios::binary | std::ios::trunc);
+                Copiou = Saida && Imp.Leitor.CopiarEntrada(Escolhida, Saida, Erro);
+            }
             if (!Copiou)
                 throw TErroImportacao{"Não foi possível extrair " + Escolhida + ": " + Erro};
             std::cout << "Planilha dentro do zip: " << Escolhida << "\n";

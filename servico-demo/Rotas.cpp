@@ -1,6 +1,7 @@
 #include "Rotas.h"
 
 #include "Jpeg.h"
+#include "app/uDominio.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
@@ -38,15 +39,6 @@ std::string Resumo(std::string_view Texto) {
     if (EVP_Digest(Texto.data(), Texto.size(), Md, &Tamanho, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("falha no resumo SHA-256");
     return std::string(reinterpret_cast<char*>(Md), Tamanho);
-}
-
-std::string Aparar(std::string_view T) {
-    std::size_t I = 0, F = T.size();
-    while (I < F && static_cast<unsigned char>(T[I]) <= 32)
-        ++I;
-    while (F > I && static_cast<unsigned char>(T[F - 1]) <= 32)
-        --F;
-    return std::string(T.substr(I, F - I));
 }
 
 std::string Minusculas(std::string_view T) {

@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
     // Sem Nagle: cabeçalhos e corpo saem em escritas separadas, e a segunda esperaria o ACK atrasado
     // do cliente (uns 40 ms por resposta).
     Servidor.set_tcp_nodelay(true);
+    // O padrão do cpp-httplib fecha a conexão a cada 5 pedidos: o cliente reaproveita as conexões e
+    // pagaria um aperto de mão TLS novo a cada quinta consulta.
+    Servidor.set_keep_alive_max_count(1000);
     Servidor.set_read_timeout(30, 0);
     Servidor.set_write_timeout(30, 0);
 

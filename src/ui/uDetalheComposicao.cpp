@@ -211,7 +211,6 @@ void TfrmDetalheComposicao::CriarComponentes() {
     grdHistorico->horizontalHeader()->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
     grdHistorico->horizontalHeader()->setStretchLastSection(false);
     grdHistorico->horizontalHeader()->setHighlightSections(false);
-    grdHistorico->horizontalHeader()->setSectionsClickable(false);
     grdHistorico->setSelectionMode(QAbstractItemView::NoSelection);
     grdHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uGraficoHistorico.h"
+#include "ui/uOrdenacao.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -71,6 +72,8 @@ void TfrmDetalheComposicao::CarregarHistorico() {
 void TfrmDetalheComposicao::PreencherGradeHistorico() {
     const TSeparadores Sep = SeparadoresSistema();
     grdHistorico->clearContents();
+    // Pontos novos chegam na ordem do serviço.
+    RestaurarOrdemServico(grdHistorico);
     grdHistorico->setRowCount(static_cast<int>(FHistorico.size()));
     for (std::size_t I = 0; I < FHistorico.size(); ++I) {
         const auto Celulas = LinhaHistorico(FHistorico[I], Sep);

@@ -1,4 +1,5 @@
-// Janela da composição: abrir os itens (insumo ou sub-composição) e ordenar as grades de itens.
+// Janela da composição: abrir os itens (insumo ou sub-composição) e ordenar as grades de itens e do
+// histórico.
 #include "api/uApiCliente.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
@@ -48,6 +49,8 @@ void TfrmDetalheComposicao::LigarNavegacaoItens() {
         connect(Grade, &QTableWidget::doubleClicked, this, [this, Grade] { AbrirItem(Grade); });
         Grade->installEventFilter(new TEnterAbreItem(this, Grade));
     }
+    // O histórico como as outras grades: o mês pela data, os preços pelo valor.
+    InstalarOrdenacao(grdHistorico, {TTipoColuna::Mes, TTipoColuna::Numero, TTipoColuna::Numero});
 }
 
 bool TfrmDetalheComposicao::Consultando() const {

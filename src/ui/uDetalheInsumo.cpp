@@ -6,6 +6,7 @@
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
 #include "ui/uGraficoHistorico.h"
+#include "ui/uOrdenacao.h"
 #include "ui/uRegrasDetalheInsumo.h"
 
 #include <QCloseEvent>
@@ -209,6 +210,8 @@ void TfrmDetalheInsumo::CriarComponentes() {
         grdHistorico->setColumnWidth(0, 180);
         grdHistorico->setColumnWidth(1, 200);
         grdHistorico->setColumnWidth(2, 200);
+        // Como as outras grades: o mês pela data, os preços pelo valor.
+        InstalarOrdenacao(grdHistorico, {TTipoColuna::Mes, TTipoColuna::Numero, TTipoColuna::Numero});
 
         FConteudoHistorico->resize(800, 365 + 250 + 10);
         sbHistorico->setWidget(FConteudoHistorico);

@@ -5,6 +5,7 @@
 #include "ui/uAparencia.h"
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uGraficoHistorico.h"
+#include "ui/uOrdenacao.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -116,6 +117,8 @@ void TfrmDetalheInsumo::AtualizarVariacaoPeriodo() {
 void TfrmDetalheInsumo::PreencherGradeHistorico() {
     grdHistorico->setHorizontalHeaderLabels(
         {QStringLiteral("Referência"), QStringLiteral("Desonerado"), QStringLiteral("Não desonerado")});
+    // Pontos novos chegam na ordem do serviço.
+    RestaurarOrdemServico(grdHistorico);
     if (FHistorico.empty()) {
         grdHistorico->setRowCount(1);
         DefinirCelula(grdHistorico, 0, 0, QStringLiteral("Sem dados"));

@@ -285,10 +285,9 @@ void TfrmPrincipal::PaginaEscolhida(TTipoCatalogo Tipo) {
     // escolher uma delas não pode reviver essa consulta.
     if (Q.PreenchendoPaginas || Posicao < 0 || !Q.Definida)
         return;
-    const int32_t Pagina = Posicao + 1;
-    if (Pagina == Q.Pagina)
-        return;
-    Q.Pagina = Pagina;
+    // Toda escolha do usuário consulta, mesmo a da página que a lista já mostra: depois de uma troca que
+    // falhou, a página pedida é a da lista e a grade ainda tem a anterior (a guardada vem do cache).
+    Q.Pagina = Posicao + 1;
     ConsultarPagina(Tipo);
 }
 

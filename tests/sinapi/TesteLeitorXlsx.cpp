@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -228,10 +229,11 @@ TEST(TLeitorXlsx, ZipInvalidoEZipSemPlanilha) {
     EXPECT_FALSE(L.EhPlanilha());
     EXPECT_EQ(L.Entradas(), std::vector<std::string>{"pasta/SINAPI_Referência_2025_01.xlsx"});
     const std::string Copia = ArquivoTemporario("copia");
-    FILE* F = std::fopen(Copia.c_str(), "wb");
-    ASSERT_TRUE(F);
-    EXPECT_TRUE(L.CopiarEntrada("pasta/SINAPI_Referência_2025_01.xlsx", fileno(F), Erro)) << Erro;
-    std::fclose(F);
+    {
+        std::ofstream F(Copia, std::ios::binary);
+        ASSERT_TRUE(F);
+        EXPECT_TRUE(L.CopiarEntrada("pasta/SINAPI_Referência_2025_01.xlsx", F, Erro)) << Erro;
+    }
     TLeitorXlsx Dentro;
     EXPECT_TRUE(Dentro.Abrir(Copia, Erro)) << Erro;
     EXPECT_TRUE(Dentro.EhPlanilha());

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -338,6 +339,9 @@ void TServidorTeste::TImpl::Preparar() {
     Exigir(Escuta >= 0, "socket");
     int Um = 1;
     ::setsockopt(Escuta, SOL_SOCKET, SO_REUSEADDR, &Um, sizeof Um);
+    // Sem Nagle (as conexões aceitas herdam): numa conexão mantida, a resposta em mais de uma escrita
+    // esperaria o ACK atrasado do cliente.
+    ::setsockopt(Escuta, IPPROTO_TCP, TCP_NODELAY, &Um, sizeof Um);
     sockaddr_in End{};
     End.sin_family = AF_INET;
     End.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

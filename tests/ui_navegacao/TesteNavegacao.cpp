@@ -3,14 +3,16 @@
 
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheInsumo.h"
-#include "ui/uFontes.h"
 #include "ui/uLogin.h"
 #include "ui/uPrincipal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -110,6 +112,133 @@ private slots:
         QVERIFY(Janela1->isVisible());
     }
 
+    void historicoOrdenaPeloTitulo_data() {
+        QTest::addColumn<bool>("Composicao");
+        QTest::addColumn<int>("Coluna");
+        QTest::addColumn<QStringList>("Crescente"); // meses na ordem esperada
+        const QStringList PelaData{"Dezembro/2023", "Janeiro/2024", "Fevereiro/2024"};
+        const QStringList PeloPreco{"Dezembro/2023", "Fevereiro/2024", "Janeiro/2024"};
+        QTest::newRow("insumo, mês pela data") << false << 0 << PelaData;
+        QTest::newRow("insumo, preço pelo valor") << false << 1 << PeloPreco;
+        QTest::newRow("composição, mês pela data") << true << 0 << PelaData;
+        QTest::newRow("composição, preço pelo valor") << true << 1 << PeloPreco;
+    }
+    void historicoOrdenaPeloTitulo() {
+        QFETCH(bool, Composicao);
+        QFETCH(int, Coluna);
+        QFETCH(QStringList, Crescente);
+        // Em texto, "R$ 1.234,50" < "R$ 10.000,00" < "R$ 99,00" e "Dezembro" < "Fevereiro" < "Janeiro".
+        Responder("/api/desktop/historico.php",
+                  TRespostaRoteirizada::Json(200, R"({"success":true,"historico":[
+                      {"data":"2024-02-01","preco_desonerado":1234.5,"preco_naodesonerado":1},
+                      {"data":"2023-12-01","preco_desonerado":99,"preco_naodesonerado":2},
+                      {"data":"2024-01-01","preco_desonerado":10000,"preco_naodesonerado":3}]})"));
+        std::unique_ptr<QDialog> Janela;
+        QTableWidget* Grade = nullptr;
+        QTabWidget* Abas = nullptr;
+        QWidget* AbaHistorico = nullptr;
+        if (Composicao) {
+            Responder(CaminhoComposicao,
+                      TRespostaRoteirizada::Json(
+                          200, R"({"success":true,"codigo":87292,"nome":"ALVENARIA","itens":[]})"));
+            auto* J = new TfrmDetalheComposicao(nullptr);
+            Janela.reset(J);
+            J->CriarComponentes();
+            J->CarregarComposicao("87292", "SP", "NAO_DESONERADO", "2024-03-01");
+            Grade = J->grdHistorico;
+            Abas = J->pgDetalhes;
+            AbaHistorico = J->tabHistorico;
+        } else {
+            Responder(CaminhoInsumos,
+                      TRespostaRoteirizada::Json(
+                          200, Pagina(1, 1, 1, TJson::array({LinhaInsumo("00370", "CIMENTO", 1)}))));
+            auto* J = new TfrmDetalheInsumo(nullptr);
+            Janela.reset(J);
+            J->CriarComponentes();
+            J->CarregarInsumo("00370", "SP", "NAO_DESONERADO", "2024-03-01");
+            Grade = J->grdHistorico;
+            Abas = J->pgDetalhes;
+            AbaHistorico = J->tabHistorico;
+        }
+        Janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Janela.get()));
+        Abas->setCurrentWidget(AbaHistorico);
+        QCoreApplication::processEvents();
+        QCOMPARE(Grade->rowCount(), 3);
+        Servidor().LimparRequisicoes();
+
+        QHeaderView* Titulos = Grade->horizontalHeader();
+        const auto Clicar = [&] {
+            QTest::mouseClick(Titulos->viewport(), Qt::LeftButton, {},
+                              QPoint(Titulos->sectionViewportPosition(Coluna) + 10, Titulos->height() / 2));
+        };
+        Clicar();
+        QCOMPARE(TextosColuna(Grade, 0), Crescente);
+        QVERIFY(Titulos->isSortIndicatorShown());
+        QCOMPARE(Titulos->sortIndicatorSection(), Coluna);
+        Clicar();
+        QCOMPARE(TextosColuna(Grade, 0), QStringList(Crescente.rbegin(), Crescente.rend()));
+        QVERIFY(Servidor().Requisicoes().empty());
+    }
+
+    // Captura para uma pessoa olhar: a janela do insumo aberta sobre a da composição.
+    void capturaDaComposicaoParaOInsumo() {
+        TJson R = TJson::object({{"success", true},
+                                 {"codigo", 87471},
+                                 {"nome", "ALVENARIA DE VEDAÇÃO DE BLOCOS CERÂMICOS FURADOS NA HORIZONTAL"},
+                                 {"unidade", "M2"}});
+        R["itens"] = TJson::array({TJson::object({{"tipo", "INSUMO"},
+                                                  {"codigo", "00370"},
+                                                  {"nome", "CIMENTO PORTLAND COMPOSTO CP II-32"},
+                                                  {"unidade", "KG"},
+                                                  {"quantidade", 2.5},
+                                                  {"preco_naodesonerado", 0.89}}),
+                                   TJson::object({{"tipo", "COMPOSICAO"},
+                                                  {"codigo", "88309"},
+                                                  {"nome", "PEDREIRO COM ENCARGOS COMPLEMENTARES"},
+                                                  {"unidade", "H"},
+                                                  {"quantidade", 0.8},
+                                                  {"preco_naodesonerado", 31.2}})});
+        Responder(CaminhoComposicao, TRespostaRoteirizada::Json(200, R.dump()));
+        Responder(CaminhoInsumos,
+                  TRespostaRoteirizada::Json(
+                      200, Pagina(1, 1, 1,
+                                  TJson::array(
+                                      {LinhaInsumo("00370", "CIMENTO PORTLAND COMPOSTO CP II-32", 0.89)}))));
+        TfrmDetalheComposicao Composicao(nullptr);
+        Composicao.CriarComponentes();
+        Composicao.CarregarComposicao("87471", "SP", "NAO_DESONERADO", "2024-03-01");
+        Composicao.move(0, 0);
+        Composicao.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Composicao));
+        Composicao.grdItens->setCurrentCell(0, 1);
+        QImage Quadro;
+        TFechadorModal Fechador([&](QWidget* Insumo) {
+            QTest::qWait(50);
+            QApplication::sendPostedEvents();
+            // As duas janelas como aparecem na tela: a do insumo por cima, deslocada da outra.
+            Insumo->move(120, 90);
+            QCoreApplication::processEvents();
+            const QRect Area = Composicao.frameGeometry().united(Insumo->frameGeometry());
+            Quadro = QImage(Area.size(), QImage::Format_RGB32);
+            Quadro.fill(Qt::darkGray);
+            QPainter P(&Quadro);
+            P.drawPixmap(Composicao.geometry().topLeft() - Area.topLeft(), Composicao.grab());
+            P.drawPixmap(Insumo->geometry().topLeft() - Area.topLeft(), Insumo->grab());
+            P.end();
+            static_cast<QDialog*>(Insumo)->done(0);
+        });
+        // Como o mouse de verdade: o clique marca a célula, o segundo clique vira duplo.
+        const QPoint Celula = Composicao.grdItens->visualItemRect(Composicao.grdItens->item(0, 1)).center();
+        QTest::mouseClick(Composicao.grdItens->viewport(), Qt::LeftButton, {}, Celula);
+        QTest::mouseDClick(Composicao.grdItens->viewport(), Qt::LeftButton, {}, Celula);
+        QCOMPARE(Fechador.Abertas, QStringList({"TfrmDetalheInsumo"}));
+        QVERIFY(!Quadro.isNull());
+        const QString Pasta = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+        QVERIFY(!Pasta.isEmpty());
+        QVERIFY(Quadro.save(QDir(Pasta).filePath(QStringLiteral("composicao-para-insumo.png"))));
+    }
+
     void escNaoFechaOAcessoEEnterNaoFechaOInsumo() {
         TfrmLogin Login;
         Login.show();
@@ -130,9 +259,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication Aplicacao(argc, argv);
-    RegistrarFonteSubstituta();
+int ExecutarTesteNavegacao(int argc, char** argv) {
     TesteNavegacao T;
     return QTest::qExec(&T, argc, argv);
 }

@@ -1,45 +1,17 @@
 // Um executável para a área; o primeiro argumento escolhe a classe de teste (Regras, Ui ou Comandos),
 // de modo que cada uma seja uma entrada própria no CTest. Sem argumento rodam as três, nessa ordem.
-#include <QApplication>
+#include "ClassesTeste.h"
 
-#include <cstring>
-#include <vector>
+#include <QApplication>
 
 int ExecutarTesteRegrasPrincipal(int argc, char** argv);
 int ExecutarTesteUiPrincipal(int argc, char** argv);
 int ExecutarTesteComandosPrincipal(int argc, char** argv);
 
-namespace {
-
-struct TClasse {
-    const char* Nome;
-    int (*Executar)(int, char**);
-};
-
-const TClasse Classes[] = {
-    {"Regras", ExecutarTesteRegrasPrincipal},
-    {"Ui", ExecutarTesteUiPrincipal},
-    {"Comandos", ExecutarTesteComandosPrincipal},
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication Aplicacao(argc, argv);
-    const TClasse* Escolhida = nullptr;
-    if (argc > 1) {
-        for (const auto& C : Classes)
-            if (std::strcmp(argv[1], C.Nome) == 0)
-                Escolhida = &C;
-    }
-    // O nome da classe não vai para o QTest, que leria nele o nome de uma função de teste.
-    std::vector<char*> Argumentos(argv, argv + argc);
-    if (Escolhida != nullptr)
-        Argumentos.erase(Argumentos.begin() + 1);
-    const int N = static_cast<int>(Argumentos.size());
-    int Falhas = 0;
-    for (const auto& C : Classes)
-        if (Escolhida == nullptr || Escolhida == &C)
-            Falhas += C.Executar(N, Argumentos.data());
-    return Falhas == 0 ? 0 : 1;
+    return ExecutarClassesTeste(argc, argv,
+                                {{"Regras", ExecutarTesteRegrasPrincipal},
+                                 {"Ui", ExecutarTesteUiPrincipal},
+                                 {"Comandos", ExecutarTesteComandosPrincipal}});
 }

@@ -1,0 +1,181 @@
+// Atalhos da janela principal com a janela real ativa: Ctrl+F, F5, Ctrl+PgDown/PgUp, Ctrl+Tab, e nenhum
+// deles no meio de uma consulta.
+#include "Apoio.h"
+
+#include "ui/uPrincipal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Caixas roteirizadas que rodam uma ação quando uma mensagem aparece: a mensagem de falha de uma página
+// é mostrada enquanto a consulta ainda está em andamento.
+class TDialogosComAcao final : public IDialogos {
+public:
+    std::function<void()> AoMostrar;
+    QStringList Textos;
+    void Mensagem(QWidget*, TTipoMensagem, const QString&, const QString& Texto) override {
+        Textos << Texto;
+        if (AoMostrar)
+            AoMostrar();
+    }
+    bool Confirmar(QWidget*, const QString&, bool) override { return false; }
+    bool AbrirEndereco(const QString&) override { return false; }
+};
+
+void Abrir(TfrmPrincipal& W) {
+    W.show();
+    QVERIFY(QTest::qWaitForWindowActive(&W));
+}
+
+// A página N de três, de uma das abas.
+void ResponderPagina(bool Composicoes, int N) {
+    if (Composicoes)
+        Responder(CaminhoComposicoes,
+                  TRespostaRoteirizada::Json(
+                      200, Pagina(N, 3, 60, TJson::array({LinhaComposicao("87471", "Alvenaria", 80)}))));
+    else
+        Responder(CaminhoInsumos,
+                  TRespostaRoteirizada::Json(
+                      200, Pagina(N, 3, 60, TJson::array({LinhaInsumo("00370", "Cimento", 10)}))));
+}
+
+// Pesquisa nas duas abas, três páginas cada, na página 1.
+void PesquisarNasDuas(TfrmPrincipal& W) {
+    ResponderPagina(false, 1);
+    ResponderPagina(true, 1);
+    W.edPesquisa->setText(QStringLiteral("cimento"));
+    W.btnPesquisarClick();
+    W.edPesquisaComposicao->setText(QStringLiteral("alvenaria"));
+    W.btnPesquisarComposicaoClick();
+    Servidor().LimparRequisicoes();
+}
+
+} // namespace
+
+class TesteAtalhos : public QObject {
+    Q_OBJECT
+    TDialogosRoteirizados* D = nullptr;
+
+private slots:
+    void init() {
+        D = PrepararCaso();
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+    }
+    void cleanup() { EncerrarCaso(); }
+
+    void atalhosAgemNaAbaAtual_data() {
+        QTest::addColumn<bool>("Composicoes");
+        QTest::newRow("insumos") << false;
+        QTest::newRow("composições") << true;
+    }
+    void atalhosAgemNaAbaAtual() {
+        QFETCH(bool, Composicoes);
+        TfrmPrincipal W;
+        Abrir(W);
+        PesquisarNasDuas(W);
+        if (Composicoes)
+            W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
+        const std::string Caminho = Composicoes ? CaminhoComposicoes : CaminhoInsumos;
+        QLineEdit* Caixa = Composicoes ? W.edPesquisaComposicao : W.edPesquisa;
+        const auto PaginaAtual = [&] {
+            return Composicoes ? W.ConsultaComposicoes().Pagina : W.ConsultaInsumos().Pagina;
+        };
+
+        // Ctrl+F: o cursor na caixa da aba, com o texto selecionado.
+        W.cbEstado->setFocus();
+        QTest::keyClick(&W, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), Caixa);
+        QCOMPARE(Caixa->selectedText(),
+                 Composicoes ? QStringLiteral("alvenaria") : QStringLiteral("cimento"));
+
+        // Ctrl+PgDown e Ctrl+PgUp: próxima e anterior (a página 1 já está guardada).
+        ResponderPagina(Composicoes, 2);
+        QTest::keyClick(&W, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(PaginaAtual(), 2);
+        QCOMPARE(Corpos(Caminho).size(), std::size_t(1));
+        QCOMPARE(Corpos(Caminho).back().value("pagina", 0), 2);
+        QTest::keyClick(&W, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(PaginaAtual(), 1);
+        QCOMPARE(Corpos(Caminho).size(), std::size_t(1));
+
+        // F5 é "Atualizar": a página mostrada de novo ao serviço, mesmo guardada.
+        ResponderPagina(Composicoes, 1);
+        QTest::keyClick(&W, Qt::Key_F5);
+        QCOMPARE(Corpos(Caminho).size(), std::size_t(2));
+        QCOMPARE(Corpos(Caminho).back().value("pagina", 0), 1);
+        QCOMPARE((Composicoes ? W.lblCacheComposicoes : W.lblCacheInsumos)->text(),
+                 QStringLiteral("Origem: API (consulta online)"));
+        // A outra aba não foi tocada.
+        QVERIFY(Servidor().RequisicoesPara(Composicoes ? CaminhoInsumos : CaminhoComposicoes).empty());
+
+        // Ctrl+Tab troca de aba, nos dois sentidos de ida e volta.
+        QWidget* Outra = Composicoes ? W.tabInsumos : W.tabComposicoes;
+        QTest::keyClick(&W, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(W.pgPrincipal->currentWidget(), Outra);
+        QTest::keyClick(&W, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(W.pgPrincipal->currentWidget(), Composicoes ? W.tabComposicoes : W.tabInsumos);
+        QVERIFY(D->Textos().isEmpty());
+    }
+
+    void atalhosListadosNaDicaDaAjuda() {
+        TfrmPrincipal W;
+        const QString Dica = W.BitBtn1->toolTip();
+        for (const char* Tecla : {"Ctrl+F", "F5", "Ctrl+PgDown", "Ctrl+PgUp", "Ctrl+Tab"})
+            QVERIFY2(Dica.contains(QLatin1String(Tecla)), Tecla);
+    }
+
+    void nenhumAtalhoDuranteUmaConsulta() {
+        auto Instalados = std::make_unique<TDialogosComAcao>();
+        TDialogosComAcao* Caixas = Instalados.get();
+        InstalarDialogos(std::move(Instalados));
+        TfrmPrincipal W;
+        Abrir(W);
+        PesquisarNasDuas(W);
+        W.grdInsumos->setFocus();
+
+        // A próxima página falha; a caixa da falha aparece com a consulta ainda em andamento.
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(503, R"({"message":"Serviço em manutenção"})"));
+        bool Durante = false;
+        bool Uma = false;
+        Caixas->AoMostrar = [&] {
+            // Só na primeira caixa: uma consulta disparada por um atalho mostraria outra.
+            if (Uma)
+                return;
+            Uma = true;
+            Durante = !W.btnPesquisar->isEnabled();
+            QTest::keyClick(&W, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClick(&W, Qt::Key_F5);
+            QTest::keyClick(&W, Qt::Key_PageDown, Qt::ControlModifier);
+            QTest::keyClick(&W, Qt::Key_PageUp, Qt::ControlModifier);
+            QTest::keyClick(&W, Qt::Key_Tab, Qt::ControlModifier);
+        };
+        W.btnProximaClick();
+        QVERIFY(Durante);
+        QCOMPARE(Caixas->Textos, QStringList({"Serviço em manutenção"}));
+        // Só o pedido da própria página 2: nenhum atalho consultou, trocou de aba ou mexeu no foco.
+        QCOMPARE(Servidor().Requisicoes().size(), std::size_t(1));
+        QCOMPARE(W.pgPrincipal->currentWidget(), W.tabInsumos);
+        QCOMPARE(QApplication::focusWidget(), W.grdInsumos);
+
+        // Terminada a consulta, os atalhos voltam.
+        QTest::keyClick(&W, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(W.pgPrincipal->currentWidget(), W.tabComposicoes);
+    }
+};
+
+int ExecutarTesteAtalhos(int argc, char** argv) {
+    TesteAtalhos T;
+    return QTest::qExec(&T, argc, argv);
+}
+
+#include "TesteAtalhos.moc"
