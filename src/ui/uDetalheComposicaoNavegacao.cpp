@@ -50,7 +50,7 @@ void TfrmDetalheComposicao::LigarNavegacaoItens() {
         Grade->installEventFilter(new TEnterAbreItem(this, Grade));
     }
     // O histórico como as outras grades: o mês pela data, os preços pelo valor.
-    InstalarOrdenacao(grdHistorico, {TTipoColuna::Mes, TTipoColuna::Numero, TTipoColuna::Numero});
+    InstalarOrdenacao(grdHistorico, {TTipoOrdenacao::Mes, TTipoOrdenacao::Numero, TTipoOrdenacao::Numero});
 }
 
 bool TfrmDetalheComposicao::Consultando() const {

@@ -211,7 +211,8 @@ void TfrmDetalheInsumo::CriarComponentes() {
         grdHistorico->setColumnWidth(1, 200);
         grdHistorico->setColumnWidth(2, 200);
         // Como as outras grades: o mês pela data, os preços pelo valor.
-        InstalarOrdenacao(grdHistorico, {TTipoColuna::Mes, TTipoColuna::Numero, TTipoColuna::Numero});
+        InstalarOrdenacao(grdHistorico,
+                          {TTipoOrdenacao::Mes, TTipoOrdenacao::Numero, TTipoOrdenacao::Numero});
 
         FConteudoHistorico->resize(800, 365 + 250 + 10);
         sbHistorico->setWidget(FConteudoHistorico);
