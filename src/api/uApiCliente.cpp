@@ -11,6 +11,9 @@ namespace {
 
 std::string EnderecoParaTestes;
 
+// Por thread: as janelas chamam o serviço numa thread de trabalho e leem o dado nela mesma.
+thread_local bool RecusaDeSessao = false;
+
 const char* const TextoSessaoNaoEncontrada = "Sessão não encontrada. Faça login novamente.";
 // Leitura de um membro como texto: string, número ou booleano; nulo, array e objeto não se leem.
 bool LerComoTexto(const TJson& Valor, std::string& Texto) {
@@ -62,6 +65,7 @@ bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, s
             Mensagem = Op.Conexao;
             return false;
         }
+        RecusaDeSessao = R.Status == 401;
         return LerEnvelope(R.Status, R.Corpo, Op.Recusa, Op.Conexao, Objeto, Mensagem);
     } catch (...) {
         Mensagem = Op.Conexao;
@@ -97,6 +101,7 @@ template <typename FMontar>
 bool Operacao(const TOperacao& Op, TJson& Json, std::string& Mensagem, FMontar Montar) {
     Json = nullptr;
     Mensagem.clear();
+    RecusaDeSessao = false;
     try {
         TJson Pedido = TJson::object();
         if (!Montar(Pedido, Mensagem))
@@ -123,6 +128,10 @@ bool ComecaComDigito(const std::string& Texto) {
 }
 
 } // namespace
+
+bool SessaoRecusadaNaUltimaOperacao() {
+    return RecusaDeSessao;
+}
 
 std::string EnderecoServico() {
     return EnderecoParaTestes.empty() ? std::string(TARVELINDARO_ENDERECO_SERVICO) : EnderecoParaTestes;
@@ -169,6 +178,7 @@ bool AutenticarUsuario(const std::string& Email, const std::string& Senha, std::
 bool ObterReferencias(TJson& Json, std::string& Mensagem) {
     Json = nullptr;
     Mensagem.clear();
+    RecusaDeSessao = false;
     return Consultar(OpReferencias, TJson::object(), Json, Mensagem,
                      [](const TJson& Objeto, std::string& Msg) {
                          bool Sucesso = false;

@@ -39,6 +39,11 @@ bool ConsultarComposicaoExplodida(const std::string& Codigo, const std::string& 
 bool ConsultarHistorico(const std::string& Codigo, const std::string& Estado, const std::string& Tipo,
                         const std::string& Periodo, TJson& Json, std::string& Mensagem);
 
+// Verdadeiro quando a última operação autorizada chamada nesta thread recebeu 401: o serviço recusou a
+// sessão. Um dado por thread, ao lado das saídas, para não mudar as assinaturas; as operações nunca
+// limpam o token: quem chamou decide se pede um novo acesso.
+bool SessaoRecusadaNaUltimaOperacao();
+
 // Imagem de um insumo: GET de EnderecoServico() + "/img/" + código (um único segmento de caminho,
 // codificado) + ".jpg"; segue redirecionamentos https; 5 000 ms; aceita 200 e 404.
 // Verdadeiro com os bytes em 200; falso em 404 e em qualquer erro (Bytes vazio).

@@ -4,6 +4,7 @@
 #include "cache/uCacheLocal.h"
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
+#include "ui/uEspera.h"
 #include "ui/uLeituraConfiguracoes.h"
 #include "ui/uRegrasConfiguracoes.h"
 
@@ -105,7 +106,7 @@ void TfrmConfiguracoes::CarregarReferencias() {
     TJson Json;
     std::string Mensagem;
     TJson Datas;
-    if (ObterReferencias(Json, Mensagem) && Json.is_object()) {
+    if (EsperarChamada(this, [&] { return ObterReferencias(Json, Mensagem); }) && Json.is_object()) {
         const auto It = Json.find("referencias");
         if (It != Json.end())
             Datas = *It;

@@ -7,6 +7,7 @@
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
 #include "ui/uGraficoHistorico.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,6 +245,14 @@ void TfrmDetalheComposicao::CriarComponentes() {
 
 void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
                                                const std::string& Regime, const std::string& DataReferencia) {
+    // Recusada por sessão expirada, a carga é refeita depois de um acesso novo.
+    while (CarregarComposicaoUmaVez(Codigo, Estado, Regime, DataReferencia) && RecuperarSessao(this)) {
+    }
+}
+
+bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, const std::string& Estado,
+                                                     const std::string& Regime,
+                                                     const std::string& DataReferencia) {
     FCodigo = Aparar(Codigo);
     FEstado = Estado;
     FRegimeExplodida = RegimeDaExplodida(Regime);
@@ -258,14 +267,16 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
 
     lblStatus->setText(QStringLiteral("Consultando composição..."));
     const TGuardaOcupado Ocupado({}, {btnFechar});
-    QCoreApplication::processEvents();
 
     TJson Resposta;
     std::string Mensagem;
-    if (!ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem)) {
+    bool SessaoRecusada = false;
+    if (!EsperarServico(this, SessaoRecusada, [&] {
+            return ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem);
+        })) {
         lblStatus->setText(Qs(Mensagem));
         MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-        return;
+        return SessaoRecusada;
     }
 
     FResposta = Resposta;
@@ -289,6 +300,7 @@ void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const 
         EstilizarGrade(grdItens);
     }
     lblStatus->setText(Qs(Itens.Status));
+    return false;
 }
 
 void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha,

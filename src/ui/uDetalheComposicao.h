@@ -115,6 +115,11 @@ private:
     void ReposicionarAncoras();
     void LigarNavegacaoItens();
     void LigarExportacao();
+    // Uma carga de cada; verdadeiro quando falhou porque o serviço recusou a sessão.
+    bool CarregarComposicaoUmaVez(const std::string& Codigo, const std::string& Estado,
+                                  const std::string& Regime, const std::string& DataReferencia);
+    bool CarregarExplodidaUmaVez();
+    bool CarregarHistoricoDoPeriodo(const std::string& Periodo);
 
     QWidget* FConteudoHistorico = nullptr; // área rolada dentro de sbHistorico
     std::string FCodigo;

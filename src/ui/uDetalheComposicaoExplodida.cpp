@@ -6,6 +6,7 @@
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uOrdenacao.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -31,25 +32,34 @@ void TfrmDetalheComposicao::pgDetalhesChange() {
 }
 
 void TfrmDetalheComposicao::CarregarExplodida() {
-    // Uma segunda chamada durante o processamento de eventos abaixo não faz nada.
+    // Uma segunda chamada durante a espera abaixo não faz nada.
     if (FCarregandoExplodida)
         return;
+    // Recusada por sessão expirada, a consulta é refeita depois de um acesso novo.
+    while (CarregarExplodidaUmaVez() && RecuperarSessao(this)) {
+    }
+}
+
+bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
     const TGuardaOcupado Ocupado({&FCarregandoExplodida}, {});
 
     lblStatus->setText(QStringLiteral("Consultando composição explodida..."));
     grdExplodida->setRowCount(1);
     DefinirCelula(grdExplodida, 0, 1, "Consultando...");
     EstilizarGrade(grdExplodida);
-    QCoreApplication::processEvents();
 
     TJson Resposta;
     std::string Mensagem;
-    if (!ConsultarComposicaoExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia, Resposta,
-                                      Mensagem)) {
+    bool SessaoRecusada = false;
+    if (!EsperarServico(
+            this, SessaoRecusada,
+            [&, Codigo = FCodigo, Estado = FEstado, Regime = FRegimeExplodida, DataRef = FDataReferencia] {
+                return ConsultarComposicaoExplodida(Codigo, Estado, Regime, DataRef, Resposta, Mensagem);
+            })) {
         DefinirCelula(grdExplodida, 0, 1, "Falha na consulta.");
         EstilizarGrade(grdExplodida);
         lblStatus->setText(Qs(Mensagem));
-        return;
+        return SessaoRecusada;
     }
 
     const TJson* Insumos = MembroArrayJSON(Resposta, "insumos");
@@ -58,7 +68,7 @@ void TfrmDetalheComposicao::CarregarExplodida() {
         DefinirCelula(grdExplodida, 0, 1, Texto);
         EstilizarGrade(grdExplodida);
         lblStatus->setText(Qs(Texto));
-        return;
+        return false;
     }
 
     const TSeparadores Sep = SeparadoresSistema();
@@ -87,4 +97,5 @@ void TfrmDetalheComposicao::CarregarExplodida() {
     lblStatus->setText(
         Qs(StatusExplodida(Insumos->size(), FRegimeExplodida, LerNumeroJSON(Resposta, "valor_total"), Sep)));
     FRespostaExplodida = std::move(Resposta);
+    return false;
 }

@@ -7,6 +7,7 @@
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uGraficoHistorico.h"
 #include "ui/uOrdenacao.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -35,22 +36,37 @@ void TfrmDetalheComposicao::cbPeriodoChange() {
 void TfrmDetalheComposicao::CarregarHistorico() {
     if (FCarregandoHistorico)
         return;
+    // Um período trocado durante a espera (só por programa: a entrada do usuário fica para depois) é
+    // consultado em seguida, e a marca de carregado vale para o período mostrado. Recusada por sessão
+    // expirada, a consulta é refeita depois de um acesso novo.
+    for (;;) {
+        const std::string Periodo = PeriodoSelecionado();
+        if (CarregarHistoricoDoPeriodo(Periodo)) {
+            if (!RecuperarSessao(this))
+                return;
+        } else if (Periodo == PeriodoSelecionado()) {
+            return;
+        }
+    }
+}
+
+bool TfrmDetalheComposicao::CarregarHistoricoDoPeriodo(const std::string& Periodo) {
     const TGuardaOcupado Ocupado({&FCarregandoHistorico}, {});
 
     lblHistorico->setText(QStringLiteral("Consultando histórico de preços..."));
     lblStatus->setText(QStringLiteral("Consultando histórico da composição..."));
     pbGrafico->update();
-    QCoreApplication::processEvents();
 
-    // Lido depois do processamento: um período escolhido nesse meio tempo é o que vai na consulta.
-    const std::string Periodo = PeriodoSelecionado();
     TJson Resposta;
     std::string Mensagem;
-    if (!ConsultarHistorico(FCodigo, FEstado, "composicao", Periodo, Resposta, Mensagem)) {
+    bool SessaoRecusada = false;
+    if (!EsperarServico(this, SessaoRecusada, [&, Codigo = FCodigo, Estado = FEstado] {
+            return ConsultarHistorico(Codigo, Estado, "composicao", Periodo, Resposta, Mensagem);
+        })) {
         // Os pontos da última carga boa continuam na tela.
         lblHistorico->setText(Qs(Mensagem));
         lblStatus->setText(Qs(Mensagem));
-        return;
+        return SessaoRecusada;
     }
 
     const TJson* Historico = MembroArrayJSON(Resposta, "historico");
@@ -58,7 +74,7 @@ void TfrmDetalheComposicao::CarregarHistorico() {
         const QString Texto = QStringLiteral("A API não retornou os dados do histórico.");
         lblHistorico->setText(Texto);
         lblStatus->setText(Texto);
-        return;
+        return false;
     }
 
     FHistorico = LerPontosHistorico(*Historico);
@@ -68,6 +84,7 @@ void TfrmDetalheComposicao::CarregarHistorico() {
 
     lblHistorico->setText(Qs(TituloHistorico(FHistorico.size())));
     lblStatus->setText(QStringLiteral("Histórico da composição carregado."));
+    return false;
 }
 
 void TfrmDetalheComposicao::PreencherGradeHistorico() {

@@ -8,6 +8,7 @@
 #include "ui/uGraficoHistorico.h"
 #include "ui/uOrdenacao.h"
 #include "ui/uRegrasDetalheInsumo.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <climits>
 #include <exception>
@@ -297,14 +299,24 @@ void TfrmDetalheInsumo::reject() {
     QDialog::reject();
 }
 
-void TfrmDetalheInsumo::ProcessarEventos() {
-    QCoreApplication::processEvents();
+void TfrmDetalheInsumo::AgendarGancho() {
+    // Postado antes da chamada: é entregue pelo laço da espera, com a chamada em curso.
     if (AoProcessarEventos)
-        AoProcessarEventos();
+        QTimer::singleShot(0, this, [this] {
+            if (AoProcessarEventos)
+                AoProcessarEventos();
+        });
 }
 
 void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::string& Estado,
                                        const std::string& Regime, const std::string& DataReferencia) {
+    // Recusada por sessão expirada, a carga é refeita depois de um acesso novo.
+    while (CarregarInsumoUmaVez(Codigo, Estado, Regime, DataReferencia) && RecuperarSessao(this)) {
+    }
+}
+
+bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const std::string& Estado,
+                                             const std::string& Regime, const std::string& DataReferencia) {
     FCodigo = Aparar(Codigo);
     FEstado = Estado;
     FRegime = Regime;
@@ -315,27 +327,30 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
     lblStatus->setText(QStringLiteral("Consultando insumo..."));
     // O Fechar volta ao sair da carga, por qualquer caminho.
     const TGuardaOcupado Ocupado({}, {btnFechar});
-    ProcessarEventos();
 
     TJson Resposta;
     std::string Mensagem;
-    if (!ConsultarInsumo(Codigo, Estado, DataReferencia, Resposta, Mensagem)) {
+    bool SessaoRecusada = false;
+    AgendarGancho();
+    if (!EsperarServico(this, SessaoRecusada, [&] {
+            return ConsultarInsumo(Codigo, Estado, DataReferencia, Resposta, Mensagem);
+        })) {
         lblStatus->setText(Qs(Mensagem));
         MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-        return;
+        return SessaoRecusada;
     }
     const TJson* Dados = MembroArrayJSON(Resposta, "dados");
     if (Dados == nullptr) {
         const QString Texto = QStringLiteral("A resposta da API não contém os dados do insumo.");
         MostrarErro(this, QStringLiteral("Consulta"), Texto);
         lblStatus->setText(Texto);
-        return;
+        return false;
     }
     if (Dados->empty()) {
         const QString Texto = QStringLiteral("O insumo não foi encontrado.");
         MostrarAviso(this, QStringLiteral("Consulta"), Texto);
         lblStatus->setText(Texto);
-        return;
+        return false;
     }
     const TJson& Insumo = Dados->front();
     FResposta = Resposta;
@@ -362,9 +377,10 @@ void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::str
     memDescricao->setPlainText(Qs(TextoDescricaoInsumo(Insumo)));
 
     lblStatus->setText(QStringLiteral("Carregando imagem..."));
-    ProcessarEventos();
+    AgendarGancho();
     CarregarImagem(Codigo);
     lblStatus->setText(QStringLiteral("Detalhamento do insumo carregado."));
+    return false;
 }
 
 void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {
@@ -372,7 +388,8 @@ void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {
     lblImagem->show();
     std::string Bytes;
     // 404, erro de conexão, tempo esgotado ou outro status: fica o aviso, sem mensagem.
-    if (!BaixarImagemInsumo(Codigo, Bytes) || Bytes.size() > static_cast<std::size_t>(INT_MAX))
+    const bool Baixada = EsperarChamada(this, [&] { return BaixarImagemInsumo(Codigo, Bytes); });
+    if (!Baixada || Bytes.size() > static_cast<std::size_t>(INT_MAX))
         return;
     QImage Imagem;
     // Formato reconhecido pelo conteúdo: o serviço manda JPEG, mas não confiamos na extensão.

@@ -64,7 +64,7 @@ public:
     bool HistoricoCarregado() const { return FHistoricoCarregado; }
     bool CarregandoHistorico() const { return FCarregandoHistorico; }
     const std::vector<THistoricoPreco>& Historico() const { return FHistorico; }
-    // Chamado a cada passagem pelo processamento de eventos pendentes (testes: reentrância).
+    // Chamado dentro de cada espera por uma chamada ao serviço (testes: reentrância).
     std::function<void()> AoProcessarEventos;
 
     // Controles (públicos: os testes os leem e acionam).
@@ -115,8 +115,13 @@ private:
     QWidget* FConteudoHistorico = nullptr; // conteúdo rolável de sbHistorico
     TJson FResposta;                       // a resposta do insumo como veio, para exportar os valores
 
-    void ProcessarEventos();
     void LigarExportacao();
+    // Deixa o gancho de testes para rodar dentro da próxima espera.
+    void AgendarGancho();
+    // Uma carga; verdadeiro quando falhou porque o serviço recusou a sessão.
+    bool CarregarInsumoUmaVez(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
+                              const std::string& DataReferencia);
+    bool CarregarHistoricoDoPeriodo(const std::string& Periodo);
     void AjustarCabecalho();
     void AjustarDescricao();
     void AjustarTopoHistorico();

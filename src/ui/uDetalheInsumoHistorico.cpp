@@ -7,6 +7,7 @@
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uGraficoHistorico.h"
 #include "ui/uOrdenacao.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -56,6 +57,22 @@ void TfrmDetalheInsumo::cbPeriodoChange() {
 void TfrmDetalheInsumo::CarregarHistorico() {
     if (FCarregandoHistorico)
         return;
+    // A lista de períodos só muda por programa durante a espera (a entrada do usuário fica para
+    // depois): um período trocado nesse meio tempo é consultado em seguida, e a marca de carregado
+    // vale sempre para o período mostrado. Recusada por sessão expirada, a consulta é refeita depois
+    // de um acesso novo.
+    for (;;) {
+        const std::string Periodo = PeriodoSelecionado();
+        if (CarregarHistoricoDoPeriodo(Periodo)) {
+            if (!RecuperarSessao(this))
+                return;
+        } else if (Periodo == PeriodoSelecionado()) {
+            return;
+        }
+    }
+}
+
+bool TfrmDetalheInsumo::CarregarHistoricoDoPeriodo(const std::string& Periodo) {
     // Em qualquer caminho: botão de volta e a marca de consulta desligada.
     const TGuardaOcupado Ocupado({&FCarregandoHistorico}, {btnFechar});
 
@@ -65,7 +82,6 @@ void TfrmDetalheInsumo::CarregarHistorico() {
     PintarTexto(lblVariacaoPeriodo, CinzaRotulo, {QPalette::WindowText, QPalette::Text});
     lblStatus->setText(QStringLiteral("Consultando histórico de preços..."));
     pbGrafico->update();
-    ProcessarEventos();
 
     auto Falhar = [this](const QString& Titulo) {
         FHistorico.clear();
@@ -80,14 +96,18 @@ void TfrmDetalheInsumo::CarregarHistorico() {
     try {
         TJson Resposta;
         std::string Mensagem;
-        if (!ConsultarHistorico(FCodigo, FEstado, "insumo", PeriodoSelecionado(), Resposta, Mensagem)) {
+        bool SessaoRecusada = false;
+        AgendarGancho();
+        if (!EsperarServico(this, SessaoRecusada, [&, Codigo = FCodigo, Estado = FEstado] {
+                return ConsultarHistorico(Codigo, Estado, "insumo", Periodo, Resposta, Mensagem);
+            })) {
             Falhar(Qs(Mensagem));
-            return;
+            return SessaoRecusada;
         }
         const TJson* Historico = MembroArrayJSON(Resposta, "historico");
         if (Historico == nullptr) {
             Falhar(QStringLiteral("A API não retornou os dados do histórico."));
-            return;
+            return false;
         }
         FHistorico = LerPontosHistorico(*Historico);
 
@@ -107,6 +127,7 @@ void TfrmDetalheInsumo::CarregarHistorico() {
         FHistoricoCarregado = false;
         Falhar(QStringLiteral("A API não retornou os dados do histórico."));
     }
+    return false;
 }
 
 void TfrmDetalheInsumo::AtualizarVariacaoPeriodo() {

@@ -6,6 +6,7 @@
 #include "ui/uAparencia.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
+#include "ui/uEspera.h"
 #include "ui/uLogo.h"
 
 #include <QCheckBox>
@@ -270,14 +271,14 @@ void TfrmLogin::btnEntrarClick() {
 
     btnEntrar->setEnabled(false);
     btnEntrar->setText(QStringLiteral("Autenticando..."));
-    // A chamada bloqueia a janela: pinta o botão agora para o texto aparecer durante a espera.
-    btnEntrar->repaint();
 
     std::string Token, Mensagem, DownloadUrl;
     bool Autenticado = false;
     {
+        // A janela pinta o "Autenticando..." e segue viva enquanto o serviço responde.
         std::string Senha = edSenha->text().toStdString();
-        Autenticado = AutenticarUsuario(Email, Senha, Token, Mensagem, DownloadUrl);
+        Autenticado = EsperarChamada(
+            this, [&] { return AutenticarUsuario(Email, Senha, Token, Mensagem, DownloadUrl); });
         std::fill(Senha.begin(), Senha.end(), '\0');
     }
 

@@ -8,6 +8,7 @@
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
 #include "ui/uLeituraConfiguracoes.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,8 +76,21 @@ TfrmPrincipal::TfrmPrincipal(QWidget* Parent) : QWidget(Parent) {
     resize(1160, 720);
     Centrar(this);
     CriarComponentes();
+    // O rodapé diz que a sessão expirou, venha a recusa desta janela ou de um detalhe aberto por ela.
+    connect(&AvisosSessao(), &TAvisosSessao::Expirou, this,
+            [this] { DefinirStatusConexao(QStringLiteral("Sessão expirada")); });
+    connect(&AvisosSessao(), &TAvisosSessao::Renovada, this, [this] { SessaoRenovada(); });
     FormCreate();
     InstalarDicasTextoCortado(this);
+}
+
+void TfrmPrincipal::SessaoRenovada() {
+    // O acesso novo pode ser de outro e-mail: o cabeçalho mostra o da sessão em uso.
+    const std::string Email = Aparar(Sessao.Email);
+    lblEmailUsuario->setText(Email.empty() ? QStringLiteral("Sessão autenticada")
+                                           : QString::fromStdString(Email));
+    lblEmailUsuario->adjustSize();
+    DefinirStatusConexao(QStringLiteral("Sessão autenticada"));
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;

@@ -174,6 +174,7 @@ private:
     void AjustarRotuloOrigem(QLabel* Rotulo);
     void EsticarDescricao(QTableWidget* Grade);
     void DefinirStatusConexao(const QString& Texto);
+    void SessaoRenovada();
     void CarregarLogo();
     void SelecionarEstado(const std::string& UF);
     void AplicarConfiguracoesNasListas();
@@ -184,6 +185,8 @@ private:
     ConsultaPagina& Consulta(TTipoCatalogo Tipo);
     void ConfigurarGrade(TTipoCatalogo Tipo);
     void ConsultarPagina(TTipoCatalogo Tipo);
+    // Verdadeiro quando a página falhou porque o serviço recusou a sessão.
+    bool ConsultarPaginaUmaVez(TTipoCatalogo Tipo);
     void AtualizarPaginacaoDe(TTipoCatalogo Tipo);
     void Pesquisar(TTipoCatalogo Tipo);
     void CarregarTodos(TTipoCatalogo Tipo);

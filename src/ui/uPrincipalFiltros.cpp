@@ -3,6 +3,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uDialogos.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,9 +35,13 @@ void TfrmPrincipal::CarregarReferencias() {
 
     TJson Resposta;
     std::string Mensagem;
-    if (!ObterReferencias(Resposta, Mensagem)) {
+    bool SessaoRecusada = false;
+    if (!EsperarServico(this, SessaoRecusada, [&] { return ObterReferencias(Resposta, Mensagem); })) {
         DefinirStatusConexao(QStringLiteral("Erro ao carregar referências"));
         MostrarMensagem(this, QString::fromStdString(Mensagem));
+        // Com um acesso novo a carga é refeita, agora com o token novo.
+        if (SessaoRecusada && RecuperarSessao(this))
+            CarregarReferencias();
         return;
     }
     const TJson* Lista = MembroArrayJSON(Resposta, "referencias");

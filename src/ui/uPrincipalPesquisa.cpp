@@ -8,6 +8,7 @@
 #include "ui/uOrdenacao.h"
 #include "ui/uRegrasNavegacao.h"
 #include "ui/uRegrasPagina.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -81,6 +82,12 @@ void TfrmPrincipal::ConsultarPaginaComposicoes() {
 }
 
 void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
+    // Uma página recusada por sessão expirada é pedida de novo depois de um acesso novo.
+    while (ConsultarPaginaUmaVez(Tipo) && RecuperarSessao(this)) {
+    }
+}
+
+bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     auto& C = Controles(Tipo);
     auto& Q = Consulta(Tipo);
 
@@ -91,23 +98,28 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
     C.Proxima->setEnabled(false);
     C.Pesquisar->setText(QStringLiteral("Pesquisando..."));
 
-    // A chamada ao serviço de cada aba; a de insumos vai sem o detalhe.
-    const TConsultaRemota Remota =
-        Tipo == TTipoCatalogo::Insumos
-            ? TConsultaRemota([](const std::string& Termo, const std::string& Estado,
-                                 const std::string& Regime, const std::string& DataRef, int32_t Pagina,
-                                 int32_t Limite, TJson& Json, std::string& Mensagem) {
-                  return ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem,
-                                          false);
-              })
-            : TConsultaRemota(ConsultarComposicoes);
+    // A chamada ao serviço de cada aba (a de insumos vai sem o detalhe), na espera da janela: o cache
+    // e as preferências ficam nesta thread, só a chamada remota vai para a de trabalho.
+    bool SessaoRecusada = false;
+    const TConsultaRemota Remota = [this, Tipo, &SessaoRecusada](
+                                       const std::string& Termo, const std::string& Estado,
+                                       const std::string& Regime, const std::string& DataRef, int32_t Pagina,
+                                       int32_t Limite, TJson& Json, std::string& Mensagem) {
+        // Os filtros vão por cópia: a thread de trabalho não lê nada que a da interface possa mudar.
+        return EsperarServico(this, SessaoRecusada, [=, &Json, &Mensagem] {
+            return Tipo == TTipoCatalogo::Insumos
+                       ? ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem,
+                                          false)
+                       : ConsultarComposicoes(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem);
+        });
+    };
     TResultadoPagina Pagina;
     if (!ObterPagina(Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina, FForcarOnline, Remota,
                      Pagina)) {
         C.Origem->setText(QStringLiteral("Falha na consulta à API"));
         AjustarRotuloOrigem(C.Origem);
         MostrarMensagem(this, QString::fromStdString(Pagina.Mensagem));
-        return;
+        return SessaoRecusada;
     }
     const TJson& Resposta = Pagina.Resposta;
 
@@ -125,7 +137,7 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
     const TJson* Dados = MembroArrayJSON(Resposta, "dados");
     if (Dados == nullptr) {
         MostrarMensagem(this, QString::fromUtf8(MensagemDadosInvalidos(Tipo)));
-        return;
+        return false;
     }
 
     const std::string Regime = RegimeSelecionado();
@@ -147,6 +159,7 @@ void TfrmPrincipal::ConsultarPagina(TTipoCatalogo Tipo) {
     PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
 
     AtualizarPaginacaoDe(Tipo);
+    return false;
 }
 
 void TfrmPrincipal::AtualizarPaginacao() {

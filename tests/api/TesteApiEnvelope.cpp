@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <functional>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -115,6 +117,8 @@ TEST_P(TEnvelopeTeste, CadaOperacao) {
         TJson Json = {{"velho", true}};
         std::string Mensagem = "sobra";
         const bool Ok = Op.Chamar(Json, Mensagem);
+        // Só o 401 conta como sessão recusada, qualquer que seja o corpo.
+        EXPECT_EQ(SessaoRecusadaNaUltimaOperacao(), Caso.Status == 401);
         switch (Caso.Esperado) {
         case TEsperado::Sucesso:
             EXPECT_TRUE(Ok);
@@ -153,6 +157,37 @@ INSTANTIATE_TEST_SUITE_P(Status, TEnvelopeTeste, ::testing::ValuesIn(CasosEnvelo
         N += (std::isalnum(static_cast<unsigned char>(*P)) ? *P : '_');
     return N;
 });
+
+// A recusa de sessão é da thread que chamou e vale só até a próxima operação, mesmo uma que nem
+// chega ao serviço.
+TEST_F(TApiTeste, RecusaDeSessaoPorThreadEAteAProximaOperacao) {
+    Servidor.Roteirizar("/api/desktop/referencias.php",
+                        TRespostaRoteirizada::Json(401, R"({"message":"Token expirado."})"));
+    TJson Json;
+    std::string Mensagem;
+    bool RecusadaNaOutra = true;
+    std::thread Outra([&] {
+        TJson J;
+        std::string M;
+        EXPECT_FALSE(ObterReferencias(J, M));
+        RecusadaNaOutra = SessaoRecusadaNaUltimaOperacao();
+    });
+    Outra.join();
+    EXPECT_TRUE(RecusadaNaOutra);
+    EXPECT_FALSE(SessaoRecusadaNaUltimaOperacao());
+
+    EXPECT_FALSE(ObterReferencias(Json, Mensagem));
+    EXPECT_TRUE(SessaoRecusadaNaUltimaOperacao());
+    EXPECT_FALSE(ConsultarComposicao("", "SP", "TODOS", "", Json, Mensagem));
+    EXPECT_EQ(Mensagem, "Código da composição não informado.");
+    EXPECT_FALSE(SessaoRecusadaNaUltimaOperacao());
+
+    EXPECT_FALSE(ObterReferencias(Json, Mensagem));
+    Sessao.Token.clear();
+    EXPECT_FALSE(ConsultarHistorico("1", "SP", "insumo", "6m", Json, Mensagem));
+    EXPECT_EQ(Mensagem, "Sessão não encontrada. Faça login novamente.");
+    EXPECT_FALSE(SessaoRecusadaNaUltimaOperacao());
+}
 
 TEST_F(TApiTeste, BuscasEntreganObjetoSemOlharSuccess) {
     const std::string Corpo = R"({"success":false,"zeta":1,"alfa":[],"pagina":1})";

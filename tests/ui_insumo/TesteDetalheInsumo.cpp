@@ -593,9 +593,12 @@ private slots:
         QVERIFY(Visto);
         QVERIFY(J->isVisible());
         const auto Corpos = CorposHistorico();
-        QCOMPARE(Corpos.size(), std::size_t(1));
-        // O período é lido depois do processamento de eventos: vale o escolhido durante ele.
-        QCOMPARE(Corpos[0].value("periodo", ""), std::string("3m"));
+        // A consulta em curso já levou o período de antes; o escolhido durante a espera é consultado
+        // logo depois, e é dele a marca de carregado.
+        QCOMPARE(Corpos.size(), std::size_t(2));
+        QCOMPARE(Corpos[0].value("periodo", ""), std::string("1y"));
+        QCOMPARE(Corpos[1].value("periodo", ""), std::string("3m"));
+        QVERIFY(J->HistoricoCarregado());
         // Não desonerado sem o ponto de junho: 110,50 -> 121,50.
         QCOMPARE(
             J->lblVariacaoPeriodo->text(),
