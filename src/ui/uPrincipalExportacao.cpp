@@ -7,6 +7,7 @@
 #include "ui/uDialogos.h"
 #include "ui/uExportacaoJanela.h"
 #include "ui/uRegrasExportacao.h"
+#include "ui/uSessaoExpirada.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -15,15 +16,20 @@
 
 namespace {
 
-// A mesma chamada ao serviço da paginação: a de insumos vai sem o detalhe.
-TConsultaRemota RemotaDe(TTipoCatalogo Tipo) {
-    if (Tipo == TTipoCatalogo::Composicoes)
-        return ConsultarComposicoes;
-    return
-        [](const std::string& Termo, const std::string& Estado, const std::string& Regime,
-           const std::string& DataRef, int32_t Pagina, int32_t Limite, TJson& Json, std::string& Mensagem) {
-            return ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem, false);
-        };
+// A mesma chamada ao serviço da paginação (a de insumos vai sem o detalhe), na espera da janela: só a
+// chamada remota vai para a thread de trabalho; o cache fica nesta.
+TConsultaRemota RemotaDe(QWidget* Janela, TTipoCatalogo Tipo) {
+    return [Janela, Tipo](const std::string& Termo, const std::string& Estado, const std::string& Regime,
+                          const std::string& DataRef, int32_t Pagina, int32_t Limite, TJson& Json,
+                          std::string& Mensagem) {
+        bool SessaoRecusada = false;
+        return EsperarServico(Janela, SessaoRecusada, [=, &Json, &Mensagem] {
+            return Tipo == TTipoCatalogo::Insumos
+                       ? ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem,
+                                          false)
+                       : ConsultarComposicoes(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem);
+        });
+    };
 }
 
 } // namespace
@@ -108,7 +114,7 @@ bool TfrmPrincipal::PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& 
     Progresso.setAutoClose(false);
     Progresso.setAutoReset(false);
     TTodasPaginas R = ObterTodasPaginas(
-        Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina, RemotaDe(Tipo),
+        Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina, RemotaDe(this, Tipo),
         [&](int32_t Feitas, int32_t Total) {
             Progresso.setValue(Feitas);
             Progresso.setLabelText(
