@@ -16,7 +16,7 @@ PACOTES=(
   fonts-crosextra-carlito
   clang-format
   libxlsxwriter-dev
-  python3 python3-openpyxl
+  python3 python3-openpyxl poppler-utils
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)

@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
 #include "ui/uComparacaoEstados.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uDialogos.h"
 #include "ui/uDicas.h"
@@ -247,6 +248,7 @@ void TfrmDetalheComposicao::CriarComponentes() {
     btnFechar->setGeometry(width() - 125, 8, 100, 30);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     InstalarDicasTextoCortado(this);
+    LigarExportacao();
 }
 
 void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
@@ -285,6 +287,7 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
         return SessaoRecusada;
     }
 
+    FResposta = Resposta;
     const TSeparadores Sep = SeparadoresSistema();
     const TCabecalhoComposicao Cabecalho = MontarCabecalho(Resposta, Escolha, Sep);
     lblTitulo->setText(Qs(Cabecalho.Titulo));
@@ -301,6 +304,7 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
             for (int C = 0; C < ColunasItens; ++C)
                 DefinirCelula(grdItens, C, static_cast<int>(I) + 1,
                               Itens.Linhas[I][static_cast<std::size_t>(C)]);
+        MarcarOrdemOrigem(grdItens);
         EstilizarGrade(grdItens);
     }
     lblStatus->setText(Qs(Itens.Status));

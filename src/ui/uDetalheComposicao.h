@@ -16,6 +16,8 @@ class QScrollArea;
 class QComboBox;
 class QPushButton;
 class TGraficoHistorico;
+struct TPastaTrabalho;
+struct TDocumentoImpressao;
 
 // Cria a janela, carrega a composição (antes de mostrar), mostra modal e destrói ao fechar.
 void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
@@ -46,6 +48,14 @@ public:
     void cbPeriodoChange();
     // Abre a comparação da composição entre os estados (também Ctrl+K).
     void btnCompararClick();
+    // Exportar (Ctrl+E) as abas carregadas; imprimir (Ctrl+P) numa pré-visualização.
+    void btnExportarClick();
+    void btnImprimirClick();
+    // "Composição" sempre; "Explodida" e "Histórico" quando carregados.
+    TPastaTrabalho PastaExportacao() const;
+    // Cabeçalho e itens, a explodida e o gráfico do histórico com a tabela, quando carregados.
+    TDocumentoImpressao DocumentoImpressao() const;
+
     // Prepara fundo, cor e estilo da fonte de uma célula (Linha 0 = títulos) de grdItens ou grdExplodida.
     void GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha);
 
@@ -81,6 +91,8 @@ public:
     QLabel* lblStatus = nullptr;
     QPushButton* btnComparar = nullptr;
     QPushButton* btnFechar = nullptr;
+    QPushButton* btnExportar = nullptr;
+    QPushButton* btnImprimir = nullptr;
 
     // Duplo clique ou Enter numa linha de grdItens ou grdExplodida: abre o insumo ou a sub-composição
     // (pelo tipo) na sua própria janela, modal sobre esta, com o mesmo estado, regime e referência.
@@ -105,6 +117,7 @@ private:
     void EstilizarGrade(QTableWidget* Grid);
     void ReposicionarAncoras();
     void LigarNavegacaoItens();
+    void LigarExportacao();
     // Uma carga de cada; verdadeiro quando falhou porque o serviço recusou a sessão.
     bool CarregarComposicaoUmaVez(const std::string& Codigo, const std::string& Estado,
                                   const std::string& Regime, const std::string& DataReferencia);
@@ -122,4 +135,7 @@ private:
     bool FHistoricoCarregado = false;
     bool FCarregandoHistorico = false;
     std::vector<THistoricoPreco> FHistorico;
+    // Respostas como vieram, para exportar os valores e não os textos formatados das grades.
+    TJson FResposta;
+    TJson FRespostaExplodida;
 };

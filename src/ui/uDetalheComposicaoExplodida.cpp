@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uOrdenacao.h"
@@ -87,6 +88,7 @@ bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
         }
     }
     RestaurarOrdemServico(grdExplodida);
+    MarcarOrdemOrigem(grdExplodida);
     EstilizarGrade(grdExplodida);
 
     FExplodidaCarregada = true;
@@ -94,5 +96,6 @@ bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
     // O total é o do serviço, não a soma das linhas.
     lblStatus->setText(
         Qs(StatusExplodida(Insumos->size(), FRegimeExplodida, LerNumeroJSON(Resposta, "valor_total"), Sep)));
+    FRespostaExplodida = std::move(Resposta);
     return false;
 }

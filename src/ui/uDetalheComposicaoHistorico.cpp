@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDetalheComposicao.h"
 #include "ui/uDetalheComposicaoInterno.h"
 #include "ui/uGraficoHistorico.h"
@@ -99,6 +100,7 @@ void TfrmDetalheComposicao::PreencherGradeHistorico() {
             grdHistorico->setItem(static_cast<int>(I), C, Item);
         }
     }
+    MarcarOrdemOrigem(grdHistorico);
     grdHistorico->resize(grdHistorico->width(), AlturaGradeHistorico(FHistorico.size()));
     AjustarLayoutHistorico();
 }

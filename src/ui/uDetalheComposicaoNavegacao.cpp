@@ -40,9 +40,9 @@ private:
 } // namespace
 
 void TfrmDetalheComposicao::LigarNavegacaoItens() {
-    const std::vector<TTipoColuna> Tipos = {TTipoColuna::Texto, TTipoColuna::Texto,  TTipoColuna::Texto,
-                                            TTipoColuna::Texto, TTipoColuna::Numero, TTipoColuna::Numero,
-                                            TTipoColuna::Numero};
+    const std::vector<TTipoOrdenacao> Tipos = {
+        TTipoOrdenacao::Texto,  TTipoOrdenacao::Texto,  TTipoOrdenacao::Texto, TTipoOrdenacao::Texto,
+        TTipoOrdenacao::Numero, TTipoOrdenacao::Numero, TTipoOrdenacao::Numero};
     for (QTableWidget* Grade : {grdItens, grdExplodida}) {
         // As cores das linhas vão com a posição: refeitas depois de cada ordenação.
         InstalarOrdenacao(Grade, Tipos, [this, Grade] { EstilizarGrade(Grade); });
@@ -50,7 +50,7 @@ void TfrmDetalheComposicao::LigarNavegacaoItens() {
         Grade->installEventFilter(new TEnterAbreItem(this, Grade));
     }
     // O histórico como as outras grades: o mês pela data, os preços pelo valor.
-    InstalarOrdenacao(grdHistorico, {TTipoColuna::Mes, TTipoColuna::Numero, TTipoColuna::Numero});
+    InstalarOrdenacao(grdHistorico, {TTipoOrdenacao::Mes, TTipoOrdenacao::Numero, TTipoOrdenacao::Numero});
 }
 
 bool TfrmDetalheComposicao::Consultando() const {

@@ -215,7 +215,8 @@ void TfrmDetalheInsumo::CriarComponentes() {
         grdHistorico->setColumnWidth(1, 200);
         grdHistorico->setColumnWidth(2, 200);
         // Como as outras grades: o mês pela data, os preços pelo valor.
-        InstalarOrdenacao(grdHistorico, {TTipoColuna::Mes, TTipoColuna::Numero, TTipoColuna::Numero});
+        InstalarOrdenacao(grdHistorico,
+                          {TTipoOrdenacao::Mes, TTipoOrdenacao::Numero, TTipoOrdenacao::Numero});
 
         FConteudoHistorico->resize(800, 365 + 250 + 10);
         sbHistorico->setWidget(FConteudoHistorico);
@@ -246,6 +247,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
     connect(pgDetalhes, &QTabWidget::currentChanged, this, [this](int) { pgDetalhesChange(); });
     connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this](int) { cbPeriodoChange(); });
 
+    LigarExportacao();
     FormResize();
     InstalarDicasTextoCortado(this);
 }
@@ -363,6 +365,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
         return false;
     }
     const TJson& Insumo = Dados->front();
+    FResposta = Resposta;
 
     lblTitulo->setText(Qs("INSUMO SINAPI " + LerTextoJSON(Insumo, "codigo")));
     std::string Nome;

@@ -18,6 +18,8 @@ class QComboBox;
 class QTableWidget;
 class QPushButton;
 class TGraficoHistorico;
+struct TPastaTrabalho;
+struct TDocumentoImpressao;
 
 // Cria a janela, carrega o insumo (antes de mostrar), mostra modal e destrói ao fechar.
 void AbrirDetalheInsumo(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
@@ -42,6 +44,13 @@ public:
     void PreencherGradeHistorico();
     void AjustarLayoutHistorico();
     std::string PeriodoSelecionado() const;
+
+    // Exportar (Ctrl+E) "Insumo" e, quando carregado, "Histórico"; imprimir (Ctrl+P) com a figura e o
+    // gráfico.
+    void btnExportarClick();
+    void btnImprimirClick();
+    TPastaTrabalho PastaExportacao() const;
+    TDocumentoImpressao DocumentoImpressao() const;
 
     // Manipuladores.
     void FormResize();
@@ -88,6 +97,8 @@ public:
     QLabel* lblStatus = nullptr;
     QPushButton* btnComparar = nullptr;
     QPushButton* btnFechar = nullptr;
+    QPushButton* btnExportar = nullptr;
+    QPushButton* btnImprimir = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* Evento) override;
@@ -106,7 +117,9 @@ private:
     bool FCarregandoHistorico = false;
     std::vector<THistoricoPreco> FHistorico;
     QWidget* FConteudoHistorico = nullptr; // conteúdo rolável de sbHistorico
+    TJson FResposta;                       // a resposta do insumo como veio, para exportar os valores
 
+    void LigarExportacao();
     // Deixa o gancho de testes para rodar dentro da próxima espera.
     void AgendarGancho();
     // Uma carga; verdadeiro quando falhou porque o serviço recusou a sessão.

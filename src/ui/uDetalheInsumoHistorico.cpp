@@ -3,6 +3,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDetalheInsumoInterno.h"
 #include "ui/uGraficoHistorico.h"
 #include "ui/uOrdenacao.h"
@@ -158,6 +159,7 @@ void TfrmDetalheInsumo::PreencherGradeHistorico() {
         DefinirCelula(grdHistorico, I, 2,
                       P.TemNaoDesonerado ? Qs(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
     }
+    MarcarOrdemOrigem(grdHistorico);
     // Linha de títulos incluída na conta, como numa grade com linha fixa.
     grdHistorico->resize(grdHistorico->width(), std::max(220, (Linhas + 1) * 25 + 4));
     AjustarLayoutHistorico();

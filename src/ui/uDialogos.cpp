@@ -1,7 +1,10 @@
 #include "ui/uDialogos.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QUrl>
 
 namespace {
@@ -36,6 +39,30 @@ private:
         M.setDefaultButton(Padrao);
         return M.exec();
     }
+    QString EscolherArquivoSalvar(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
+                                  const QStringList& Filtros, QString& FiltroEscolhido) override {
+        QFileDialog Caixa(Pai, Titulo, Sugestao);
+        Caixa.setAcceptMode(QFileDialog::AcceptSave);
+        Caixa.setFileMode(QFileDialog::AnyFile);
+        Caixa.setNameFilters(Filtros);
+        if (!FiltroEscolhido.isEmpty())
+            Caixa.selectNameFilter(FiltroEscolhido);
+        // A extensão fica por nossa conta: a digitada vence o filtro, e sem ela entra a do filtro.
+        Caixa.setDefaultSuffix(QString());
+        if (Caixa.exec() != QDialog::Accepted || Caixa.selectedFiles().isEmpty())
+            return {};
+        FiltroEscolhido = Caixa.selectedNameFilter();
+        return Caixa.selectedFiles().constFirst();
+    }
+    void PreVisualizarImpressao(QWidget* Pai, const std::function<void(QPrinter&)>& Desenhar) override {
+        QPrinter Impressora(QPrinter::HighResolution);
+        QPrintPreviewDialog Caixa(&Impressora, Pai);
+        Caixa.setWindowTitle(QStringLiteral("Visualizar impressão"));
+        QObject::connect(&Caixa, &QPrintPreviewDialog::paintRequested, &Caixa,
+                         [&Desenhar](QPrinter* P) { Desenhar(*P); });
+        Caixa.resize(900, 800);
+        Caixa.exec();
+    }
 };
 
 std::unique_ptr<IDialogos>& Instalada() {
@@ -44,6 +71,13 @@ std::unique_ptr<IDialogos>& Instalada() {
 }
 
 } // namespace
+
+QString IDialogos::EscolherArquivoSalvar(QWidget*, const QString&, const QString&, const QStringList&,
+                                         QString&) {
+    return {};
+}
+
+void IDialogos::PreVisualizarImpressao(QWidget*, const std::function<void(QPrinter&)>&) {}
 
 IDialogos& Dialogos() {
     auto& Atual = Instalada();

@@ -3,8 +3,11 @@
 // QDesktopServices diretamente; os testes instalam uma implementação roteirizada.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 enum class TTipoMensagem { Informacao, Erro, Aviso };
@@ -18,6 +21,12 @@ public:
     virtual bool Confirmar(QWidget* Pai, const QString& Texto, bool Aviso) = 0;
     // Abre o endereço no navegador padrão; falso quando não foi possível.
     virtual bool AbrirEndereco(const QString& Endereco) = 0;
+    // Caixa de salvar arquivo: começa em Sugestao (pasta e nome), com os filtros dados; devolve o caminho
+    // escolhido (vazio: cancelado) e, em FiltroEscolhido, o filtro em uso. Sem implementação: cancela.
+    virtual QString EscolherArquivoSalvar(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
+                                          const QStringList& Filtros, QString& FiltroEscolhido);
+    // Pré-visualização de impressão modal; Desenhar pinta o documento na impressora que ela dá.
+    virtual void PreVisualizarImpressao(QWidget* Pai, const std::function<void(QPrinter&)>& Desenhar);
 };
 
 // A implementação em uso (QMessageBox/QDesktopServices quando nada foi instalado).

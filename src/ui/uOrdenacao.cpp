@@ -11,7 +11,7 @@ namespace {
 
 class TOrdenacaoGrade final : public QObject {
 public:
-    TOrdenacaoGrade(QTableWidget* Grade, std::vector<TTipoColuna> Tipos, std::function<void()> AposOrdenar)
+    TOrdenacaoGrade(QTableWidget* Grade, std::vector<TTipoOrdenacao> Tipos, std::function<void()> AposOrdenar)
         : QObject(Grade), FGrade(Grade), FTipos(std::move(Tipos)), FAposOrdenar(std::move(AposOrdenar)) {
         setObjectName(QStringLiteral("ordenacaoGrade"));
         FColacao.setCaseSensitivity(Qt::CaseInsensitive);
@@ -33,10 +33,10 @@ private:
         std::optional<double> Valor;
     };
 
-    TTipoColuna Tipo(int Coluna) const {
+    TTipoOrdenacao Tipo(int Coluna) const {
         return Coluna >= 0 && static_cast<std::size_t>(Coluna) < FTipos.size()
                    ? FTipos[static_cast<std::size_t>(Coluna)]
-                   : TTipoColuna::Texto;
+                   : TTipoOrdenacao::Texto;
     }
 
     void Clicar(int Coluna) {
@@ -56,16 +56,16 @@ private:
             return;
         const QTableWidgetItem* Atual = FGrade->currentItem();
         const int ColunaAtual = FGrade->currentColumn();
-        const TTipoColuna T = Tipo(FColuna);
+        const TTipoOrdenacao T = Tipo(FColuna);
         std::vector<TLinha> Todas(static_cast<std::size_t>(Linhas));
         for (int R = 0; R < Linhas; ++R) {
             TLinha& L = Todas[static_cast<std::size_t>(R)];
             const QTableWidgetItem* Chave = FGrade->item(R, FColuna);
             L.Texto = Chave ? Chave->text() : QString();
             const std::string Bruto = L.Texto.trimmed().toStdString();
-            if (T == TTipoColuna::Numero)
+            if (T == TTipoOrdenacao::Numero)
                 L.Valor = ValorNumerico(Bruto);
-            else if (T == TTipoColuna::Mes)
+            else if (T == TTipoOrdenacao::Mes)
                 if (const auto M = ValorMes(Bruto))
                     L.Valor = *M;
         }
@@ -75,7 +75,7 @@ private:
 
         // Sem valor (vazio, "-") fica depois dos que têm, na ordem crescente.
         const auto Menor = [this, T](const TLinha& A, const TLinha& B) {
-            if (T != TTipoColuna::Texto && (A.Valor || B.Valor)) {
+            if (T != TTipoOrdenacao::Texto && (A.Valor || B.Valor)) {
                 if (A.Valor && B.Valor)
                     return *A.Valor < *B.Valor;
                 return A.Valor.has_value();
@@ -103,7 +103,7 @@ private:
     }
 
     QTableWidget* FGrade;
-    std::vector<TTipoColuna> FTipos;
+    std::vector<TTipoOrdenacao> FTipos;
     std::function<void()> FAposOrdenar;
     QCollator FColacao{QLocale(QLocale::Portuguese, QLocale::Brazil)};
     int FColuna = -1;
@@ -120,7 +120,7 @@ TOrdenacaoGrade* Ordenacao(QTableWidget* Grade) {
 
 } // namespace
 
-void InstalarOrdenacao(QTableWidget* Grade, std::vector<TTipoColuna> Tipos,
+void InstalarOrdenacao(QTableWidget* Grade, std::vector<TTipoOrdenacao> Tipos,
                        std::function<void()> AposOrdenar) {
     if (Grade != nullptr && Ordenacao(Grade) == nullptr)
         new TOrdenacaoGrade(Grade, std::move(Tipos), std::move(AposOrdenar));

@@ -10,7 +10,7 @@
 class QTableWidget;
 
 // Liga a ordenação à grade; AposOrdenar roda depois de cada reordenação (p.ex. refazer as cores).
-void InstalarOrdenacao(QTableWidget* Grade, std::vector<TTipoColuna> Tipos,
+void InstalarOrdenacao(QTableWidget* Grade, std::vector<TTipoOrdenacao> Tipos,
                        std::function<void()> AposOrdenar = {});
 // Linhas novas chegaram na ordem do serviço: tira o indicador e esquece a coluna escolhida.
 void RestaurarOrdemServico(QTableWidget* Grade);

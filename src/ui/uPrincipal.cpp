@@ -391,6 +391,7 @@ void TfrmPrincipal::LigarManipuladoresFinais() {
         Grade->installEventFilter(this);
         Grade->viewport()->installEventFilter(this);
     }
+    LigarExportacao();
     connect(grdInsumos, &QTableWidget::doubleClicked, this, [this] { grdInsumosDblClick(); });
     connect(grdComposicoes, &QTableWidget::doubleClicked, this, [this] { grdComposicoesDblClick(); });
     edPesquisa->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include "ui/uRegrasPrincipal.h"
 
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QPushButton;
 class QStyleOptionViewItem;
 class QTabWidget;
 class QTableWidget;
+struct TAba;
 
 class TfrmPrincipal : public QWidget {
     Q_OBJECT
@@ -133,6 +135,11 @@ public:
     void grdComposicoesKeyDown(int& Key);
     void btnConfiguracoesClick();
     void BitBtn1Click();
+    // Exportar (Ctrl+E) e imprimir (Ctrl+P) a consulta da aba mostrada.
+    void btnExportarClick();
+    void btnImprimirClick();
+    // Chamado a cada página buscada para exportar, depois do processamento de eventos (testes: cancelar).
+    std::function<void()> AoBuscarPaginaExportacao;
 
     // ---- Leitores para testes ----
     const ConsultaPagina& ConsultaInsumos() const { return FConsultaInsumos; }
@@ -192,6 +199,16 @@ private:
     void RefazerConsultasDefinidas();
     void AbrirDetalhe(TTipoCatalogo Tipo);
 
+    // Exportação e impressão (uPrincipalExportacao.cpp).
+    void LigarExportacao();
+    TTipoCatalogo TipoMostrado() const;
+    TJson& PaginaMostrada(TTipoCatalogo Tipo);
+    TAba AbaDasLinhas(TTipoCatalogo Tipo, const std::vector<int>& Linhas);
+    bool PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas);
+    TAba AbaDasPaginas(TTipoCatalogo Tipo, const std::vector<TJson>& Paginas, bool Todas);
+    void ExportarConsulta(TTipoCatalogo Tipo);
+    void ImprimirConsulta(TTipoCatalogo Tipo);
+
     TControlesAba FInsumos;
     TControlesAba FComposicoes;
     ConsultaPagina FConsultaInsumos;
@@ -201,4 +218,7 @@ private:
     bool FForcarOnline = false;
     bool FAplicandoConfiguracoes = false;
     bool FCacheDisponivel = false;
+    // A página mostrada em cada grade, como veio: a exportação e a cópia leem os valores daqui.
+    TJson FPaginaInsumos;
+    TJson FPaginaComposicoes;
 };

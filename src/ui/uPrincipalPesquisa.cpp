@@ -3,6 +3,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDialogos.h"
 #include "ui/uOrdenacao.h"
 #include "ui/uRegrasNavegacao.h"
@@ -64,11 +65,11 @@ void TfrmPrincipal::ConfigurarGrade(TTipoCatalogo Tipo) {
     Grade->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     Grade->setWordWrap(false);
     // Preço (e M.O.) pelo valor, referência pelo mês, o resto pela colação portuguesa.
-    std::vector<TTipoColuna> Tipos(Titulos.size(), TTipoColuna::Texto);
-    Tipos[ColunaPreco] = TTipoColuna::Numero;
+    std::vector<TTipoOrdenacao> Tipos(Titulos.size(), TTipoOrdenacao::Texto);
+    Tipos[ColunaPreco] = TTipoOrdenacao::Numero;
     if (Tipo == TTipoCatalogo::Composicoes)
-        Tipos[5] = TTipoColuna::Numero;
-    Tipos[static_cast<std::size_t>(ColunaReferencia(Tipo))] = TTipoColuna::Mes;
+        Tipos[5] = TTipoOrdenacao::Numero;
+    Tipos[static_cast<std::size_t>(ColunaReferencia(Tipo))] = TTipoOrdenacao::Mes;
     InstalarOrdenacao(Grade, std::move(Tipos));
 }
 
@@ -154,6 +155,8 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
         ++Linha;
     }
     RestaurarOrdemServico(Grade);
+    MarcarOrdemOrigem(Grade);
+    PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
 
     AtualizarPaginacaoDe(Tipo);
     return false;

@@ -7,7 +7,7 @@
 #include <string>
 
 // Como uma coluna se ordena: texto (colação portuguesa, feita pela janela), número ou mês de referência.
-enum class TTipoColuna { Texto, Numero, Mes };
+enum class TTipoOrdenacao { Texto, Numero, Mes };
 
 // Valor de um número como a grade o mostra: "R$ 1.234,56", "1,234.56", "41,50", "0.1250", "-3,5%".
 // Com os dois separadores, o último é o decimal; com um só, ele é decimal quando aparece uma vez.

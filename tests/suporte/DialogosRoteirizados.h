@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TDialogoGravado {
-    enum class TTipo { Mensagem, Confirmacao, Navegador } Tipo;
+    enum class TTipo { Mensagem, Confirmacao, Navegador, Salvar, Impressao } Tipo;
     TTipoMensagem TipoMensagem = TTipoMensagem::Informacao;
     QString Titulo;
     QString Texto;
@@ -22,6 +24,11 @@ public:
     std::vector<TDialogoGravado> Gravados;
     std::deque<bool> Respostas; // respostas às próximas confirmações (vazio: Não)
     bool NavegadorAbre = true;  // resultado de AbrirEndereco
+    // Respostas às próximas caixas de salvar: caminho (vazio: cancela) e filtro escolhido.
+    std::deque<std::pair<QString, QString>> Arquivos;
+    QStringList FiltrosVistos; // os filtros da última caixa de salvar
+    // Chamado no lugar da pré-visualização (o teste desenha onde quiser); vazio: só grava o pedido.
+    std::function<void(const std::function<void(QPrinter&)>&)> AoPreVisualizar;
 
     void Mensagem(QWidget*, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) override {
         Gravados.push_back({TDialogoGravado::TTipo::Mensagem, Tipo, Titulo, Texto, false});
@@ -39,6 +46,25 @@ public:
         Gravados.push_back(
             {TDialogoGravado::TTipo::Navegador, TTipoMensagem::Informacao, {}, Endereco, false});
         return NavegadorAbre;
+    }
+
+    QString EscolherArquivoSalvar(QWidget*, const QString& Titulo, const QString& Sugestao,
+                                  const QStringList& Filtros, QString& FiltroEscolhido) override {
+        Gravados.push_back(
+            {TDialogoGravado::TTipo::Salvar, TTipoMensagem::Informacao, Titulo, Sugestao, false});
+        FiltrosVistos = Filtros;
+        if (Arquivos.empty())
+            return {};
+        auto [Caminho, Filtro] = Arquivos.front();
+        Arquivos.pop_front();
+        if (!Filtro.isEmpty())
+            FiltroEscolhido = Filtro;
+        return Caminho;
+    }
+    void PreVisualizarImpressao(QWidget*, const std::function<void(QPrinter&)>& Desenhar) override {
+        Gravados.push_back({TDialogoGravado::TTipo::Impressao, TTipoMensagem::Informacao, {}, {}, false});
+        if (AoPreVisualizar)
+            AoPreVisualizar(Desenhar);
     }
 
     QStringList Textos() const {

@@ -1,0 +1,37 @@
+#pragma once
+// Seleção e cópia em qualquer grade: várias linhas (Shift, Ctrl, Ctrl+A), Ctrl+C e o menu de contexto
+// ("Copiar", "Copiar código", "Abrir detalhes", "Exportar..."). A cópia leva as linhas selecionadas, com
+// a linha de títulos primeiro, em dois sabores: texto com tab (CRLF entre linhas) e tabela HTML.
+// A grade não sabe o que mostra: quem liga dá a função que monta a tabela tipada das linhas.
+
+#include "exportacao/uTabela.h"
+
+#include <functional>
+#include <vector>
+
+class QTableWidget;
+
+struct TCopiaGrade {
+    // Tabela das linhas dadas (posições na resposta que a janela guardou, na ordem mostrada).
+    std::function<TAba(const std::vector<int>& Linhas)> MontarAba;
+    int ColunaCodigo = 0;                // coluna da tabela com o código ("Copiar código")
+    std::function<void()> AbrirDetalhes; // vazio: o menu não tem "Abrir detalhes"
+    std::function<void()> Exportar;      // vazio: o menu não tem "Exportar..."
+    std::function<void()> Imprimir;      // vazio: o menu não tem "Imprimir..."
+};
+
+// Liga seleção de várias linhas, Ctrl+C e o menu de contexto à grade. As ações ficam na grade com os
+// nomes "acaoCopiar", "acaoCopiarCodigo", "acaoAbrirDetalhes", "acaoExportar" e "acaoImprimir".
+void LigarCopiaGrade(QTableWidget* Grade, TCopiaGrade Copia);
+
+// Linhas selecionadas em ordem; sem seleção, a linha corrente (nenhuma: vazio).
+std::vector<int> LinhasSelecionadas(const QTableWidget* Grade);
+
+// Guarda na primeira célula de cada linha a posição dela na resposta: chamado logo depois de preencher a
+// grade na ordem do serviço, para que a cópia ache a linha certa depois de uma ordenação pelo título.
+void MarcarOrdemOrigem(QTableWidget* Grade);
+// Posição na resposta da linha mostrada (sem marca: a própria linha).
+int LinhaDeOrigem(const QTableWidget* Grade, int Linha);
+
+// Põe a tabela na área de transferência nos dois sabores (text/plain e text/html).
+void CopiarAba(const TAba& Aba);

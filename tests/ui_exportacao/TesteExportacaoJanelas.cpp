@@ -1,0 +1,467 @@
+// Dados saindo das janelas, com widgets reais fora da tela, o serviço HTTPS roteirizado e o cache SQLite
+// real: cópia em dois sabores lida de volta pela área de transferência, todas as páginas de uma consulta
+// em CSV (bytes exatos), a pasta da composição em XLSX lida pelo openpyxl, o PDF lido pelo pdftotext e
+// pelo pdfinfo, falhas de gravação de verdade (limite de tamanho de arquivo e pasta sem
+// permissão) que deixam o arquivo antigo e a captura da pré-visualização.
+
+#include "Apoio.h"
+#include "ui/uDetalheComposicao.h"
+#include "ui/uDetalheInsumo.h"
+#include "ui/uImpressao.h"
+#include "ui/uPrincipal.h"
+#include "ui/uRegrasExportacao.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string CaminhoExplodida = "/api/desktop/composicao_explode.php";
+const std::string CaminhoHistorico = "/api/desktop/historico.php";
+
+QByteArray LerBytes(const QString& Caminho) {
+    QFile F(Caminho);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+QString Rodar(const QString& Programa, const QStringList& Argumentos) {
+    QProcess P;
+    P.start(Programa, Argumentos);
+    if (!P.waitForFinished(60000) || P.exitCode() != 0)
+        return QStringLiteral("!falhou: ") + QString::fromUtf8(P.readAllStandardError());
+    return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+// Três linhas de insumos: código com zeros, preço 1234,5 e acentos; um nome que começa com "=".
+TJson LinhasInsumos(int Pagina) {
+    TJson Dados = TJson::array();
+    const std::string P = std::to_string(Pagina);
+    Dados.push_back(LinhaInsumo("0012" + P, "CIMENTO PORTLAND – ação " + P, 1234.5));
+    Dados.push_back(LinhaInsumo("4567" + P, "=HYPERLINK(\"http://x\")", 10));
+    return Dados;
+}
+
+// Composição com muitos itens (o PDF passa de uma página), um preço de 1234,5, acentos, um nome que
+// começa com "=" e outro com marcação HTML que tem de sair escrita, não interpretada.
+std::string RespostaComposicao(int Itens) {
+    TJson R =
+        TJson::parse(R"({"codigo":"87292","nome":"ARGAMASSA TRAÇO 1:2:8 <b>grossa</b>","grupo":"ARGAMASSAS",
+        "classe":"ASSENTAMENTO","unidade":"M3","estado":"SP","data_referencia":"2024-03-01 00:00:00",
+        "preco_desonerado":200,"percentual_mao_obra_desonerado":35.5,"preco_naodesonerado":250,
+        "percentual_mao_obra_naodesonerado":40})");
+    TJson Lista = TJson::array();
+    Lista.push_back({{"tipo", "INSUMO"},
+                     {"codigo", "00370"},
+                     {"nome", "AREIA MÉDIA – lavada"},
+                     {"unidade", "M3"},
+                     {"quantidade", 1},
+                     {"preco_desonerado", 1234.5}});
+    Lista.push_back({{"tipo", "INSUMO"},
+                     {"codigo", "00371"},
+                     {"nome", "=1+1 <img src=\"http://x/y.png\">"},
+                     {"unidade", "UN"},
+                     {"quantidade", "0.125"},
+                     {"preco_desonerado", "80"}});
+    for (int I = 2; I < Itens; ++I)
+        Lista.push_back({{"tipo", "INSUMO"},
+                         {"codigo", "0" + std::to_string(1000 + I)},
+                         {"nome", "ITEM DE PREENCHIMENTO " + std::to_string(I)},
+                         {"unidade", "KG"},
+                         {"quantidade", 2},
+                         {"preco_desonerado", 1}});
+    R["itens"] = Lista;
+    return R.dump();
+}
+
+const char* const RespostaExplodida = R"({"valor_total": 4321.5, "insumos": [
+    {"tipo":"INSUMO","codigo":"00370","nome":"AREIA MÉDIA","unidade":"M3","quantidade":0.125,
+     "preco_unitario":80,"valor_total":10}]})";
+const char* const RespostaHistorico = R"({"historico": [
+    {"data":"2024-01-01","preco_desonerado":1234.5,"preco_naodesonerado":"1300.00"},
+    {"data":"2024-02-01","preco_desonerado":1250.75,"preco_naodesonerado":null}]})";
+
+} // namespace
+
+class TesteExportacaoJanelas : public QObject {
+    Q_OBJECT
+
+    TDialogosRoteirizados* Dialogos = nullptr;
+    QTemporaryDir Pasta;
+
+    std::unique_ptr<TfrmPrincipal> PrincipalComPesquisa(int TotalPaginas) {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        for (int P = 1; P <= TotalPaginas; ++P)
+            Servidor().Roteirizar(
+                CaminhoInsumos,
+                TRespostaRoteirizada::Json(200, Pagina(P, TotalPaginas, 2 * TotalPaginas, LinhasInsumos(P))));
+        auto W = std::make_unique<TfrmPrincipal>();
+        W->show();
+        W->edPesquisa->setText(QStringLiteral("cimento"));
+        W->btnPesquisar->click();
+        return W;
+    }
+
+    std::unique_ptr<TfrmDetalheComposicao> Composicao(int Itens, bool Tudo) {
+        Servidor().LimparRoteiros();
+        Servidor().Roteirizar(CaminhoComposicao, TRespostaRoteirizada::Json(200, RespostaComposicao(Itens)));
+        Servidor().Roteirizar(CaminhoExplodida, TRespostaRoteirizada::Json(200, RespostaExplodida));
+        Servidor().Roteirizar(CaminhoHistorico, TRespostaRoteirizada::Json(200, RespostaHistorico));
+        auto W = std::make_unique<TfrmDetalheComposicao>(nullptr);
+        W->CriarComponentes();
+        W->CarregarComposicao("87292", "SP", "DESONERADO", "2024-03-01");
+        W->show();
+        if (Tudo) {
+            W->pgDetalhes->setCurrentWidget(W->tabExplodida);
+            W->pgDetalhes->setCurrentWidget(W->tabHistorico);
+            W->pgDetalhes->setCurrentWidget(W->tabComposicao);
+        }
+        QCoreApplication::processEvents();
+        return W;
+    }
+
+    QString Arquivo(const QString& Nome) const { return QDir(Pasta.path()).filePath(Nome); }
+
+private slots:
+    void init() {
+        Dialogos = PrepararCaso();
+        QDir(Pasta.path()).removeRecursively();
+        QDir().mkpath(Pasta.path());
+    }
+    void cleanup() { EncerrarCaso(); }
+
+    void copiaDasLinhasSelecionadasEmDoisSabores() {
+        auto W = PrincipalComPesquisa(1);
+        QTableWidget* G = W->grdInsumos;
+        QCOMPARE(G->rowCount(), 2);
+        QCOMPARE(G->selectionMode(), QAbstractItemView::ExtendedSelection);
+        // Ctrl+A seleciona tudo; Ctrl+C leva as duas linhas, títulos primeiro.
+        G->setFocus();
+        QTest::keyClick(G, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(G, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* Dados = QApplication::clipboard()->mimeData();
+        QVERIFY(Dados != nullptr);
+        QCOMPARE(Dados->text(),
+                 QStringLiteral("Código\tDescrição\tUnidade\tTipo\tPreço unitário\tReferência\r\n"
+                                "00121\tCIMENTO PORTLAND – ação 1\tKG\tMaterial\t1234,50\t01/03/2024\r\n"
+                                "45671\t'=HYPERLINK(\"http://x\")\tKG\tMaterial\t10,00\t01/03/2024\r\n"));
+        QVERIFY(Dados->hasHtml());
+        QVERIFY(Dados->html().contains(QStringLiteral("<table>")));
+        QVERIFY(Dados->html().contains(QStringLiteral("mso-number-format")));
+        QVERIFY(Dados->html().contains(QStringLiteral("00121")));
+
+        // Ordenada pelo título, a cópia da primeira linha mostrada é a da linha que está lá.
+        G->horizontalHeader()->sectionClicked(0);
+        G->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(G->item(0, 0)->text(), QStringLiteral("45671"));
+        G->clearSelection();
+        G->selectRow(0);
+        G->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo"))->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("45671"));
+        G->findChild<QAction*>(QStringLiteral("acaoCopiar"))->trigger();
+        QVERIFY(QApplication::clipboard()->text().endsWith(
+            QStringLiteral("\r\n45671\t'=HYPERLINK(\"http://x\")\tKG\tMaterial\t10,00\t01/03/2024\r\n")));
+        // A linha corrente continua abrindo o detalhe, e o menu tem as quatro entradas.
+        QCOMPARE(G->currentRow(), 0);
+        for (const char* Nome : {"acaoAbrirDetalhes", "acaoExportar", "acaoImprimir"})
+            QVERIFY2(G->findChild<QAction*>(QString::fromLatin1(Nome)) != nullptr, Nome);
+    }
+
+    void todasAsPaginasEmCsvPeloCache() {
+        auto W = PrincipalComPesquisa(3);
+        QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), 1u);
+        // Sim a todas as páginas; o caminho sem extensão ganha a do filtro CSV.
+        Dialogos->Respostas = {true};
+        Dialogos->Arquivos.push_back(
+            {Arquivo(QStringLiteral("lista")), QStringLiteral("CSV separado por ponto e vírgula (*.csv)")});
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+        QTest::keyClick(W.get(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(Dialogos->Gravados.front().Texto,
+                 QStringLiteral("Exportar todas as 3 páginas desta consulta?"));
+        QCOMPARE(Dialogos->FiltrosVistos,
+                 (QStringList{QStringLiteral("Planilha do Excel (*.xlsx)"),
+                              QStringLiteral("CSV separado por ponto e vírgula (*.csv)"),
+                              QStringLiteral("PDF (*.pdf)")}));
+        // A página 1 veio do cache; a 2 e a 3 foram ao serviço pela mesma consulta da paginação.
+        const auto Corpos3 = Corpos(CaminhoInsumos);
+        QCOMPARE(Corpos3.size(), 3u);
+        QCOMPARE(Corpos3[1]["pagina"].get<int>(), 2);
+        QCOMPARE(Corpos3[2]["pagina"].get<int>(), 3);
+        const QByteArray Esperado =
+            QByteArray("\xEF\xBB\xBF") +
+            "Código;Descrição;Unidade;Tipo;Preço unitário;Referência\r\n"
+            "00121;CIMENTO PORTLAND – ação 1;KG;Material;1234,50;01/03/2024\r\n"
+            "45671;\"'=HYPERLINK(\"\"http://x\"\")\";KG;Material;10,00;01/03/2024\r\n"
+            "00122;CIMENTO PORTLAND – ação 2;KG;Material;1234,50;01/03/2024\r\n"
+            "45672;\"'=HYPERLINK(\"\"http://x\"\")\";KG;Material;10,00;01/03/2024\r\n"
+            "00123;CIMENTO PORTLAND – ação 3;KG;Material;1234,50;01/03/2024\r\n"
+            "45673;\"'=HYPERLINK(\"\"http://x\"\")\";KG;Material;10,00;01/03/2024\r\n";
+        QCOMPARE(LerBytes(Arquivo(QStringLiteral("lista.csv"))), Esperado);
+
+        // De novo: tudo está guardado, nada vai ao serviço; a caixa começa na pasta lembrada.
+        Dialogos->Limpar();
+        Dialogos->Respostas = {true};
+        Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("de-novo.csv")), QString()});
+        W->btnExportarClick();
+        QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), 3u);
+        QCOMPARE(LerBytes(Arquivo(QStringLiteral("de-novo.csv"))), Esperado);
+        QCOMPARE(Dialogos->Gravados.at(1).Texto, Arquivo(QStringLiteral("insumos-cimento")));
+        QCOMPARE(QString::fromStdString(PastaExportacaoLembrada()), Pasta.path());
+
+        // Não: só a página mostrada.
+        Dialogos->Respostas = {false};
+        Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("so-uma.csv")), QString()});
+        W->btnExportarClick();
+        QCOMPARE(LerBytes(Arquivo(QStringLiteral("so-uma.csv"))).count('\n'), 3);
+    }
+
+    void cancelarABuscaNaoGravaNada() {
+        auto W = PrincipalComPesquisa(3);
+        Dialogos->Respostas = {true};
+        Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("nunca.xlsx")), QString()});
+        int Chamadas = 0;
+        W->AoBuscarPaginaExportacao = [&] {
+            if (++Chamadas == 2)
+                W->findChild<QProgressDialog*>(QStringLiteral("dlgProgressoExportacao"))->cancel();
+        };
+        W->btnExportarClick();
+        QCOMPARE(Chamadas, 2);
+        QVERIFY(!QFile::exists(Arquivo(QStringLiteral("nunca.xlsx"))));
+        QCOMPARE(Dialogos->Arquivos.size(), 1u); // a caixa de salvar nem abriu
+        QCOMPARE(QDir(Pasta.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void consultaGrandePerguntaAntesDeBuscar() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Servidor().Roteirizar(CaminhoInsumos,
+                              TRespostaRoteirizada::Json(200, Pagina(1, 2600, 52000, LinhasInsumos(1))));
+        TfrmPrincipal W;
+        W.edPesquisa->setText(QStringLiteral("a"));
+        W.btnPesquisar->click();
+        Dialogos->Respostas = {true, false};
+        W.btnExportarClick();
+        QCOMPARE(Dialogos->Textos(),
+                 (QStringList{QStringLiteral("Exportar todas as 2600 páginas desta consulta?"),
+                              QStringLiteral("A consulta tem 52000 linhas. Buscar todas pode demorar vários "
+                                             "minutos. Deseja continuar?")}));
+        QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), 1u);
+    }
+
+    void composicaoEmXlsxLidaPeloOpenpyxl() {
+        auto W = Composicao(3, true);
+        QVERIFY(W->ExplodidaCarregada() && W->HistoricoCarregado());
+        Dialogos->Arquivos.push_back(
+            {Arquivo(QStringLiteral("comp")), QStringLiteral("Planilha do Excel (*.xlsx)")});
+        W->btnExportar->click();
+        const QString Json = Rodar(QStringLiteral("/usr/bin/python3"),
+                                   {QStringLiteral(LEITOR_XLSX), Arquivo(QStringLiteral("comp.xlsx"))});
+        QVERIFY2(!Json.startsWith(QLatin1Char('!')), qPrintable(Json));
+        const QJsonArray Abas =
+            QJsonDocument::fromJson(Json.toUtf8()).object()[QStringLiteral("abas")].toArray();
+        QCOMPARE(Abas.size(), 3);
+        QCOMPARE(Abas[0][QStringLiteral("nome")].toString(), QStringLiteral("Composição"));
+        QCOMPARE(Abas[1][QStringLiteral("nome")].toString(), QStringLiteral("Explodida"));
+        QCOMPARE(Abas[2][QStringLiteral("nome")].toString(), QStringLiteral("Histórico"));
+
+        // Acha a célula da tabela pela coluna e pela linha de títulos (a primeira com "Tipo" em A).
+        const QJsonObject Itens = Abas[0][QStringLiteral("celulas")].toObject();
+        int Titulos = 0;
+        for (int L = 1; L < 40 && Titulos == 0; ++L)
+            if (Itens[QStringLiteral("A%1").arg(L)][QStringLiteral("valor")].toString() ==
+                QStringLiteral("Tipo"))
+                Titulos = L;
+        QVERIFY(Titulos > 0);
+        QCOMPARE(Abas[0][QStringLiteral("congelado")].toString(), QStringLiteral("A%1").arg(Titulos + 1));
+        const auto Celula = [&](const char* Coluna, int Deslocamento) {
+            return Itens[QStringLiteral("%1%2").arg(QLatin1String(Coluna)).arg(Titulos + Deslocamento)]
+                .toObject();
+        };
+        QCOMPARE(Celula("B", 1)[QStringLiteral("tipo")].toString(), QStringLiteral("s"));
+        QCOMPARE(Celula("B", 1)[QStringLiteral("valor")].toString(), QStringLiteral("00370"));
+        QCOMPARE(Celula("C", 1)[QStringLiteral("valor")].toString(), QStringLiteral("AREIA MÉDIA – lavada"));
+        QCOMPARE(Celula("F", 1)[QStringLiteral("tipo")].toString(), QStringLiteral("n"));
+        QCOMPARE(Celula("F", 1)[QStringLiteral("valor")].toDouble(), 1234.5);
+        QCOMPARE(Celula("F", 1)[QStringLiteral("formato")].toString(), QStringLiteral("\"R$ \"#,##0.00"));
+        QCOMPARE(Celula("E", 2)[QStringLiteral("valor")].toDouble(), 0.125);
+        QCOMPARE(Celula("E", 2)[QStringLiteral("formato")].toString(), QStringLiteral("0.0000"));
+        // Texto do serviço que começa com "=" fica texto, nunca fórmula.
+        QCOMPARE(Celula("C", 2)[QStringLiteral("tipo")].toString(), QStringLiteral("s"));
+        QVERIFY(Celula("C", 2)[QStringLiteral("valor")].toString().startsWith(QStringLiteral("=1+1")));
+
+        // Histórico: meses como datas de verdade, preço vazio onde não há.
+        const QJsonObject Hist = Abas[2][QStringLiteral("celulas")].toObject();
+        bool AchouData = false;
+        for (auto It = Hist.begin(); It != Hist.end(); ++It)
+            if (It.value()[QStringLiteral("tipo")].toString() == QStringLiteral("d")) {
+                AchouData = true;
+                QCOMPARE(It.value()[QStringLiteral("formato")].toString(), QStringLiteral("mmm/yyyy"));
+            }
+        QVERIFY(AchouData);
+    }
+
+    void composicaoEmPdfComTitulosEmTodaPagina() {
+        auto W = Composicao(90, true);
+        Dialogos->Arquivos.push_back(
+            {Arquivo(QStringLiteral("comp.pdf")), QStringLiteral("Planilha do Excel (*.xlsx)")});
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+        QTest::keyClick(W.get(), Qt::Key_E, Qt::ControlModifier);
+        const QString Pdf = Arquivo(QStringLiteral("comp.pdf"));
+        QVERIFY(QFile::exists(Pdf));
+        const QString Info = Rodar(QStringLiteral("pdfinfo"), {Pdf});
+        const QRegularExpressionMatch Paginas =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Info);
+        QVERIFY2(Paginas.hasMatch(), qPrintable(Info));
+        const int N = Paginas.captured(1).toInt();
+        QVERIFY2(N >= 3, qPrintable(Info));
+        QVERIFY(Info.contains(QStringLiteral("A4")));
+
+        // NFKC desfaz as ligaduras que o pdftotext devolve ("ﬁ" de "Coeficiente").
+        const QStringList Folhas =
+            Rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")})
+                .normalized(QString::NormalizationForm_KC)
+                .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(Folhas.size() >= N);
+        for (int P = 0; P < N; ++P) {
+            const QString& Folha = Folhas[P];
+            QVERIFY2(Folha.contains(QStringLiteral("Página %1 de %2").arg(P + 1).arg(N)), qPrintable(Folha));
+            QVERIFY(Folha.contains(QStringLiteral("Tarvelindaro Consulta")));
+            QVERIFY(Folha.contains(QStringLiteral("Gerado em")));
+        }
+        // A linha de títulos dos itens aparece em todas as páginas por onde a tabela passa (as duas
+        // primeiras).
+        for (int P = 0; P < 2; ++P)
+            QVERIFY2(Folhas[P].contains(QStringLiteral("Coeficiente")) &&
+                         Folhas[P].contains(QStringLiteral("Custo parcial")),
+                     qPrintable(Folhas[P]));
+        const QString Tudo = Folhas.join(QLatin1Char('\n'));
+        // 1234,5 + 0,125 × 80 + 88 × 2 × 1 = 1420,50
+        QVERIFY(Tudo.contains(QStringLiteral("Total dos custos parciais:")));
+        QVERIFY(Tudo.contains(QStringLiteral("R$ 1.420,50")));
+        QVERIFY(Tudo.contains(QStringLiteral("35,50%")));
+        // Marcação do serviço sai escrita: nada vira negrito ou imagem.
+        QVERIFY(Tudo.contains(QStringLiteral("<b>grossa</b>")));
+        QVERIFY(Tudo.contains(QStringLiteral("<img src=")));
+        QVERIFY(Tudo.contains(QStringLiteral("Custo total dos insumos")));
+        QVERIFY(Tudo.contains(QStringLiteral("R$ 4.321,50")));
+    }
+
+    void preVisualizacaoDaComposicaoComoArtefato() {
+        auto W = Composicao(40, true);
+        QImage Captura;
+        int Paginas = 0;
+        Dialogos->AoPreVisualizar = [&](const std::function<void(QPrinter&)>& Desenhar) {
+            QPrinter Impressora(QPrinter::HighResolution);
+            QPrintPreviewDialog Caixa(&Impressora);
+            QObject::connect(&Caixa, &QPrintPreviewDialog::paintRequested, &Caixa, [&](QPrinter* P) {
+                Desenhar(*P);
+                ++Paginas;
+            });
+            Caixa.resize(900, 1000);
+            Caixa.show();
+            QTest::qWait(300);
+            Captura = Caixa.grab().toImage();
+        };
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+        QTest::keyClick(W.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(Paginas >= 1);
+        QVERIFY(!Captura.isNull());
+        const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS", QDir::tempPath());
+        QVERIFY(Captura.save(QDir(Artefatos).filePath(QStringLiteral("previsualizacao-composicao.png"))));
+    }
+
+    void falhaDeGravacaoDeixaOArquivoAntigo_data() {
+        QTest::addColumn<QString>("Nome");
+        QTest::addColumn<bool>("DiscoCheio");
+        QTest::addColumn<QString>("Motivo");
+        for (const char* Nome : {"comp.xlsx", "comp.csv", "comp.pdf"}) {
+            QTest::newRow(qPrintable(QStringLiteral("disco cheio %1").arg(QLatin1String(Nome))))
+                << QString::fromLatin1(Nome) << true
+                << QStringLiteral("o arquivo passou do tamanho máximo permitido");
+            QTest::newRow(qPrintable(QStringLiteral("somente leitura %1").arg(QLatin1String(Nome))))
+                << QString::fromLatin1(Nome) << false
+                << QStringLiteral("sem permissão para gravar neste local");
+        }
+    }
+
+    void falhaDeGravacaoDeixaOArquivoAntigo() {
+        QFETCH(QString, Nome);
+        QFETCH(bool, DiscoCheio);
+        QFETCH(QString, Motivo);
+        auto W = Composicao(DiscoCheio ? 400 : 3, DiscoCheio);
+        const QString Alvo = Arquivo(Nome);
+        Dialogos->Arquivos.push_back({Alvo, QString()});
+        W->btnExportarClick();
+        const QByteArray Antes = LerBytes(Alvo);
+        QVERIFY(!Antes.isEmpty());
+
+        const QString Pasta0 = Pasta.path();
+        if (!DiscoCheio)
+            QFile::setPermissions(Pasta0, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        Dialogos->Limpar();
+        Dialogos->Arquivos.push_back({Alvo, QString()});
+        // No próprio processo e desfeito logo depois (um filho de fork não desenha o PDF: o Qt espera por
+        // threads que só existem no pai). Disco cheio: o limite de tamanho de arquivo do sistema; sem
+        // permissão: root passa por cima, então a gravação roda com o usuário efetivo "nobody".
+        QString Texto = QStringLiteral("sem erro");
+        rlimit Antigo{};
+        getrlimit(RLIMIT_FSIZE, &Antigo);
+        const auto AntigoSinal = std::signal(SIGXFSZ, SIG_IGN);
+        bool TrocouUsuario = false;
+        if (DiscoCheio) {
+            const rlimit Limite{4096, Antigo.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &Limite);
+        } else if (geteuid() == 0) {
+            if (setegid(65534) != 0 || seteuid(65534) != 0)
+                Texto = QStringLiteral("!sem-usuario");
+            TrocouUsuario = true;
+        }
+        if (Texto != QStringLiteral("!sem-usuario"))
+            W->btnExportarClick();
+        if (TrocouUsuario) {
+            QVERIFY(seteuid(0) == 0);
+            QVERIFY(setegid(0) == 0);
+        }
+        setrlimit(RLIMIT_FSIZE, &Antigo);
+        std::signal(SIGXFSZ, AntigoSinal);
+        for (const auto& G : Dialogos->Gravados)
+            if (G.Tipo == TDialogoGravado::TTipo::Mensagem && G.TipoMensagem == TTipoMensagem::Erro)
+                Texto = G.Titulo + QLatin1Char('|') + G.Texto;
+        QFile::setPermissions(Pasta0, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (Texto == QStringLiteral("!sem-usuario"))
+            QSKIP("sem um usuário sem privilégios");
+        QCOMPARE(Texto,
+                 QStringLiteral("Exportar|Não foi possível gravar o arquivo %1: %2").arg(Alvo, Motivo));
+        QCOMPARE(LerBytes(Alvo), Antes);
+        QCOMPARE(QDir(Pasta0).entryList(QDir::Files), QStringList{Nome});
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication Aplicacao(argc, argv);
+    TesteExportacaoJanelas Teste;
+    return QTest::qExec(&Teste, argc, argv);
+}
+
+#include "TesteExportacaoJanelas.moc"
