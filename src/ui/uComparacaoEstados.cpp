@@ -4,13 +4,11 @@
 #include "exportacao/uExportar.h"
 #include "exportacao/uTabela.h"
 #include "ui/uAparencia.h"
+#include "ui/uCopiaGrade.h"
 #include "ui/uDialogos.h"
 #include "ui/uGraficoComparacao.h"
 #include "ui/uSessaoExpirada.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -18,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -234,11 +231,13 @@ void TfrmComparacaoEstados::CriarComponentes() {
 
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
-    auto* Copiar = new QAction(grdComparacao);
-    Copiar->setShortcut(QKeySequence::Copy);
-    Copiar->setShortcutContext(Qt::WidgetShortcut);
-    grdComparacao->addAction(Copiar);
-    connect(Copiar, &QAction::triggered, this, [this] { CopiarSelecao(); });
+    // Seleção, Ctrl+C e menu de contexto como nas outras grades; a linha mostrada é a posição na ordem
+    // atual (a tabela é refeita a cada ordenação, sem marca de origem).
+    TCopiaGrade Copia;
+    Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaComparacao(Linhas); };
+    Copia.ColunaCodigo = 0;
+    Copia.Exportar = [this] { btnExportarClick(); };
+    LigarCopiaGrade(grdComparacao, std::move(Copia));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
     connect(Titulos, &QHeaderView::sectionClicked, this, [this](int C) { grdComparacaoTituloClick(C); });
@@ -506,18 +505,6 @@ TAba TfrmComparacaoEstados::AbaComparacao(const std::vector<int>& LinhasDaTabela
         Aba.Linhas.push_back(std::move(Celulas));
     }
     return Aba;
-}
-
-void TfrmComparacaoEstados::CopiarSelecao() {
-    std::vector<int> Linhas;
-    for (const QModelIndex& I : grdComparacao->selectionModel()->selectedRows())
-        Linhas.push_back(I.row());
-    std::sort(Linhas.begin(), Linhas.end());
-    const TAba Aba = AbaComparacao(Linhas);
-    auto* Dados = new QMimeData;
-    Dados->setText(Qs(TextoTsv(Aba)));
-    Dados->setHtml(Qs(TextoHtml(Aba)));
-    QApplication::clipboard()->setMimeData(Dados);
 }
 
 bool TfrmComparacaoEstados::Exportar(const std::string& Arquivo, std::string& Mensagem) const {

@@ -52,8 +52,6 @@ public:
     void grdComparacaoTituloClick(int Coluna);
     // Leva à tabela as respostas chegadas (na thread da janela).
     void ReceberRespostas();
-    // Ctrl+C: as linhas selecionadas (nenhuma: todas) para a área de transferência, em TSV e HTML.
-    void CopiarSelecao();
     // Pede o arquivo e exporta; Exportar grava direto (XLSX, ou CSV quando o nome termina em .csv).
     void btnExportarClick();
     bool Exportar(const std::string& Arquivo, std::string& Mensagem) const;
