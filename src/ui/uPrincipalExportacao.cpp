@@ -18,11 +18,12 @@ namespace {
 
 // A mesma chamada ao serviço da paginação (a de insumos vai sem o detalhe), na espera da janela: só a
 // chamada remota vai para a thread de trabalho; o cache fica nesta.
-TConsultaRemota RemotaDe(QWidget* Janela, TTipoCatalogo Tipo) {
-    return [Janela, Tipo](const std::string& Termo, const std::string& Estado, const std::string& Regime,
-                          const std::string& DataRef, int32_t Pagina, int32_t Limite, TJson& Json,
-                          std::string& Mensagem) {
-        bool SessaoRecusada = false;
+// SessaoRecusada fica verdadeiro quando a última página pedida recebeu 401.
+TConsultaRemota RemotaDe(QWidget* Janela, TTipoCatalogo Tipo, bool& SessaoRecusada) {
+    return [Janela, Tipo, &SessaoRecusada](const std::string& Termo, const std::string& Estado,
+                                           const std::string& Regime, const std::string& DataRef,
+                                           int32_t Pagina, int32_t Limite, TJson& Json,
+                                           std::string& Mensagem) {
         return EsperarServico(Janela, SessaoRecusada, [=, &Json, &Mensagem] {
             return Tipo == TTipoCatalogo::Insumos
                        ? ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem,
@@ -113,26 +114,37 @@ bool TfrmPrincipal::PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& 
     Progresso.setMinimumDuration(0);
     Progresso.setAutoClose(false);
     Progresso.setAutoReset(false);
-    TTodasPaginas R = ObterTodasPaginas(
-        Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina, RemotaDe(this, Tipo),
-        [&](int32_t Feitas, int32_t Total) {
-            Progresso.setValue(Feitas);
-            Progresso.setLabelText(
-                QStringLiteral("Buscando página %1 de %2...").arg(std::min(Feitas + 1, Total)).arg(Total));
-            QCoreApplication::processEvents();
-            if (AoBuscarPaginaExportacao)
-                AoBuscarPaginaExportacao();
-            return !Progresso.wasCanceled();
-        });
-    Progresso.close();
-    if (R.Fim == TFimBusca::Cancelada)
-        return false;
-    if (R.Fim == TFimBusca::Falhou) {
-        MostrarErro(this, QStringLiteral("Exportar"), Qs(R.Mensagem));
-        return false;
+    // Um 401 no meio oferece entrar de novo; com o acesso novo a busca recomeça e as páginas já
+    // buscadas vêm do cache.
+    for (;;) {
+        bool SessaoRecusada = false;
+        TTodasPaginas R =
+            ObterTodasPaginas(Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina,
+                              RemotaDe(this, Tipo, SessaoRecusada), [&](int32_t Feitas, int32_t Total) {
+                                  Progresso.setValue(Feitas);
+                                  Progresso.setLabelText(QStringLiteral("Buscando página %1 de %2...")
+                                                             .arg(std::min(Feitas + 1, Total))
+                                                             .arg(Total));
+                                  QCoreApplication::processEvents();
+                                  if (AoBuscarPaginaExportacao)
+                                      AoBuscarPaginaExportacao();
+                                  return !Progresso.wasCanceled();
+                              });
+        if (R.Fim == TFimBusca::Cancelada) {
+            Progresso.close();
+            return false;
+        }
+        if (R.Fim == TFimBusca::Falhou) {
+            MostrarErro(this, QStringLiteral("Exportar"), Qs(R.Mensagem));
+            if (SessaoRecusada && RecuperarSessao(this))
+                continue;
+            Progresso.close();
+            return false;
+        }
+        Progresso.close();
+        Paginas = std::move(R.Paginas);
+        return true;
     }
-    Paginas = std::move(R.Paginas);
-    return true;
 }
 
 void TfrmPrincipal::ExportarConsulta(TTipoCatalogo Tipo) {

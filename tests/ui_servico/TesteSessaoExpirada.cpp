@@ -19,9 +19,11 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -218,6 +220,52 @@ private slots:
             QCOMPARE(Renovada.count(), 0);
             QCOMPARE(Principal->lblStatusConexao->text(), QStringLiteral("Sessão expirada"));
         }
+    }
+
+    // A busca de todas as páginas para exportar é uma operação autorizada como as outras: um 401 no
+    // meio dela oferece entrar de novo e, com o acesso novo, a busca termina e o arquivo sai inteiro.
+    void recusaNaExportacaoDeTodasAsPaginas() {
+        QTemporaryDir Pasta;
+        const QString Arquivo = Pasta.filePath(QStringLiteral("todas.csv"));
+        Servidor().LimparRoteiros();
+        Servidor().Roteirizar(
+            "/api/desktop/login.php",
+            TRespostaRoteirizada::Json(200, R"({"success":true,"token":")" + TokenNovo + R"("})"));
+        Servidor().Roteirizar(
+            CaminhoReferencias,
+            TRespostaRoteirizada::Json(200, R"({"success":true,"referencias":["2024-03-01"]})"));
+        // A primeira página vem boa; a segunda é recusada uma vez e depois vem boa.
+        Servidor().Roteirizar(CaminhoInsumos,
+                              TRespostaRoteirizada::Json(
+                                  200, Pagina(1, 2, 2, TJson::array({LinhaInsumo("00123", "CIMENTO", 10)}))));
+        Servidor().Roteirizar(CaminhoInsumos, TRespostaRoteirizada::Json(401, CorpoRecusa));
+        Servidor().Roteirizar(CaminhoInsumos,
+                              TRespostaRoteirizada::Json(
+                                  200, Pagina(2, 2, 2, TJson::array({LinhaInsumo("00456", "AREIA", 20)}))));
+        TfrmPrincipal Principal;
+        Principal.edPesquisa->setText(QStringLiteral("cimento"));
+        Principal.btnPesquisarClick();
+        QCOMPARE(Principal.grdInsumos->rowCount(), 1);
+        Servidor().LimparRequisicoes();
+
+        // Sim para todas as páginas, Sim para entrar de novo; depois o arquivo.
+        Dialogos_->Respostas = {true, true};
+        Dialogos_->Arquivos.push_back({Arquivo, QString()});
+        TAtendenteAcesso Atendente(TResposta::EntrarDeNovo);
+        Principal.btnExportarClick();
+
+        QVERIFY(Dialogos_->Textos().contains(Pergunta));
+        QCOMPARE(Atendente.Vezes, 1);
+        const auto Pedidos = Servidor().RequisicoesPara(CaminhoInsumos);
+        // A página 1 já estava no cache; a 2 foi pedida com o token antigo e repetida com o novo.
+        QCOMPARE(Pedidos.size(), std::size_t{2});
+        QCOMPARE(Autorizacao(Pedidos[0]), "Bearer " + TokenAntigo);
+        QCOMPARE(Autorizacao(Pedidos[1]), "Bearer " + TokenNovo);
+        QFile Saida(Arquivo);
+        QVERIFY(Saida.open(QIODevice::ReadOnly));
+        const QString Conteudo = QString::fromUtf8(Saida.readAll());
+        QVERIFY(Conteudo.contains(QStringLiteral("00123")));
+        QVERIFY(Conteudo.contains(QStringLiteral("00456")));
     }
 
 private:
