@@ -6,11 +6,11 @@
 #include "ui/uAparencia.h"
 #include "ui/uCopiaGrade.h"
 #include "ui/uDialogos.h"
+#include "ui/uExportacaoJanela.h"
 #include "ui/uGraficoComparacao.h"
 #include "ui/uSessaoExpirada.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -517,16 +517,12 @@ bool TfrmComparacaoEstados::Exportar(const std::string& Arquivo, std::string& Me
 }
 
 void TfrmComparacaoEstados::btnExportarClick() {
-    const QString Arquivo = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Exportar comparação"), Qs("comparacao-" + FCodigo + ".xlsx"),
-        QStringLiteral("Planilha do Excel (*.xlsx);;CSV separado por ponto e vírgula (*.csv)"));
-    if (Arquivo.isEmpty())
-        return;
-    std::string Mensagem;
-    if (Exportar(Arquivo.toStdString(), Mensagem))
-        lblStatus->setText(QStringLiteral("Comparação exportada para ") + Arquivo);
-    else
-        MostrarErro(this, QStringLiteral("Exportar"), Qs(Mensagem));
+    // O caminho comum das janelas: a caixa de salvar pela costura de diálogos, a última pasta lembrada,
+    // o tipo pelo filtro ou pela extensão (XLSX, CSV ou PDF) e a gravação segura.
+    const TPastaTrabalho Pasta{{AbaComparacao()}};
+    if (ExportarPara(this, Qs("comparacao-" + FCodigo), Pasta,
+                     [&] { return DocumentoDaPasta(QStringLiteral("Comparação entre estados"), Pasta); }))
+        lblStatus->setText(QStringLiteral("Comparação exportada."));
 }
 
 void TfrmComparacaoEstados::reject() {

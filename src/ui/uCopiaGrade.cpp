@@ -30,6 +30,11 @@ public:
             NovaAcao("acaoCopiarCodigo", QStringLiteral("Copiar código"), [this] { CopiarCodigo(); });
         if (FCopia.AbrirDetalhes)
             FAbrir = NovaAcao("acaoAbrirDetalhes", QStringLiteral("Abrir detalhes"), FCopia.AbrirDetalhes);
+        if (FCopia.CompararEstados) {
+            FComparar = NovaAcao("acaoCompararEstados", QStringLiteral("Comparar estados..."),
+                                 FCopia.CompararEstados);
+            FComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+        }
         if (FCopia.Exportar) {
             FExportar = NovaAcao("acaoExportar", QStringLiteral("Exportar..."), FCopia.Exportar);
             FExportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -95,7 +100,7 @@ private:
     void Menu(const QPoint& Ponto) {
         const bool TemLinha = !LinhasSelecionadas(FGrade).empty();
         QMenu Menu(FGrade);
-        for (QAction* A : {FCopiar, FCopiarCodigo, FAbrir}) {
+        for (QAction* A : {FCopiar, FCopiarCodigo, FAbrir, FComparar}) {
             if (A == nullptr)
                 continue;
             A->setEnabled(TemLinha);
@@ -114,6 +119,7 @@ private:
     QAction* FCopiar = nullptr;
     QAction* FCopiarCodigo = nullptr;
     QAction* FAbrir = nullptr;
+    QAction* FComparar = nullptr;
     QAction* FExportar = nullptr;
     QAction* FImprimir = nullptr;
 };

@@ -14,14 +14,16 @@ class QTableWidget;
 struct TCopiaGrade {
     // Tabela das linhas dadas (posições na resposta que a janela guardou, na ordem mostrada).
     std::function<TAba(const std::vector<int>& Linhas)> MontarAba;
-    int ColunaCodigo = 0;                // coluna da tabela com o código ("Copiar código")
-    std::function<void()> AbrirDetalhes; // vazio: o menu não tem "Abrir detalhes"
-    std::function<void()> Exportar;      // vazio: o menu não tem "Exportar..."
-    std::function<void()> Imprimir;      // vazio: o menu não tem "Imprimir..."
+    int ColunaCodigo = 0;                  // coluna da tabela com o código ("Copiar código")
+    std::function<void()> AbrirDetalhes;   // vazio: o menu não tem "Abrir detalhes"
+    std::function<void()> CompararEstados; // vazio: o menu não tem "Comparar estados..."
+    std::function<void()> Exportar;        // vazio: o menu não tem "Exportar..."
+    std::function<void()> Imprimir;        // vazio: o menu não tem "Imprimir..."
 };
 
 // Liga seleção de várias linhas, Ctrl+C e o menu de contexto à grade. As ações ficam na grade com os
-// nomes "acaoCopiar", "acaoCopiarCodigo", "acaoAbrirDetalhes", "acaoExportar" e "acaoImprimir".
+// nomes "acaoCopiar", "acaoCopiarCodigo", "acaoAbrirDetalhes", "acaoCompararEstados", "acaoExportar" e
+// "acaoImprimir".
 void LigarCopiaGrade(QTableWidget* Grade, TCopiaGrade Copia);
 
 // Linhas selecionadas em ordem; sem seleção, a linha corrente (nenhuma: vazio).

@@ -41,6 +41,7 @@ void TfrmPrincipal::LigarExportacao() {
         Copia.MontarAba = [this, Tipo](const std::vector<int>& Linhas) { return AbaDasLinhas(Tipo, Linhas); };
         Copia.ColunaCodigo = 0;
         Copia.AbrirDetalhes = [this, Tipo] { AbrirDetalhe(Tipo); };
+        Copia.CompararEstados = [this, Tipo] { AbrirComparacao(Tipo); };
         Copia.Exportar = [this, Tipo] { ExportarConsulta(Tipo); };
         Copia.Imprimir = [this, Tipo] { ImprimirConsulta(Tipo); };
         LigarCopiaGrade(Controles(Tipo).Grade, std::move(Copia));

@@ -280,6 +280,13 @@ private slots:
         const std::string Xlsx = (Pasta.path() + QStringLiteral("/comparação.xlsx")).toStdString();
         QVERIFY2(J->Exportar(Xlsx, Mensagem), Mensagem.c_str());
         QVERIFY(QFileInfo(QString::fromStdString(Xlsx)).size() > 0);
+        // Pelo botão, o caminho comum das janelas: a caixa de salvar da costura, o tipo pela extensão.
+        const QString PeloBotao = Pasta.path() + QStringLiteral("/pelo-botão.csv");
+        Dialogos_->Arquivos.push_back({PeloBotao, QString()});
+        QTest::mouseClick(J->btnExportar, Qt::LeftButton);
+        QFile ArquivoBotao(PeloBotao);
+        QVERIFY(ArquivoBotao.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(ArquivoBotao.readAll()).split(QStringLiteral("\r\n")), LinhasCsv);
 
         // Outro regime: o Ceará volta com o preço dele (26 estados, mediana (45,50 + 49,50) / 2 = 47,50).
         J->cbRegime->setCurrentIndex(1);

@@ -182,9 +182,9 @@ private slots:
         G->findChild<QAction*>(QStringLiteral("acaoCopiar"))->trigger();
         QVERIFY(QApplication::clipboard()->text().endsWith(
             QStringLiteral("\r\n45671\t'=HYPERLINK(\"http://x\")\tKG\tMaterial\t10,00\t01/03/2024\r\n")));
-        // A linha corrente continua abrindo o detalhe, e o menu tem as quatro entradas.
+        // A linha corrente continua abrindo o detalhe, e o menu tem as outras entradas.
         QCOMPARE(G->currentRow(), 0);
-        for (const char* Nome : {"acaoAbrirDetalhes", "acaoExportar", "acaoImprimir"})
+        for (const char* Nome : {"acaoAbrirDetalhes", "acaoCompararEstados", "acaoExportar", "acaoImprimir"})
             QVERIFY2(G->findChild<QAction*>(QString::fromLatin1(Nome)) != nullptr, Nome);
     }
 
