@@ -1002,10 +1002,8 @@ bool SoDigitos(std::string_view Texto) {
 
 } // namespace
 
-bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std::string_view Texto) {
-    const std::string Busca = NormalizarBusca(Texto);
-    std::vector<std::string_view> Palavras;
-    std::string_view Resto = Busca;
+TPesquisa::TPesquisa(std::string_view Texto) : Normalizado(NormalizarBusca(Texto)) {
+    std::string_view Resto = Normalizado;
     while (!Resto.empty()) {
         const auto Inicio = Resto.find_first_not_of(" \t\r\n");
         if (Inicio == std::string_view::npos)
@@ -1015,6 +1013,9 @@ bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std
         Palavras.push_back(Resto.substr(0, Fim));
         Resto.remove_prefix(Fim);
     }
+}
+
+bool TPesquisa::Casa(std::string_view NomeNormalizado, std::string_view Codigo) const {
     // Sem palavra nenhuma é "carregar todos".
     if (Palavras.empty())
         return true;
@@ -1025,6 +1026,10 @@ bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std
         if (NomeNormalizado.find(P) == std::string_view::npos)
             return false;
     return true;
+}
+
+bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std::string_view Texto) {
+    return TPesquisa(Texto).Casa(NomeNormalizado, Codigo);
 }
 
 double Centavos(double Valor) {

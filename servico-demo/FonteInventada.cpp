@@ -22,15 +22,17 @@ public:
         // "00370" acha o próprio; "370", sem o exato, acha o 00370 (sem os zeros à esquerda).
         if (auto Exato = FCat.InsumoPorCodigo(Codigo))
             return Exato;
+        const TPesquisa Pesquisa(Codigo);
         for (std::size_t I = 0; I < FCat.Insumos().size(); ++I)
-            if (CasaPesquisa({}, FCat.Insumos()[I].Codigo, Codigo))
+            if (Pesquisa.Casa({}, FCat.Insumos()[I].Codigo))
                 return I;
         return std::nullopt;
     }
     std::vector<std::size_t> InsumosPorNome(const std::string& Busca, std::size_t) const override {
         std::vector<std::size_t> R;
+        const TPesquisa Pesquisa(Busca);
         for (std::size_t I = 0; I < FCat.Insumos().size(); ++I)
-            if (CasaPesquisa(FCat.Insumos()[I].NomeNormalizado, FCat.Insumos()[I].Codigo, Busca))
+            if (Pesquisa.Casa(FCat.Insumos()[I].NomeNormalizado, FCat.Insumos()[I].Codigo))
                 R.push_back(I);
         return R;
     }
@@ -57,9 +59,10 @@ public:
     }
     std::vector<std::size_t> ComposicoesPorNome(const std::string& Busca, std::size_t) const override {
         std::vector<std::size_t> R;
+        const TPesquisa Pesquisa(Busca);
         for (std::size_t C = 0; C < FCat.Composicoes().size(); ++C)
-            if (CasaPesquisa(FCat.Composicoes()[C].NomeNormalizado,
-                             std::to_string(FCat.Composicoes()[C].Codigo), Busca))
+            if (Pesquisa.Casa(FCat.Composicoes()[C].NomeNormalizado,
+                              std::to_string(FCat.Composicoes()[C].Codigo)))
                 R.push_back(C);
         return R;
     }
