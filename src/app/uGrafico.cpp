@@ -11,20 +11,6 @@ constexpr TCorGrafico VerdeSerie = TCorGrafico::Rgb(82, 107, 65);
 constexpr TCorGrafico AzulInsumo = TCorGrafico::Rgb(53, 120, 192);
 constexpr TCorGrafico AzulComposicao = TCorGrafico::Rgb(53, 128, 208);
 
-// Coordenadas são contadas em 64 bits e só viram int quando cabem: uma caixa enorme ou uma escala
-// degenerada nunca estoura uma conversão.
-bool CabeInt(int64_t V) {
-    return V >= std::numeric_limits<int>::min() && V <= std::numeric_limits<int>::max();
-}
-
-// Rnd: meio-par; falso quando a conta não deu um número finito que caiba num int.
-bool Rnd(double V, int64_t& R) {
-    if (!std::isfinite(V))
-        return false;
-    R = ArredondarPar(V);
-    return CabeInt(R);
-}
-
 // A × B / C com A × B estourando em double (preços perto de 1e308): a mesma razão na outra ordem.
 double Proporcao(double A, double B, double C) {
     const double Produto = A * B;
@@ -62,7 +48,7 @@ public:
         Acrescentar(TTipoPrimitiva::Elipse, X1, Y1, X2, Y2, Pincel);
     }
     void Texto(int64_t X, int64_t Y, const std::string& Texto_) {
-        if (!CabeInt(X) || !CabeInt(Y))
+        if (!CabeEmInt(X) || !CabeEmInt(Y))
             return;
         TPrimitiva P;
         P.Tipo = TTipoPrimitiva::Texto;
@@ -84,7 +70,7 @@ private:
     const TLarguraTexto& FLarguraTexto;
 
     void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
-        if (!CabeInt(X1) || !CabeInt(Y1) || !CabeInt(X2) || !CabeInt(Y2))
+        if (!CabeEmInt(X1) || !CabeEmInt(Y1) || !CabeEmInt(X2) || !CabeEmInt(Y2))
             return;
         TPrimitiva P;
         P.Tipo = Tipo;
@@ -195,7 +181,7 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
     Tela.Caneta = TCorGrafico::Rgb(237, 234, 232);
     for (int J = 0; J <= 4; ++J) {
         int64_t Desloc = 0;
-        if (!Rnd(static_cast<double>(J * PH) * 0.25, Desloc))
+        if (!ArredondarCoordenada(static_cast<double>(J * PH) * 0.25, Desloc))
             continue;
         const int64_t Y = A.T + Desloc;
         Tela.Linha(A.L, Y, A.R, Y);
@@ -216,7 +202,8 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
             return true;
         }
         int64_t Desloc = 0;
-        if (!Rnd(static_cast<double>(Indice) * static_cast<double>(PW) / static_cast<double>(N - 1), Desloc))
+        if (!ArredondarCoordenada(
+                static_cast<double>(Indice) * static_cast<double>(PW) / static_cast<double>(N - 1), Desloc))
             return false;
         X = A.L + Desloc;
         return true;
@@ -226,7 +213,8 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
         const int64_t K = std::min<int64_t>(N, 5);
         for (int64_t J = 0; J < K; ++J) {
             int64_t Indice = 0;
-            if (K > 1 && !Rnd(static_cast<double>((N - 1) * J) / static_cast<double>(K - 1), Indice))
+            if (K > 1 &&
+                !ArredondarCoordenada(static_cast<double>((N - 1) * J) / static_cast<double>(K - 1), Indice))
                 continue;
             int64_t X = 0;
             if (Indice < 0 || Indice >= N || !XDoIndice(Indice, X))
@@ -251,7 +239,7 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
         if (!XDoIndice(static_cast<int64_t>(I), X))
             return false;
         int64_t Desloc = 0;
-        if (!Rnd(Proporcao(static_cast<double>(PH), Maximo - Preco, S), Desloc))
+        if (!ArredondarCoordenada(Proporcao(static_cast<double>(PH), Maximo - Preco, S), Desloc))
             return false;
         Y = A.T + Desloc;
         return true;
@@ -302,7 +290,7 @@ void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, 
     Tela.Caneta = TCorGrafico::Rgb(229, 229, 229);
     for (int J = 0; J <= 4; ++J) {
         int64_t Desloc = 0;
-        if (!Rnd(static_cast<double>(PH * J) * 0.25, Desloc))
+        if (!ArredondarCoordenada(static_cast<double>(PH * J) * 0.25, Desloc))
             continue;
         const int64_t Y = A.B - Desloc;
         Tela.Linha(A.L, Y, A.R, Y);
@@ -318,7 +306,7 @@ void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, 
             return true;
         }
         int64_t Desloc = 0;
-        if (!Rnd(static_cast<double>(PW * Indice) / static_cast<double>(N - 1), Desloc))
+        if (!ArredondarCoordenada(static_cast<double>(PW * Indice) / static_cast<double>(N - 1), Desloc))
             return false;
         X = A.L + Desloc;
         return true;
@@ -327,7 +315,7 @@ void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, 
         if (!XDoIndice(static_cast<int64_t>(I), X))
             return false;
         int64_t Desloc = 0;
-        if (!Rnd(Proporcao(static_cast<double>(PH), Preco - Minimo, S), Desloc))
+        if (!ArredondarCoordenada(Proporcao(static_cast<double>(PH), Preco - Minimo, S), Desloc))
             return false;
         Y = A.B - Desloc;
         return true;
@@ -374,4 +362,15 @@ std::vector<TPrimitiva> CalcularGrafico(const std::vector<THistoricoPreco>& Pont
     else
         GraficoComposicao(Tela, Pontos, W, H, SeparadorMilhar, SeparadorDecimal);
     return std::move(Tela.Primitivas);
+}
+
+bool CabeEmInt(int64_t Valor) {
+    return Valor >= std::numeric_limits<int>::min() && Valor <= std::numeric_limits<int>::max();
+}
+
+bool ArredondarCoordenada(double Valor, int64_t& Resultado) {
+    if (!std::isfinite(Valor))
+        return false;
+    Resultado = ArredondarPar(Valor);
+    return CabeEmInt(Resultado);
 }

@@ -55,3 +55,9 @@ using TLarguraTexto = std::function<int(const std::string& Texto, int TamanhoPt)
 std::vector<TPrimitiva> CalcularGrafico(const std::vector<THistoricoPreco>& Pontos, int W, int H,
                                         TVarianteGrafico Variante, const TLarguraTexto& LarguraTexto,
                                         std::string_view SeparadorMilhar, std::string_view SeparadorDecimal);
+
+// Coordenadas são contadas em 64 bits e só viram int quando cabem: uma caixa enorme ou uma escala
+// degenerada nunca estoura uma conversão. Servem também aos outros gráficos.
+bool CabeEmInt(int64_t Valor);
+// Arredonda meio-par; falso quando a conta não deu um número finito que caiba num int.
+bool ArredondarCoordenada(double Valor, int64_t& Resultado);

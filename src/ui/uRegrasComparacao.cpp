@@ -8,18 +8,6 @@ namespace {
 
 const char* const UFNacional = "BR";
 
-bool CabeInt(int64_t V) {
-    return V >= std::numeric_limits<int>::min() && V <= std::numeric_limits<int>::max();
-}
-
-// Rnd meio-par; falso quando a conta não dá um número finito que caiba num int.
-bool Rnd(double V, int64_t& R) {
-    if (!std::isfinite(V))
-        return false;
-    R = ArredondarPar(V);
-    return CabeInt(R);
-}
-
 std::optional<double> PrecoDoMembro(const TJson& Objeto, int Regime) {
     double Valor = 0;
     if (!LerNumeroMembroJSON(Objeto, CampoPrecoDoRegime(RegimeDaPosicao(Regime)), Valor))
@@ -48,7 +36,7 @@ public:
         Acrescentar(TTipoPrimitiva::Linha, X1, Y1, X2, Y2, Cor, Largura);
     }
     void Texto(int64_t X, int64_t Y, const std::string& Texto, TCorGrafico Cor) {
-        if (!CabeInt(X) || !CabeInt(Y))
+        if (!CabeEmInt(X) || !CabeEmInt(Y))
             return;
         TPrimitiva P;
         P.Tipo = TTipoPrimitiva::Texto;
@@ -65,7 +53,7 @@ public:
 private:
     void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor,
                      int Largura) {
-        if (!CabeInt(X1) || !CabeInt(Y1) || !CabeInt(X2) || !CabeInt(Y2))
+        if (!CabeEmInt(X1) || !CabeEmInt(Y1) || !CabeEmInt(X2) || !CabeEmInt(Y2))
             return;
         TPrimitiva P;
         P.Tipo = Tipo;
@@ -342,7 +330,7 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
     // Posição horizontal de um valor na escala que começa em zero; negativos encostam no eixo.
     auto XDoValor = [&](double V, int64_t& X) {
         int64_t D = 0;
-        if (!Rnd(static_cast<double>(PW) * (std::max(0.0, V) / Maximo), D))
+        if (!ArredondarCoordenada(static_cast<double>(PW) * (std::max(0.0, V) / Maximo), D))
             return false;
         X = L + D;
         return true;
@@ -350,13 +338,13 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
 
     for (int J = 1; J <= 4; ++J) {
         int64_t D = 0;
-        if (Rnd(static_cast<double>(J * PW) * 0.25, D))
+        if (ArredondarCoordenada(static_cast<double>(J * PW) * 0.25, D))
             Tela.Linha(L + D, T, L + D, B, Grade, 1);
     }
 
     const double Altura = static_cast<double>(PH) / static_cast<double>(Barras.size());
     int64_t Espessura = 1;
-    Rnd(Altura * 0.7, Espessura);
+    ArredondarCoordenada(Altura * 0.7, Espessura);
     Espessura = std::clamp<int64_t>(Espessura, 1, 24);
     struct TTextoBarra {
         int64_t X, Y;
@@ -367,7 +355,8 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
     for (std::size_t I = 0; I < Barras.size(); ++I) {
         int64_t Desloc = 0;
         int64_t X = L;
-        if (!Rnd(static_cast<double>(I) * Altura + (Altura - static_cast<double>(Espessura)) / 2, Desloc) ||
+        if (!ArredondarCoordenada(
+                static_cast<double>(I) * Altura + (Altura - static_cast<double>(Espessura)) / 2, Desloc) ||
             !XDoValor(Barras[I].Valor, X))
             continue;
         const int64_t Y = T + Desloc;
