@@ -15,7 +15,6 @@ PACOTES=(
   # Substituta da Segoe UI, com medidas próximas (registrada no início do programa).
   fonts-crosextra-carlito
   clang-format
-  libxlsxwriter-dev
   python3 python3-openpyxl poppler-utils
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
