@@ -87,6 +87,17 @@ QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, QPoint 
     return L;
 }
 
+QLabel* NovoRotuloTextoSimples(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
+                               const QColor& Cor) {
+    QLabel* L = NovoRotulo(Pai, Nome, Texto);
+    // Um "<b>" vindo do serviço tem de aparecer como chegou, não virar HTML.
+    L->setTextFormat(Qt::PlainText);
+    L->setFont(Fonte(Pontos, TMedidaFonte::Pontos, {.Negrito = Negrito}));
+    if (Cor.isValid())
+        PintarTexto(L, Cor, {QPalette::WindowText, QPalette::Text});
+    return L;
+}
+
 QPushButton* NovoBotao(QWidget* Pai, const char* Nome, const QString& Texto, const QRect& Geometria) {
     auto* B = new QPushButton(Texto, Pai);
     B->setObjectName(QLatin1String(Nome));

@@ -60,6 +60,10 @@ QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto);
 QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QRect& Geometria);
 // No ponto dado, do tamanho do texto.
 QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, QPoint Posicao);
+// Rótulo para texto que vem do serviço (códigos, nomes, mensagens): sempre texto simples, nunca HTML, na
+// fonte "Segoe UI" em pontos e, com Cor válida, nessa cor de texto.
+QLabel* NovoRotuloTextoSimples(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
+                               const QColor& Cor);
 QPushButton* NovoBotao(QWidget* Pai, const char* Nome, const QString& Texto, const QRect& Geometria);
 QCheckBox* NovaCaixa(QWidget* Pai, const char* Nome, const QString& Texto, const QRect& Geometria);
 // Lista suspensa não editável, com os itens dados.

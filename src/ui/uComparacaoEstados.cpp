@@ -35,17 +35,6 @@ const QColor CorMinimo(82, 107, 65);
 const QColor CorMaximo(204, 0, 0);
 constexpr int AlturaLinha = 25;
 
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
-                    const QColor& Cor) {
-    QLabel* L = NovoRotulo(Pai, Nome, Texto);
-    // Nomes e mensagens vêm do serviço: texto simples, nunca HTML.
-    L->setTextFormat(Qt::PlainText);
-    L->setFont(Fonte(Pontos, TMedidaFonte::Pontos, {.Negrito = Negrito}));
-    if (Cor.isValid())
-        PintarTexto(L, Cor, {QPalette::WindowText, QPalette::Text});
-    return L;
-}
-
 // Regime da janela de origem, sem caixa ASCII: a posição na lista de regimes.
 int PosicaoSemCaixa(const std::string& Regime) {
     for (int R = 0; R < QuantidadeRegimes; ++R)
@@ -114,9 +103,11 @@ void TfrmComparacaoEstados::CriarComponentes() {
         V->setSpacing(4);
         const std::string Titulo =
             (FItem == TItemComparado::Insumo ? "INSUMO SINAPI " : "COMPOSIÇÃO SINAPI ") + FCodigo;
-        lblTitulo = CriarRotulo(pnlCabecalho, "lblTitulo", Qs(Titulo + " NOS ESTADOS"), 13, true, QColor());
-        lblDescricao = CriarRotulo(pnlCabecalho, "lblDescricao", QString(), 10, false, QColor(82, 70, 58));
-        lblDetalhes = CriarRotulo(pnlCabecalho, "lblDetalhes", QString(), 9, false, CinzaRotulo);
+        lblTitulo = NovoRotuloTextoSimples(pnlCabecalho, "lblTitulo", Qs(Titulo + " NOS ESTADOS"), 13, true,
+                                           QColor());
+        lblDescricao =
+            NovoRotuloTextoSimples(pnlCabecalho, "lblDescricao", QString(), 10, false, QColor(82, 70, 58));
+        lblDetalhes = NovoRotuloTextoSimples(pnlCabecalho, "lblDetalhes", QString(), 9, false, CinzaRotulo);
         V->addWidget(lblTitulo);
         V->addWidget(lblDescricao);
         V->addWidget(lblDetalhes);
@@ -130,8 +121,8 @@ void TfrmComparacaoEstados::CriarComponentes() {
     {
         auto* H = new QHBoxLayout(Ferramentas);
         H->setContentsMargins(15, 8, 15, 4);
-        lblRegime =
-            CriarRotulo(Ferramentas, "lblRegime", QStringLiteral("Encargos sociais:"), 9, false, QColor());
+        lblRegime = NovoRotuloTextoSimples(Ferramentas, "lblRegime", QStringLiteral("Encargos sociais:"), 9,
+                                           false, QColor());
         cbRegime = NovaLista(Ferramentas, "cbRegime", QRect(0, 0, 180, 28), RotulosRegimes());
         cbRegime->setMinimumWidth(180);
         cbRegime->setCurrentIndex(FRegimeInicial);
@@ -202,7 +193,7 @@ void TfrmComparacaoEstados::CriarComponentes() {
         Layout->addWidget(Moldura, 1);
     }
 
-    lblResumo = CriarRotulo(this, "lblResumo", QString(), 9, true, CinzaRotulo);
+    lblResumo = NovoRotuloTextoSimples(this, "lblResumo", QString(), 9, true, CinzaRotulo);
     lblResumo->setContentsMargins(15, 4, 15, 4);
     lblResumo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Layout->addWidget(lblResumo);
@@ -213,7 +204,7 @@ void TfrmComparacaoEstados::CriarComponentes() {
     {
         auto* H = new QHBoxLayout(pnlRodape);
         H->setContentsMargins(15, 8, 25, 10);
-        lblStatus = CriarRotulo(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
+        lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
         btnExportar = new QPushButton(QStringLiteral("Exportar..."), pnlRodape);
         btnExportar->setObjectName(QStringLiteral("btnExportar"));
         btnExportar->setFixedSize(100, 30);

@@ -40,17 +40,6 @@ namespace {
 
 const QColor CorCabecalho(250, 247, 245);
 
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
-                    const QColor& Cor) {
-    QLabel* L = NovoRotulo(Pai, Nome, Texto);
-    // Códigos, nomes e mensagens vêm do serviço: um "<b>" tem de aparecer como chegou, não virar HTML.
-    L->setTextFormat(Qt::PlainText);
-    L->setFont(Fonte(Pontos, TMedidaFonte::Pontos, {.Negrito = Negrito}));
-    if (Cor.isValid())
-        PintarTexto(L, Cor, {QPalette::WindowText, QPalette::Text});
-    return L;
-}
-
 } // namespace
 
 TfrmDetalheInsumo::TfrmDetalheInsumo(QWidget* Owner) : QDialog(Owner) {
@@ -79,13 +68,14 @@ void TfrmDetalheInsumo::CriarComponentes() {
     imgInsumo->setObjectName(QStringLiteral("imgInsumo"));
     imgInsumo->setGeometry(0, 0, 160, 160);
     imgInsumo->setAlignment(Qt::AlignCenter);
-    lblImagem = CriarRotulo(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9, false,
-                            CinzaSistema());
+    lblImagem = NovoRotuloTextoSimples(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9,
+                                       false, CinzaSistema());
     lblImagem->setGeometry(0, 0, 160, 160);
     lblImagem->setAlignment(Qt::AlignCenter);
     lblImagem->setWordWrap(true);
 
-    lblTitulo = CriarRotulo(pnlCabecalho, "lblTitulo", QStringLiteral("INSUMO SINAPI"), 13, true, QColor());
+    lblTitulo = NovoRotuloTextoSimples(pnlCabecalho, "lblTitulo", QStringLiteral("INSUMO SINAPI"), 13, true,
+                                       QColor());
     lblTitulo->setGeometry(200, 15, 620, 24);
 
     memNome = new QPlainTextEdit(pnlCabecalho);
@@ -105,16 +95,17 @@ void TfrmDetalheInsumo::CriarComponentes() {
     }
     memNome->document()->setDocumentMargin(0);
 
-    lblClassificacao = CriarRotulo(pnlCabecalho, "lblClassificacao", QString(), 9, false, CinzaRotulo);
+    lblClassificacao =
+        NovoRotuloTextoSimples(pnlCabecalho, "lblClassificacao", QString(), 9, false, CinzaRotulo);
     lblClassificacao->setGeometry(200, 108, 620, 22);
-    lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true,
-                           QColor(82, 107, 65));
+    lblPreco = NovoRotuloTextoSimples(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true,
+                                      QColor(82, 107, 65));
     lblPreco->setGeometry(200, 140, 500, 32);
     lblVariacaoMensal =
-        CriarRotulo(pnlCabecalho, "lblVariacaoMensal", QStringLiteral("Variação mensal: não disponível"), 10,
-                    false, CinzaRotulo);
+        NovoRotuloTextoSimples(pnlCabecalho, "lblVariacaoMensal",
+                               QStringLiteral("Variação mensal: não disponível"), 10, false, CinzaRotulo);
     lblVariacaoMensal->setGeometry(200, 176, 620, 22);
-    lblOrigem = CriarRotulo(pnlCabecalho, "lblOrigem", QString(), 9, false, CinzaRotulo);
+    lblOrigem = NovoRotuloTextoSimples(pnlCabecalho, "lblOrigem", QString(), 9, false, CinzaRotulo);
     lblOrigem->setGeometry(200, 210, 620, 22);
 
     // ---- Conteúdo: abas ----
@@ -132,8 +123,9 @@ void TfrmDetalheInsumo::CriarComponentes() {
         auto* V = new QVBoxLayout(tabDescricao);
         V->setContentsMargins(0, 12, 0, 16);
         V->setSpacing(0);
-        lblDescricaoTitulo = CriarRotulo(tabDescricao, "lblDescricaoTitulo",
-                                         QStringLiteral("Descrição detalhada"), 10, true, QColor(85, 68, 51));
+        lblDescricaoTitulo =
+            NovoRotuloTextoSimples(tabDescricao, "lblDescricaoTitulo", QStringLiteral("Descrição detalhada"),
+                                   10, true, QColor(85, 68, 51));
         lblDescricaoTitulo->setFixedHeight(40);
         lblDescricaoTitulo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto* H1 = new QHBoxLayout();
@@ -175,12 +167,13 @@ void TfrmDetalheInsumo::CriarComponentes() {
         pnlHistoricoTopo = NovoPainel(FConteudoHistorico, "pnlHistoricoTopo");
         pnlHistoricoTopo->setGeometry(0, 0, 800, 75);
         PintarFundo(pnlHistoricoTopo, Qt::white);
-        lblHistorico = CriarRotulo(pnlHistoricoTopo, "lblHistorico",
+        lblHistorico =
+            NovoRotuloTextoSimples(pnlHistoricoTopo, "lblHistorico",
                                    QStringLiteral("Evolução mensal dos preços"), 9, false, CinzaRotulo);
         lblHistorico->setGeometry(16, 10, 450, 20);
-        lblVariacaoPeriodo =
-            CriarRotulo(pnlHistoricoTopo, "lblVariacaoPeriodo",
-                        QStringLiteral("Variação no período: aguardando histórico"), 9, true, CinzaRotulo);
+        lblVariacaoPeriodo = NovoRotuloTextoSimples(
+            pnlHistoricoTopo, "lblVariacaoPeriodo",
+            QStringLiteral("Variação no período: aguardando histórico"), 9, true, CinzaRotulo);
         lblVariacaoPeriodo->setGeometry(16, 39, 760, 22);
         cbPeriodo = new QComboBox(pnlHistoricoTopo);
         cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
@@ -227,7 +220,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
 
     // ---- Rodapé ----
     pnlRodape = NovoPainel(this, "pnlRodape");
-    lblStatus = CriarRotulo(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
+    lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
     lblStatus->setGeometry(15, 15, 550, 20);
     btnComparar = new QPushButton(QStringLiteral("Comparar estados..."), pnlRodape);
     btnComparar->setObjectName(QStringLiteral("btnComparar"));
