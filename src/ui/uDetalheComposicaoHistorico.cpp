@@ -36,18 +36,9 @@ void TfrmDetalheComposicao::cbPeriodoChange() {
 void TfrmDetalheComposicao::CarregarHistorico() {
     if (FCarregandoHistorico)
         return;
-    // Um período trocado durante a espera (só por programa: a entrada do usuário fica para depois) é
-    // consultado em seguida, e a marca de carregado vale para o período mostrado. Recusada por sessão
-    // expirada, a consulta é refeita depois de um acesso novo.
-    for (;;) {
-        const std::string Periodo = PeriodoSelecionado();
-        if (CarregarHistoricoDoPeriodo(Periodo)) {
-            if (!RecuperarSessao(this))
-                return;
-        } else if (Periodo == PeriodoSelecionado()) {
-            return;
-        }
-    }
+    CarregarPeriodoMostrado(
+        this, [this] { return PeriodoSelecionado(); },
+        [this](const std::string& Periodo) { return CarregarHistoricoDoPeriodo(Periodo); });
 }
 
 bool TfrmDetalheComposicao::CarregarHistoricoDoPeriodo(const std::string& Periodo) {

@@ -57,19 +57,9 @@ void TfrmDetalheInsumo::cbPeriodoChange() {
 void TfrmDetalheInsumo::CarregarHistorico() {
     if (FCarregandoHistorico)
         return;
-    // A lista de períodos só muda por programa durante a espera (a entrada do usuário fica para
-    // depois): um período trocado nesse meio tempo é consultado em seguida, e a marca de carregado
-    // vale sempre para o período mostrado. Recusada por sessão expirada, a consulta é refeita depois
-    // de um acesso novo.
-    for (;;) {
-        const std::string Periodo = PeriodoSelecionado();
-        if (CarregarHistoricoDoPeriodo(Periodo)) {
-            if (!RecuperarSessao(this))
-                return;
-        } else if (Periodo == PeriodoSelecionado()) {
-            return;
-        }
-    }
+    CarregarPeriodoMostrado(
+        this, [this] { return PeriodoSelecionado(); },
+        [this](const std::string& Periodo) { return CarregarHistoricoDoPeriodo(Periodo); });
 }
 
 bool TfrmDetalheInsumo::CarregarHistoricoDoPeriodo(const std::string& Periodo) {

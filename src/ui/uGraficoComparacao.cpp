@@ -1,5 +1,7 @@
 #include "ui/uGraficoComparacao.h"
 
+#include "ui/uGraficoHistorico.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -8,16 +10,6 @@
 
 #include <map>
 #include <utility>
-
-namespace {
-
-QFont FonteGrafico(int TamanhoPt) {
-    QFont F(QStringLiteral("Segoe UI"));
-    F.setPointSize(TamanhoPt > 0 ? TamanhoPt : 8);
-    return F;
-}
-
-} // namespace
 
 TGraficoComparacao::TGraficoComparacao(QWidget* Pai) : QWidget(Pai) {
     setObjectName(QStringLiteral("pbGrafico"));

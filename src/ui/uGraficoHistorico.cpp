@@ -10,15 +10,11 @@
 #include <map>
 #include <utility>
 
-namespace {
-
 QFont FonteGrafico(int TamanhoPt) {
     QFont F(QStringLiteral("Segoe UI"));
     F.setPointSize(TamanhoPt > 0 ? TamanhoPt : 8);
     return F;
 }
-
-} // namespace
 
 TGraficoHistorico::TGraficoHistorico(TVarianteGrafico Variante, const std::vector<THistoricoPreco>* Pontos,
                                      QWidget* Pai)

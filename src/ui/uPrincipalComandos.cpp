@@ -16,13 +16,21 @@
 #include <QTableWidget>
 #include <memory>
 
-void TfrmPrincipal::AbrirDetalhe(TTipoCatalogo Tipo) {
-    QTableWidget* Grade = Controles(Tipo).Grade;
+namespace {
+
+// Código da linha corrente da grade (vazio sem linha ou com a célula em branco).
+std::string CodigoDaLinhaCorrente(const QTableWidget* Grade) {
     const int Linha = Grade->currentRow();
     if (Linha < 0 || Linha >= Grade->rowCount())
-        return;
+        return {};
     const QTableWidgetItem* Item = Grade->item(Linha, 0);
-    const std::string Codigo = Item ? Aparar(Item->text().toStdString()) : std::string();
+    return Item ? Aparar(Item->text().toStdString()) : std::string();
+}
+
+} // namespace
+
+void TfrmPrincipal::AbrirDetalhe(TTipoCatalogo Tipo) {
+    const std::string Codigo = CodigoDaLinhaCorrente(Controles(Tipo).Grade);
     if (Codigo.empty())
         return;
     // A UF é a da página mostrada; regime e referência são os escolhidos agora.
@@ -35,12 +43,7 @@ void TfrmPrincipal::AbrirDetalhe(TTipoCatalogo Tipo) {
 }
 
 void TfrmPrincipal::AbrirComparacao(TTipoCatalogo Tipo) {
-    QTableWidget* Grade = Controles(Tipo).Grade;
-    const int Linha = Grade->currentRow();
-    if (Linha < 0 || Linha >= Grade->rowCount())
-        return;
-    const QTableWidgetItem* Item = Grade->item(Linha, 0);
-    const std::string Codigo = Item ? Aparar(Item->text().toStdString()) : std::string();
+    const std::string Codigo = CodigoDaLinhaCorrente(Controles(Tipo).Grade);
     if (Codigo.empty())
         return;
     // O estado de origem é o da página mostrada, como no detalhe.

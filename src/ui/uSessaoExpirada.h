@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <string>
 #include <utility>
 
 // Roda Chamada na espera da janela de Controle (ver EsperarChamada). Ao fim, SessaoRecusada diz se a
@@ -45,3 +46,20 @@ TAvisosSessao& AvisosSessao();
 // sessão já tem o token e o e-mail novos): quem chamou repete a operação. Não, ou fechar o acesso,
 // deixa tudo como está e devolve falso.
 bool RecuperarSessao(QWidget* Pai);
+
+// Carrega o período que a janela mostra. Um período trocado durante a espera (só por programa: a entrada
+// do usuário fica para depois) é carregado em seguida, e a marca de carregado vale para o período
+// mostrado; recusada por sessão expirada (Carregar devolve verdadeiro), a carga é refeita depois de um
+// acesso novo.
+template <typename FPeriodo, typename FCarregar>
+void CarregarPeriodoMostrado(QWidget* Janela, FPeriodo PeriodoMostrado, FCarregar Carregar) {
+    for (;;) {
+        const std::string Periodo = PeriodoMostrado();
+        if (Carregar(Periodo)) {
+            if (!RecuperarSessao(Janela))
+                return;
+        } else if (Periodo == PeriodoMostrado()) {
+            return;
+        }
+    }
+}
