@@ -6,8 +6,8 @@
 #include "ReleAtraso.h"
 #include "ServicoDemo.h"
 #include "api/uApiCliente.h"
-#include "ui/uRegrasBuscaEstados.h"
-#include "ui/uRegrasComparacao.h"
+#include "regras/uRegrasBuscaEstados.h"
+#include "regras/uRegrasComparacao.h"
 
 #include <benchmark/benchmark.h>
 

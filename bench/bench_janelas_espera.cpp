@@ -3,7 +3,7 @@
 
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
-#include "ui/uEspera.h"
+#include "ui/comum/uEspera.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // preenchida de branco e com as mesmas linhas, sem texto (o custo mínimo de tocar nos pixels).
 
 #include "app/uHistorico.h"
-#include "ui/uGraficoHistorico.h"
+#include "ui/comum/uGraficoHistorico.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,9 +5,9 @@
 #include "DialogosRoteirizados.h"
 #include "api/uApiCliente.h"
 #include "config/uConfiguracoes.h"
-#include "ui/uInicio.h"
-#include "ui/uLogin.h"
-#include "ui/uPrincipal.h"
+#include "ui/inicio/uInicio.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QTableWidget>

@@ -8,8 +8,8 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "config/uConfiguracoes.h"
-#include "ui/uPrincipal.h"
-#include "ui/uRegrasPrincipal.h"
+#include "regras/uRegrasPrincipal.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QLineEdit>

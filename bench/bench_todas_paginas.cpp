@@ -3,7 +3,7 @@
 // cache com a análise do JSON num laço nu. Meta: até 1,3 vez o piso.
 
 #include "cache/uCacheLocal.h"
-#include "ui/uRegrasExportacao.h"
+#include "regras/uRegrasExportacao.h"
 
 #include <benchmark/benchmark.h>
 

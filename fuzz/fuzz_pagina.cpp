@@ -1,6 +1,6 @@
 // Uma resposta de página qualquer vira totais, estado da paginação e textos das linhas sem travar.
 
-#include "ui/uRegrasPrincipal.h"
+#include "regras/uRegrasPrincipal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "config/uPlataforma.h"
-#include "ui/uInicio.h"
+#include "ui/inicio/uInicio.h"
 
 #include <QApplication>
 

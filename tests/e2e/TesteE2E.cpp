@@ -2,11 +2,11 @@
 // programa — janela de acesso com a conta de demonstração, depois a principal carregando do serviço.
 
 #include "api/uApiCliente.h"
-#include "ui/uDialogos.h"
-#include "ui/uInicio.h"
-#include "ui/uLogin.h"
-#include "ui/uPrincipal.h"
-#include "ui/uSobre.h"
+#include "ui/comum/uDialogos.h"
+#include "ui/inicio/uInicio.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/inicio/uSobre.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "ui/uRegrasDetalheInsumo.h"
+#include "regras/uRegrasDetalheInsumo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Busca de um item em vários estados por threads simples, com a consulta remota trocada por um lambda que
 // conta os pedidos abertos ao mesmo tempo.
-#include "ui/uRegrasBuscaEstados.h"
-#include "ui/uRegrasComparacao.h"
+#include "regras/uRegrasBuscaEstados.h"
+#include "regras/uRegrasComparacao.h"
 
 #include <gtest/gtest.h>
 

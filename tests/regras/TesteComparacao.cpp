@@ -1,6 +1,6 @@
 // Regras da comparação entre estados, sem widget: UFs consultadas, leitura das respostas, mediana,
 // diferença, ordem, resumo e geometria das barras.
-#include "ui/uRegrasComparacao.h"
+#include "regras/uRegrasComparacao.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Política de uma página da janela principal contra o cache SQLite real: acerto, entrada ilegível,
 // online forçado, falha do serviço e falha ao gravar. O serviço é um lambda que registra o pedido.
 #include "cache/uCacheLocal.h"
-#include "ui/uRegrasPagina.h"
+#include "regras/uRegrasPagina.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

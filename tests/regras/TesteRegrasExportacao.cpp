@@ -3,7 +3,7 @@
 // pasta lembrada num INI que guarda as outras seções.
 #include "cache/uCacheLocal.h"
 #include "config/uConfiguracoes.h"
-#include "ui/uRegrasExportacao.h"
+#include "regras/uRegrasExportacao.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Um "total_paginas" fora de 0..100 000 é resposta inválida: vinda do serviço, falha com o texto da
 // consulta de página e nada é guardado; guardada no cache, conta como ausente e o serviço responde.
 #include "cache/uCacheLocal.h"
-#include "ui/uRegrasPagina.h"
+#include "regras/uRegrasPagina.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uLogin.h"
-#include "ui/uPrincipal.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QCheckBox>

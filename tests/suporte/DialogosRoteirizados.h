@@ -1,7 +1,7 @@
 #pragma once
 // Implementação roteirizada da costura de diálogos: grava cada texto mostrado e dá as respostas pedidas.
 
-#include "ui/uDialogos.h"
+#include "ui/comum/uDialogos.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // Janela da comparação entre estados dirigida de verdade (fora da tela) contra o servidor HTTPS
 // roteirizado: respostas lentas, um 503, um preço ilegível, cancelamento e pedidos abertos ao mesmo tempo.
 #include "api/uApiCliente.h"
-#include "ui/uComparacaoEstados.h"
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uGraficoComparacao.h"
+#include "ui/comparacao/uComparacaoEstados.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uGraficoComparacao.h"
+#include "ui/insumo/uDetalheInsumo.h"
 
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"

@@ -4,10 +4,10 @@
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheComposicaoInterno.h"
-#include "ui/uGraficoHistorico.h"
-#include "ui/uRegrasComposicao.h"
+#include "regras/uRegrasComposicao.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/composicao/uDetalheComposicaoInterno.h"
+#include "ui/comum/uGraficoHistorico.h"
 
 #include <QApplication>
 #include <QComboBox>

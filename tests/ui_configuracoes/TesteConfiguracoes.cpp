@@ -6,8 +6,8 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "config/uConfiguracoes.h"
-#include "ui/uConfiguracoes.h"
-#include "ui/uRegrasConfiguracoes.h"
+#include "regras/uRegrasConfiguracoes.h"
+#include "ui/configuracoes/uConfiguracoes.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // temporizadores e a pintura continuam durante ela, cliques no meio não começam outra, e um pedido de
 // fechar só vale depois que ela termina.
 
-#include "ui/uEspera.h"
+#include "ui/comum/uEspera.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

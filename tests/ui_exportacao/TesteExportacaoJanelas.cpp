@@ -5,11 +5,11 @@
 // permissão) que deixam o arquivo antigo e a captura da pré-visualização.
 
 #include "Apoio.h"
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uImpressao.h"
-#include "ui/uPrincipal.h"
-#include "ui/uRegrasExportacao.h"
+#include "regras/uRegrasExportacao.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uImpressao.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "api/uApiCliente.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uGraficoHistorico.h"
+#include "ui/comum/uGraficoHistorico.h"
+#include "ui/insumo/uDetalheInsumo.h"
 
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"

@@ -5,10 +5,10 @@
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
 #include "config/uConfiguracoes.h"
-#include "ui/uInicio.h"
-#include "ui/uLogin.h"
-#include "ui/uLogo.h"
-#include "ui/uSobre.h"
+#include "ui/inicio/uInicio.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/inicio/uLogo.h"
+#include "ui/inicio/uSobre.h"
 
 #include "ConstrucaoConfig.h"
 

@@ -2,8 +2,8 @@
 // deles no meio de uma consulta.
 #include "Apoio.h"
 
-#include "ui/uComparacaoEstados.h"
-#include "ui/uPrincipal.h"
+#include "ui/comparacao/uComparacaoEstados.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,13 +4,13 @@
 #include "Apoio.h"
 
 #include "config/uConfiguracoes.h"
-#include "ui/uConfiguracoes.h"
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uGraficoHistorico.h"
-#include "ui/uLeituraConfiguracoes.h"
-#include "ui/uLogin.h"
-#include "ui/uPrincipal.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uGraficoHistorico.h"
+#include "ui/comum/uLeituraConfiguracoes.h"
+#include "ui/configuracoes/uConfiguracoes.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

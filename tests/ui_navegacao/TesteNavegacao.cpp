@@ -1,10 +1,10 @@
 // Navegação com as janelas reais: ordenar pelo título, abrir os itens da composição, teclas.
 #include "Apoio.h"
 
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uLogin.h"
-#include "ui/uPrincipal.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QDir>

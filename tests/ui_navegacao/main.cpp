@@ -1,7 +1,7 @@
 // Um executável para a área; o primeiro argumento escolhe a classe de teste (Navegacao, Consertos ou
 // Atalhos), de modo que cada uma seja uma entrada própria no CTest. Sem argumento rodam as três.
 #include "ClassesTeste.h"
-#include "ui/uFontes.h"
+#include "ui/comum/uFontes.h"
 
 #include <QApplication>
 

@@ -2,10 +2,10 @@
 #include "Apoio.h"
 
 #include "cache/uCacheLocal.h"
-#include "ui/uConfiguracoes.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uPrincipal.h"
-#include "ui/uSobre.h"
+#include "ui/configuracoes/uConfiguracoes.h"
+#include "ui/inicio/uSobre.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // Regras da janela principal sem widget: chave do cache, colunas, paginação, largura e cores.
-#include "ui/uRegrasPrincipal.h"
+#include "regras/uRegrasPrincipal.h"
 
 #include <QTest>
 

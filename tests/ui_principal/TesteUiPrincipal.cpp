@@ -3,7 +3,7 @@
 
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
-#include "ui/uPrincipal.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QComboBox>

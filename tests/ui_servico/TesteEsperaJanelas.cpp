@@ -4,8 +4,8 @@
 
 #include "Apoio.h"
 #include "api/uApiCliente.h"
-#include "ui/uEspera.h"
-#include "ui/uPrincipal.h"
+#include "ui/comum/uEspera.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -5,11 +5,11 @@
 
 #include "Apoio.h"
 #include "api/uApiCliente.h"
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uLogin.h"
-#include "ui/uPrincipal.h"
-#include "ui/uSessaoExpirada.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uSessaoExpirada.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,14 +2,14 @@
 // e uma célula cortada mostra o texto todo na dica (só quando cortada).
 #include "Apoio.h"
 
-#include "ui/uConfiguracoes.h"
-#include "ui/uDetalheComposicao.h"
-#include "ui/uDetalheInsumo.h"
-#include "ui/uDicas.h"
-#include "ui/uFontes.h"
-#include "ui/uLogin.h"
-#include "ui/uPrincipal.h"
-#include "ui/uSobre.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uDicas.h"
+#include "ui/comum/uFontes.h"
+#include "ui/configuracoes/uConfiguracoes.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/inicio/uSobre.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QDir>

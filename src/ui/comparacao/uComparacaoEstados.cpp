@@ -1,0 +1,541 @@
+#include "ui/comparacao/uComparacaoEstados.h"
+
+#include "api/uApiCliente.h"
+#include "exportacao/uExportar.h"
+#include "exportacao/uTabela.h"
+#include "ui/comum/uAparencia.h"
+#include "ui/comum/uCopiaGrade.h"
+#include "ui/comum/uDialogos.h"
+#include "ui/comum/uExportacaoJanela.h"
+#include "ui/comum/uGraficoComparacao.h"
+#include "ui/comum/uSessaoExpirada.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QColor CorCabecalho(250, 247, 245);
+const QColor CinzaRotulo(96, 96, 96);
+const QColor FundoEstadoAtual(255, 244, 214);
+const QColor FundoMediaNacional(246, 246, 246);
+const QColor CorMinimo(82, 107, 65);
+const QColor CorMaximo(204, 0, 0);
+constexpr int AlturaLinha = 25;
+
+// Regime da janela de origem, sem caixa ASCII: a posição na lista de regimes.
+int PosicaoSemCaixa(const std::string& Regime) {
+    for (int R = 0; R < QuantidadeRegimes; ++R)
+        if (IgualSemCaixa(Regime, RegimeDaPosicao(R)))
+            return R;
+    return 0;
+}
+
+// Sessão recusada pelo serviço (401) ou ausente: os outros estados dariam o mesmo. Roda na thread da
+// consulta, logo depois dela: a API guarda por thread se a última operação recebeu 401.
+bool FalhaDeSessao(const TRespostaEstado& Resposta) {
+    return !Resposta.Sucesso && (SessaoRecusadaNaUltimaOperacao() ||
+                                 Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.");
+}
+
+int PosicaoNaLista(const std::string& UF) {
+    return PosicaoDaUF(RotulosEstados(), UF);
+}
+
+QTableWidgetItem* NovaCelula(const std::string& Texto, Qt::Alignment Alinhamento) {
+    auto* Item = new QTableWidgetItem(Qs(Texto));
+    Item->setTextAlignment(Alinhamento | Qt::AlignVCenter);
+    return Item;
+}
+
+} // namespace
+
+TConsultaEstado ConsultaDaApi(TItemComparado Item, const std::string& Codigo, const std::string& DataRef) {
+    if (Item == TItemComparado::Insumo)
+        return [Codigo, DataRef](const std::string& UF, TJson& Json, std::string& Mensagem) {
+            return ConsultarInsumo(Codigo, UF, DataRef, Json, Mensagem);
+        };
+    return [Codigo, DataRef](const std::string& UF, TJson& Json, std::string& Mensagem) {
+        return ConsultarComposicao(Codigo, UF, RegimeTodos, DataRef, Json, Mensagem);
+    };
+}
+
+TfrmComparacaoEstados::TfrmComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::string& Codigo,
+                                             const std::string& Estado, const std::string& Regime,
+                                             const std::string& DataReferencia)
+    : QDialog(Owner), FItem(Item), FCodigo(Aparar(Codigo)), FEstado(Estado), FDataReferencia(DataReferencia),
+      FRegimeInicial(PosicaoSemCaixa(Regime)), FUFs(UFsComparadas(Item)) {
+    setObjectName(QStringLiteral("frmComparacaoEstados"));
+    FColunaOrdem = ColunaDoRegime(FRegimeInicial);
+}
+
+// As consultas em voo terminam antes de a janela sumir: nenhuma thread fica com ela na mão.
+TfrmComparacaoEstados::~TfrmComparacaoEstados() = default;
+
+void TfrmComparacaoEstados::CriarComponentes() {
+    setWindowTitle(QStringLiteral("Comparação entre estados"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(Fonte(9, TMedidaFonte::Pontos));
+    setMinimumSize(800, 550);
+    resize(1100, 720);
+    QVBoxLayout* Layout = LayoutSemBorda(this);
+
+    // ---- Cabeçalho ----
+    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
+    PintarFundo(pnlCabecalho, CorCabecalho);
+    pnlCabecalho->setFixedHeight(100);
+    {
+        auto* V = new QVBoxLayout(pnlCabecalho);
+        V->setContentsMargins(20, 12, 20, 10);
+        V->setSpacing(4);
+        const std::string Titulo =
+            (FItem == TItemComparado::Insumo ? "INSUMO SINAPI " : "COMPOSIÇÃO SINAPI ") + FCodigo;
+        lblTitulo = NovoRotuloTextoSimples(pnlCabecalho, "lblTitulo", Qs(Titulo + " NOS ESTADOS"), 13, true,
+                                           QColor());
+        lblDescricao =
+            NovoRotuloTextoSimples(pnlCabecalho, "lblDescricao", QString(), 10, false, QColor(82, 70, 58));
+        lblDetalhes = NovoRotuloTextoSimples(pnlCabecalho, "lblDetalhes", QString(), 9, false, CinzaRotulo);
+        V->addWidget(lblTitulo);
+        V->addWidget(lblDescricao);
+        V->addWidget(lblDetalhes);
+        V->addStretch(1);
+    }
+    Layout->addWidget(pnlCabecalho);
+
+    // ---- Regime, progresso e cancelamento ----
+    auto* Ferramentas = new QWidget(this);
+    Ferramentas->setObjectName(QStringLiteral("pnlFerramentas"));
+    {
+        auto* H = new QHBoxLayout(Ferramentas);
+        H->setContentsMargins(15, 8, 15, 4);
+        lblRegime = NovoRotuloTextoSimples(Ferramentas, "lblRegime", QStringLiteral("Encargos sociais:"), 9,
+                                           false, QColor());
+        cbRegime = NovaLista(Ferramentas, "cbRegime", QRect(0, 0, 180, 28), RotulosRegimes());
+        cbRegime->setMinimumWidth(180);
+        cbRegime->setCurrentIndex(FRegimeInicial);
+        pbProgresso = new QProgressBar(Ferramentas);
+        pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
+        pbProgresso->setRange(0, static_cast<int>(FUFs.size()));
+        pbProgresso->setValue(0);
+        pbProgresso->setTextVisible(true);
+        pbProgresso->setFormat(Qs(TextoProgresso(0, FUFs.size())));
+        pbProgresso->setFixedWidth(220);
+        btnCancelar = new QPushButton(QStringLiteral("Cancelar"), Ferramentas);
+        btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+        btnCancelar->setFixedSize(100, 28);
+        btnCancelar->setEnabled(false);
+        btnCancelar->setAutoDefault(false);
+        H->addWidget(lblRegime);
+        H->addWidget(cbRegime);
+        H->addStretch(1);
+        H->addWidget(pbProgresso);
+        H->addWidget(btnCancelar);
+    }
+    Layout->addWidget(Ferramentas);
+
+    // ---- Tabela e gráfico ----
+    splConteudo = new QSplitter(Qt::Horizontal, this);
+    splConteudo->setObjectName(QStringLiteral("splConteudo"));
+    splConteudo->setChildrenCollapsible(false);
+    grdComparacao = new QTableWidget(0, QuantidadeColunasComparacao, splConteudo);
+    grdComparacao->setObjectName(QStringLiteral("grdComparacao"));
+    grdComparacao->setFont(Fonte(9, TMedidaFonte::Pontos));
+    {
+        QStringList Titulos;
+        for (const std::string& T : TitulosComparacao())
+            Titulos << Qs(T);
+        grdComparacao->setHorizontalHeaderLabels(Titulos);
+    }
+    grdComparacao->verticalHeader()->setVisible(false);
+    grdComparacao->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdComparacao->verticalHeader()->setDefaultSectionSize(AlturaLinha);
+    QHeaderView* Titulos = grdComparacao->horizontalHeader();
+    Titulos->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
+    Titulos->setFixedHeight(AlturaLinha + 2);
+    Titulos->setHighlightSections(false);
+    // A ordem é nossa (falhas sempre no fim): o clique no título só escolhe coluna e sentido.
+    Titulos->setSectionsClickable(true);
+    Titulos->setSortIndicatorShown(true);
+    Titulos->setStretchLastSection(true);
+    grdComparacao->setSortingEnabled(false);
+    grdComparacao->setShowGrid(true);
+    grdComparacao->setWordWrap(false);
+    grdComparacao->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdComparacao->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grdComparacao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    static constexpr int Larguras[QuantidadeColunasComparacao] = {36, 150, 105, 110, 105, 120};
+    for (int C = 0; C < QuantidadeColunasComparacao; ++C)
+        grdComparacao->setColumnWidth(C, Larguras[C]);
+    pbGrafico = new TGraficoComparacao(splConteudo);
+    splConteudo->addWidget(grdComparacao);
+    splConteudo->addWidget(pbGrafico);
+    splConteudo->setStretchFactor(0, 3);
+    splConteudo->setStretchFactor(1, 2);
+    splConteudo->setSizes({690, 410});
+    {
+        auto* Moldura = new QWidget(this);
+        auto* H = new QHBoxLayout(Moldura);
+        H->setContentsMargins(10, 4, 10, 4);
+        H->addWidget(splConteudo);
+        Layout->addWidget(Moldura, 1);
+    }
+
+    lblResumo = NovoRotuloTextoSimples(this, "lblResumo", QString(), 9, true, CinzaRotulo);
+    lblResumo->setContentsMargins(15, 4, 15, 4);
+    lblResumo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Layout->addWidget(lblResumo);
+
+    // ---- Rodapé ----
+    pnlRodape = NovoPainel(this, "pnlRodape");
+    pnlRodape->setFixedHeight(48);
+    {
+        auto* H = new QHBoxLayout(pnlRodape);
+        H->setContentsMargins(15, 8, 25, 10);
+        lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
+        btnExportar = new QPushButton(QStringLiteral("Exportar..."), pnlRodape);
+        btnExportar->setObjectName(QStringLiteral("btnExportar"));
+        btnExportar->setFixedSize(100, 30);
+        btnExportar->setAutoDefault(false);
+        btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
+        btnFechar->setObjectName(QStringLiteral("btnFechar"));
+        btnFechar->setFixedSize(100, 30);
+        btnFechar->setAutoDefault(false);
+        H->addWidget(lblStatus, 1);
+        H->addWidget(btnExportar);
+        H->addSpacing(8);
+        H->addWidget(btnFechar);
+    }
+    Layout->addWidget(pnlRodape);
+
+    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
+    // Seleção, Ctrl+C e menu de contexto como nas outras grades; a linha mostrada é a posição na ordem
+    // atual (a tabela é refeita a cada ordenação, sem marca de origem).
+    TCopiaGrade Copia;
+    Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaComparacao(Linhas); };
+    Copia.ColunaCodigo = 0;
+    Copia.Exportar = [this] { btnExportarClick(); };
+    LigarCopiaGrade(grdComparacao, std::move(Copia));
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
+    connect(Titulos, &QHeaderView::sectionClicked, this, [this](int C) { grdComparacaoTituloClick(C); });
+
+    PreencherTabela();
+}
+
+int TfrmComparacaoEstados::RegimeSelecionado() const {
+    const int R = cbRegime != nullptr ? cbRegime->currentIndex() : FRegimeInicial;
+    return R >= 0 && R < QuantidadeRegimes ? R : 0;
+}
+
+std::size_t TfrmComparacaoEstados::Enviadas() const {
+    return FBusca ? FBusca->Enviadas() : 0;
+}
+
+void TfrmComparacaoEstados::IniciarConsulta(TConsultaEstado Consulta) {
+    if (FBusca)
+        return;
+    if (!Consulta)
+        Consulta = ConsultaDaApi(FItem, FCodigo, FDataReferencia);
+    FConsulta = std::move(Consulta);
+    IniciarBusca(FUFs);
+}
+
+void TfrmComparacaoEstados::IniciarBusca(std::vector<std::string> UFs) {
+    FConsultando = true;
+    btnCancelar->setEnabled(true);
+    lblStatus->setText(QStringLiteral("Consultando os estados..."));
+    // As threads só agendam a leitura; a tabela muda sempre na thread da janela.
+    FBusca = std::make_unique<TBuscaEstados>(
+        std::move(UFs), FConsulta,
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
+        },
+        FalhaDeSessao);
+    FBusca->Iniciar();
+}
+
+void TfrmComparacaoEstados::ReceberRespostas() {
+    if (!FBusca || !FConsultando)
+        return;
+    // Terminada antes da retirada: se as threads já acabaram, tudo o que elas deixaram vem nesta.
+    const bool Fim = FBusca->Terminada();
+    for (TRespostaEstado& R : FBusca->Retirar()) {
+        if (R.Encerrou) {
+            TratarSessaoRecusada(R.Mensagem);
+            return;
+        }
+        if (R.Sucesso && !FCabecalhoPreenchido)
+            AtualizarCabecalho(R.Json);
+        // As linhas ficam na ordem da lista de estados, qualquer que seja a de chegada: os empates da
+        // ordenação seguem a lista.
+        TLinhaComparacao Nova = LerRespostaEstado(FItem, R.UF, R.Sucesso, R.Json, R.Mensagem);
+        const auto Depois = std::find_if(FLinhas.begin(), FLinhas.end(), [&R](const TLinhaComparacao& L) {
+            return PosicaoNaLista(L.UF) > PosicaoNaLista(R.UF);
+        });
+        FLinhas.insert(Depois, std::move(Nova));
+        pbProgresso->setValue(static_cast<int>(FLinhas.size()));
+        pbProgresso->setFormat(Qs(TextoProgresso(FLinhas.size(), FUFs.size())));
+        PreencherTabela();
+        if (AoReceber)
+            AoReceber();
+        // O gancho pode ter cancelado: o resto da retirada é descartado.
+        if (!FConsultando)
+            return;
+    }
+    if (Fim)
+        TerminarConsulta();
+}
+
+void TfrmComparacaoEstados::AtualizarCabecalho(const TJson& Resposta) {
+    const TJson* Item = &Resposta;
+    if (FItem == TItemComparado::Insumo) {
+        const TJson* Dados = MembroArrayJSON(Resposta, "dados");
+        if (Dados == nullptr || Dados->empty())
+            return;
+        Item = &Dados->front();
+    }
+    const std::string Nome = LerTextoJSON(*Item, "nome");
+    if (Nome.empty())
+        return;
+    FCabecalhoPreenchido = true;
+    FNome = Nome;
+    lblDescricao->setText(Qs(Nome));
+    const std::string Referencia = LerTextoJSON(*Item, "data_referencia");
+    FReferencia = Referencia.empty() ? FDataReferencia : Referencia;
+    const std::vector<std::string>& Estados = RotulosEstados();
+    const int Posicao = PosicaoDaUF(Estados, FEstado);
+    const std::string Atual = Posicao >= 0 ? Estados[static_cast<std::size_t>(Posicao)] : FEstado;
+    lblDetalhes->setText(Qs(
+        "REFERÊNCIA: " + FormatarReferencia(Referencia.empty() ? FDataReferencia : Referencia) +
+        "     |     ESTADO DE ORIGEM: " + Atual + "     |     UNIDADE: " + LerTextoJSON(*Item, "unidade")));
+}
+
+void TfrmComparacaoEstados::TerminarConsulta() {
+    FConsultando = false;
+    btnCancelar->setEnabled(false);
+    const bool Cancelada = FBusca && FBusca->Cancelada();
+    if (Cancelada)
+        lblStatus->setText(
+            Qs("Consulta cancelada: " + TextoProgresso(FLinhas.size(), FUFs.size()) + " estados recebidos."));
+    else
+        lblStatus->setText(QStringLiteral("Comparação concluída."));
+}
+
+void TfrmComparacaoEstados::btnCancelarClick() {
+    if (!FBusca || !FConsultando)
+        return;
+    // Nenhum pedido novo sai; fica na tabela o que já chegou.
+    FBusca->Cancelar();
+    TerminarConsulta();
+}
+
+void TfrmComparacaoEstados::TratarSessaoRecusada(const std::string& Mensagem) {
+    // Um ponto só para os estados todos: nada mais é pedido, a mensagem aparece uma vez e o novo acesso é
+    // oferecido uma vez. Com ele, só os estados que ainda faltam são pedidos de novo.
+    FBusca->Cancelar();
+    FConsultando = false;
+    btnCancelar->setEnabled(false);
+    lblStatus->setText(Qs(Mensagem));
+    if (FSessaoTratada)
+        return;
+    FSessaoTratada = true;
+    MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
+    if (!RecuperarSessao(this))
+        return;
+    std::vector<std::string> Faltam;
+    for (const std::string& UF : FUFs)
+        if (std::none_of(FLinhas.begin(), FLinhas.end(),
+                         [&UF](const TLinhaComparacao& L) { return L.UF == UF; }))
+            Faltam.push_back(UF);
+    FBusca.reset();
+    FSessaoTratada = false;
+    IniciarBusca(std::move(Faltam));
+}
+
+void TfrmComparacaoEstados::cbRegimeChange() {
+    // Outro regime: a ordem volta a ser a do preço dele, do menor ao maior.
+    FColunaOrdem = ColunaDoRegime(RegimeSelecionado());
+    FCrescente = true;
+    PreencherTabela();
+}
+
+void TfrmComparacaoEstados::grdComparacaoTituloClick(int Coluna) {
+    if (Coluna < 0 || Coluna >= QuantidadeColunasComparacao)
+        return;
+    const auto Nova = static_cast<TColunaComparacao>(Coluna);
+    FCrescente = Nova == FColunaOrdem ? !FCrescente : true;
+    FColunaOrdem = Nova;
+    PreencherTabela();
+}
+
+void TfrmComparacaoEstados::PreencherTabela() {
+    const int Regime = RegimeSelecionado();
+    FOrdem = OrdenarLinhas(FLinhas, FColunaOrdem, FCrescente, Regime);
+    const auto Med = MedianaDosEstados(FLinhas, Regime);
+    const TResumoComparacao Resumo = ResumirComparacao(FLinhas, Regime);
+    const int ColunaRegime = static_cast<int>(ColunaDoRegime(Regime));
+
+    // A seleção acompanha as UFs, não as posições: uma resposta nova reordena a tabela.
+    QSet<QString> Selecionadas;
+    for (const QModelIndex& I : grdComparacao->selectionModel()->selectedRows())
+        if (const QTableWidgetItem* Item = grdComparacao->item(I.row(), 0))
+            Selecionadas.insert(Item->text());
+
+    grdComparacao->clearSpans();
+    grdComparacao->setRowCount(static_cast<int>(FOrdem.size()));
+    const QFont Normal = Fonte(9, TMedidaFonte::Pontos);
+    const QFont Negrito = Fonte(9, TMedidaFonte::Pontos, {.Negrito = true});
+    for (int Linha = 0; Linha < static_cast<int>(FOrdem.size()); ++Linha) {
+        const std::size_t Indice = FOrdem[static_cast<std::size_t>(Linha)];
+        const TLinhaComparacao& L = FLinhas[Indice];
+        const bool Atual = L.UF == FEstado;
+        std::vector<QTableWidgetItem*> Celulas;
+        Celulas.push_back(NovaCelula(L.UF, Qt::AlignHCenter));
+        Celulas.push_back(NovaCelula(L.NomeEstado, Qt::AlignLeft));
+        if (L.Respondeu) {
+            for (int R = 0; R < QuantidadeRegimes; ++R)
+                Celulas.push_back(
+                    NovaCelula(TextoPreco(L.Precos[static_cast<std::size_t>(R)]), Qt::AlignRight));
+            const auto Preco = L.Precos[static_cast<std::size_t>(Regime)];
+            Celulas.push_back(NovaCelula(TextoDiferenca(DiferencaMediana(Preco, Med)), Qt::AlignRight));
+        } else {
+            Celulas.push_back(NovaCelula(TextoIndisponivel(L.Mensagem), Qt::AlignLeft));
+            for (int C = 3; C < QuantidadeColunasComparacao; ++C)
+                Celulas.push_back(NovaCelula({}, Qt::AlignLeft));
+        }
+        for (int C = 0; C < QuantidadeColunasComparacao; ++C) {
+            QTableWidgetItem* Item = Celulas[static_cast<std::size_t>(C)];
+            Item->setFont(Atual ? Negrito : Normal);
+            if (Atual)
+                Item->setBackground(FundoEstadoAtual);
+            else if (L.UF == "BR")
+                Item->setBackground(FundoMediaNacional);
+            if (!L.Respondeu && C >= 2)
+                Item->setForeground(CinzaSistema(grdComparacao));
+            grdComparacao->setItem(Linha, C, Item);
+        }
+        if (!L.Respondeu)
+            grdComparacao->setSpan(Linha, 2, 1, QuantidadeColunasComparacao - 2);
+        if (Resumo.Tem && (Indice == Resumo.Minimo || Indice == Resumo.Maximo)) {
+            QTableWidgetItem* Preco = Celulas[static_cast<std::size_t>(ColunaRegime)];
+            const bool Minimo = Indice == Resumo.Minimo;
+            Preco->setForeground(Minimo ? CorMinimo : CorMaximo);
+            Preco->setFont(Negrito);
+            Preco->setToolTip(Minimo ? QStringLiteral("Menor preço entre os estados")
+                                     : QStringLiteral("Maior preço entre os estados"));
+        }
+        if (Selecionadas.contains(Qs(L.UF)))
+            grdComparacao->selectRow(Linha);
+    }
+    grdComparacao->horizontalHeader()->setSortIndicator(
+        static_cast<int>(FColunaOrdem), FCrescente ? Qt::AscendingOrder : Qt::DescendingOrder);
+
+    pbGrafico->Definir(BarrasDoRegime(FLinhas, FOrdem, Regime, FEstado), Med);
+    lblResumo->setText(FLinhas.empty() ? QString() : Qs(TextoResumo(Resumo, FLinhas)));
+}
+
+TAba TfrmComparacaoEstados::AbaComparacao(const std::vector<int>& LinhasDaTabela) const {
+    const int Regime = RegimeSelecionado();
+    const auto Med = MedianaDosEstados(FLinhas, Regime);
+    TAba Aba;
+    Aba.Nome = "Comparação entre estados";
+    Aba.Bloco.Titulo = std::string(FItem == TItemComparado::Insumo ? "Insumo " : "Composição ") + FCodigo +
+                       (FNome.empty() ? std::string() : " - " + FNome) + " nos estados";
+    const int Posicao = PosicaoDaUF(RotulosEstados(), FEstado);
+    Aba.Bloco.Estado = Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : FEstado;
+    Aba.Bloco.Regime = RotulosRegimes()[static_cast<std::size_t>(Regime)];
+    Aba.Bloco.Referencia = FReferencia.empty() ? FDataReferencia : FReferencia;
+    Aba.Bloco.Exportacao = DataHoraAgora();
+    const TResumoComparacao Resumo = ResumirComparacao(FLinhas, Regime);
+    if (Resumo.Tem) {
+        Aba.Bloco.Campos.push_back(
+            {"Mediana dos estados", TTipoColuna::Dinheiro, 2, TCelula::DeNumero(Resumo.Mediana)});
+        Aba.Bloco.Campos.push_back(
+            {"Mínimo", TTipoColuna::Texto, 2,
+             TCelula::DeTexto(FormatarMoeda(Resumo.PrecoMinimo) + " (" + FLinhas[Resumo.Minimo].UF + ")")});
+        Aba.Bloco.Campos.push_back(
+            {"Máximo", TTipoColuna::Texto, 2,
+             TCelula::DeTexto(FormatarMoeda(Resumo.PrecoMaximo) + " (" + FLinhas[Resumo.Maximo].UF + ")")});
+    }
+    const auto& Titulos = TitulosComparacao();
+    Aba.Colunas = {{Titulos[0], TTipoColuna::Texto},    {Titulos[1], TTipoColuna::Texto},
+                   {Titulos[2], TTipoColuna::Dinheiro}, {Titulos[3], TTipoColuna::Dinheiro},
+                   {Titulos[4], TTipoColuna::Dinheiro}, {Titulos[5], TTipoColuna::Percentual, 2}};
+    std::vector<int> Linhas = LinhasDaTabela;
+    if (Linhas.empty())
+        for (int L = 0; L < static_cast<int>(FOrdem.size()); ++L)
+            Linhas.push_back(L);
+    auto Numero = [](std::optional<double> V) { return V ? TCelula::DeNumero(*V) : TCelula{}; };
+    for (int L : Linhas) {
+        if (L < 0 || L >= static_cast<int>(FOrdem.size()))
+            continue;
+        const TLinhaComparacao& Linha = FLinhas[FOrdem[static_cast<std::size_t>(L)]];
+        std::vector<TCelula> Celulas = {TCelula::DeTexto(Linha.UF), TCelula::DeTexto(Linha.NomeEstado)};
+        if (Linha.Respondeu) {
+            for (const auto& Preco : Linha.Precos)
+                Celulas.push_back(Numero(Preco));
+            Celulas.push_back(Numero(DiferencaMediana(Linha.Precos[static_cast<std::size_t>(Regime)], Med)));
+        } else {
+            Celulas.push_back(TCelula::DeTexto(TextoIndisponivel(Linha.Mensagem)));
+        }
+        Aba.Linhas.push_back(std::move(Celulas));
+    }
+    return Aba;
+}
+
+bool TfrmComparacaoEstados::Exportar(const std::string& Arquivo, std::string& Mensagem) const {
+    const TAba Aba = AbaComparacao();
+    const bool Csv =
+        Arquivo.size() >= 4 && IgualSemCaixa(std::string_view(Arquivo).substr(Arquivo.size() - 4), ".csv");
+    if (Csv)
+        return ExportarCsv(Aba, Arquivo, Mensagem);
+    return ExportarXlsx(TPastaTrabalho{{Aba}}, Arquivo, Mensagem);
+}
+
+void TfrmComparacaoEstados::btnExportarClick() {
+    // O caminho comum das janelas: a caixa de salvar pela costura de diálogos, a última pasta lembrada,
+    // o tipo pelo filtro ou pela extensão (XLSX, CSV ou PDF) e a gravação segura.
+    const TPastaTrabalho Pasta{{AbaComparacao()}};
+    if (ExportarPara(this, Qs("comparacao-" + FCodigo), Pasta,
+                     [&] { return DocumentoDaPasta(QStringLiteral("Comparação entre estados"), Pasta); }))
+        lblStatus->setText(QStringLiteral("Comparação exportada."));
+}
+
+void TfrmComparacaoEstados::reject() {
+    // Fechar no meio cancela: nada novo sai, e o destrutor espera só as que já estão em voo.
+    if (FBusca)
+        FBusca->Cancelar();
+    QDialog::reject();
+}
+
+void AbrirComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::string& Codigo,
+                            const std::string& Estado, const std::string& Regime,
+                            const std::string& DataReferencia) {
+    std::unique_ptr<TfrmComparacaoEstados> Janela;
+    try {
+        Janela = std::make_unique<TfrmComparacaoEstados>(Owner, Item, Codigo, Estado, Regime, DataReferencia);
+        Janela->CriarComponentes();
+    } catch (const std::exception& Erro) {
+        Janela.reset();
+        MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
+        return;
+    }
+    Centrar(Janela.get(), Owner);
+    Janela->IniciarConsulta();
+    Janela->exec();
+}

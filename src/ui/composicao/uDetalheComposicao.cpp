@@ -1,0 +1,420 @@
+#include "ui/composicao/uDetalheComposicao.h"
+
+#include "api/uApiCliente.h"
+#include "ui/comparacao/uComparacaoEstados.h"
+#include "ui/composicao/uDetalheComposicaoInterno.h"
+#include "ui/comum/uAparencia.h"
+#include "ui/comum/uCopiaGrade.h"
+#include "ui/comum/uDialogos.h"
+#include "ui/comum/uDicas.h"
+#include "ui/comum/uGraficoHistorico.h"
+#include "ui/comum/uSessaoExpirada.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <memory>
+
+using namespace DetalheComposicao;
+using namespace RegrasComposicao;
+
+void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
+                            const std::string& Regime, const std::string& DataReferencia) {
+    // O dono único garante a destruição da janela também quando um passo lança.
+    std::unique_ptr<TfrmDetalheComposicao> Janela;
+    try {
+        Janela = std::make_unique<TfrmDetalheComposicao>(Owner);
+        Janela->CriarComponentes();
+        Janela->CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
+    } catch (const std::exception& Erro) {
+        // Como no insumo: a janela morre aqui e o erro aparece numa caixa, sem escapar ao laço de eventos.
+        Janela.reset();
+        MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
+        return;
+    }
+    Janela->exec();
+}
+
+TfrmDetalheComposicao::TfrmDetalheComposicao(QWidget* Owner) : QDialog(Owner) {}
+
+TfrmDetalheComposicao::~TfrmDetalheComposicao() = default;
+
+namespace {
+
+QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont& FonteRotulo,
+                    const QString& Texto) {
+    QLabel* L = NovoRotulo(Pai, Nome, Texto, Geometria);
+    L->setFont(FonteRotulo);
+    L->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Textos do serviço aparecem como chegam: um "<b>" no nome não vira HTML.
+    L->setTextFormat(Qt::PlainText);
+    return L;
+}
+
+QColor Cor(const TCorCelula& C) {
+    return QColor(C.R, C.G, C.B);
+}
+
+} // namespace
+
+QTableWidget* TfrmDetalheComposicao::CriarGradeItens(QWidget* Pai, const char* Nome) {
+    // Uma linha de títulos (o cabeçalho) e uma linha de dados vazia.
+    auto* G = new QTableWidget(1, ColunasItens, Pai);
+    G->setObjectName(QString::fromLatin1(Nome));
+    G->setFont(Fonte(9, TMedidaFonte::Pontos));
+    G->setHorizontalHeaderLabels(
+        {QStringLiteral("Tipo"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Un."),
+         QStringLiteral("Coeficiente"), QStringLiteral("Preço unitário"), QStringLiteral("Custo parcial")});
+    G->verticalHeader()->setVisible(false);
+    G->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    G->verticalHeader()->setDefaultSectionSize(AlturaLinhaGrade);
+    G->horizontalHeader()->setFixedHeight(AlturaLinhaGrade);
+    G->horizontalHeader()->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
+    G->horizontalHeader()->setStretchLastSection(false);
+    G->horizontalHeader()->setHighlightSections(false);
+    G->horizontalHeader()->setSectionsClickable(false);
+    G->setShowGrid(true);
+    G->setSelectionBehavior(QAbstractItemView::SelectRows);
+    G->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    G->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    G->setWordWrap(false);
+    G->setItemDelegate(new TDelegadoItens(G));
+    G->viewport()->installEventFilter(this);
+    return G;
+}
+
+void TfrmDetalheComposicao::CriarComponentes() {
+    // A janela.
+    setObjectName(QStringLiteral("frmDetalheComposicao"));
+    setWindowTitle(QStringLiteral("Detalhamento da composição SINAPI"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(Fonte(9, TMedidaFonte::Pontos));
+    setMinimumSize(850, 500);
+    resize(1100, 680);
+    Centrar(this);
+
+    QVBoxLayout* Layout = LayoutSemBorda(this);
+
+    // Cabeçalho.
+    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
+    PintarFundo(pnlCabecalho, QColor(250, 247, 245));
+    pnlCabecalho->setFixedHeight(195);
+    Layout->addWidget(pnlCabecalho);
+
+    lblTitulo =
+        CriarRotulo(pnlCabecalho, "lblTitulo", {20, 12, 800, 24},
+                    Fonte(13, TMedidaFonte::Pontos, {.Negrito = true}), QStringLiteral("COMPOSIÇÃO SINAPI"));
+    lblDescricao = CriarRotulo(pnlCabecalho, "lblDescricao", {20, 42, 1040, 38},
+                               Fonte(10, TMedidaFonte::Pontos), QString());
+    lblDescricao->setWordWrap(true);
+    PintarTexto(lblDescricao, QColor(82, 70, 58), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    lblClassificacao = CriarRotulo(pnlCabecalho, "lblClassificacao", {20, 87, 1000, 20},
+                                   Fonte(9, TMedidaFonte::Pontos), QString());
+    PintarTexto(lblClassificacao, QColor(96, 96, 96), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", {20, 115, 600, 32},
+                           Fonte(16, TMedidaFonte::Pontos, {.Negrito = true}),
+                           QStringLiteral("Preço da composição"));
+    PintarTexto(lblPreco, QColor(82, 107, 65), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    lblDetalhes = CriarRotulo(pnlCabecalho, "lblDetalhes", {20, 158, 1020, 25},
+                              Fonte(9, TMedidaFonte::Pontos), QString());
+    PintarTexto(lblDetalhes, QColor(96, 96, 96), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+
+    // Abas; os manipuladores de troca de aba e de redimensionamento entram aqui.
+    pgDetalhes = new QTabWidget(this);
+    pgDetalhes->setObjectName(QStringLiteral("pgDetalhes"));
+    Layout->addWidget(pgDetalhes, 1);
+    connect(pgDetalhes, &QTabWidget::currentChanged, this, [this] { pgDetalhesChange(); });
+
+    tabComposicao = new QWidget;
+    tabComposicao->setObjectName(QStringLiteral("tabComposicao"));
+    pgDetalhes->addTab(tabComposicao, QStringLiteral("Composição"));
+    QVBoxLayout* LayoutItens = LayoutSemBorda(tabComposicao);
+    grdItens = CriarGradeItens(tabComposicao, "grdItens");
+    LayoutItens->addWidget(grdItens);
+    static constexpr int LargurasIniciais[ColunasItens] = {105, 75, 390, 55, 100, 135, 135};
+    for (int C = 0; C < ColunasItens; ++C)
+        grdItens->setColumnWidth(C, LargurasIniciais[C]);
+    EstilizarGrade(grdItens);
+
+    tabExplodida = new QWidget;
+    tabExplodida->setObjectName(QStringLiteral("tabExplodida"));
+    pgDetalhes->addTab(tabExplodida, QStringLiteral("Composição explodida"));
+    QVBoxLayout* LayoutExplodida = LayoutSemBorda(tabExplodida);
+    grdExplodida = CriarGradeItens(tabExplodida, "grdExplodida");
+    LayoutExplodida->addWidget(grdExplodida);
+    DefinirCelula(grdExplodida, 0, 1, "Aguardando consulta...");
+    EstilizarGrade(grdExplodida);
+
+    tabHistorico = new QWidget;
+    tabHistorico->setObjectName(QStringLiteral("tabHistorico"));
+    pgDetalhes->addTab(tabHistorico, QStringLiteral("Histórico de preços"));
+    auto* LayoutHistorico = new QVBoxLayout(tabHistorico);
+    LayoutHistorico->setContentsMargins(5, 5, 5, 5);
+    sbHistorico = new QScrollArea(tabHistorico);
+    sbHistorico->setObjectName(QStringLiteral("sbHistorico"));
+    sbHistorico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sbHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbHistorico->setWidgetResizable(false);
+    LayoutHistorico->addWidget(sbHistorico);
+    FConteudoHistorico = new QWidget;
+    FConteudoHistorico->setObjectName(QStringLiteral("sbHistoricoConteudo"));
+    FConteudoHistorico->resize(800, 595);
+    sbHistorico->setWidget(FConteudoHistorico);
+    sbHistorico->viewport()->installEventFilter(this);
+
+    pnlHistoricoTopo = NovoPainel(FConteudoHistorico, "pnlHistoricoTopo");
+    PintarFundo(pnlHistoricoTopo, QColor(255, 255, 255));
+    pnlHistoricoTopo->setGeometry(0, 0, 800, 55);
+    lblHistorico =
+        CriarRotulo(pnlHistoricoTopo, "lblHistorico", {10, 17, 450, 22}, Fonte(9, TMedidaFonte::Pontos),
+                    QStringLiteral("Evolução dos preços da composição"));
+    PintarTexto(lblHistorico, QColor(96, 96, 96), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    cbPeriodo = new QComboBox(pnlHistoricoTopo);
+    cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+    cbPeriodo->setEditable(false);
+    cbPeriodo->setGeometry(620, 10, 160, 28);
+    for (const std::string& Rotulo : RotulosPeriodos())
+        cbPeriodo->addItem(Qs(Rotulo));
+    cbPeriodo->setCurrentIndex(2);
+    // Ligado depois da escolha inicial: só as trocas de verdade contam.
+    connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this] { cbPeriodoChange(); });
+
+    pbGrafico = new TGraficoHistorico(TVarianteGrafico::Composicao, &FHistorico, FConteudoHistorico);
+    pbGrafico->setObjectName(QStringLiteral("pbGrafico"));
+    pbGrafico->setGeometry(0, 60, 800, 275);
+
+    grdHistorico = new QTableWidget(1, 3, FConteudoHistorico);
+    grdHistorico->setObjectName(QStringLiteral("grdHistorico"));
+    grdHistorico->setGeometry(0, 345, 800, 250);
+    grdHistorico->setFont(Fonte(9, TMedidaFonte::Pontos));
+    grdHistorico->setHorizontalHeaderLabels(
+        {QStringLiteral("Referência"), QStringLiteral("Desonerado"), QStringLiteral("Não desonerado")});
+    grdHistorico->verticalHeader()->setVisible(false);
+    grdHistorico->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdHistorico->verticalHeader()->setDefaultSectionSize(AlturaLinhaGrade);
+    grdHistorico->horizontalHeader()->setFixedHeight(AlturaLinhaGrade);
+    grdHistorico->horizontalHeader()->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
+    grdHistorico->horizontalHeader()->setStretchLastSection(false);
+    grdHistorico->horizontalHeader()->setHighlightSections(false);
+    grdHistorico->setSelectionMode(QAbstractItemView::NoSelection);
+    grdHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdHistorico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdHistorico->setColumnWidth(0, 180);
+    grdHistorico->setColumnWidth(1, 250);
+    grdHistorico->setColumnWidth(2, 250);
+
+    LigarNavegacaoItens();
+
+    // Colunas iniciais.
+    AjustarColunasItens();
+    AjustarLayoutHistorico();
+
+    // Rodapé.
+    pnlRodape = NovoPainel(this, "pnlRodape");
+    pnlRodape->setFixedHeight(48);
+    Layout->addWidget(pnlRodape);
+    lblStatus =
+        CriarRotulo(pnlRodape, "lblStatus", {15, 15, 750, 20}, Fonte(9, TMedidaFonte::Pontos), QString());
+    PintarTexto(lblStatus, CinzaSistema(lblStatus), {QPalette::WindowText},
+                {QPalette::Active, QPalette::Inactive});
+    btnComparar = new QPushButton(QStringLiteral("Comparar estados..."), pnlRodape);
+    btnComparar->setObjectName(QStringLiteral("btnComparar"));
+    btnComparar->setAutoDefault(false);
+    btnComparar->setGeometry(width() - 283, 8, 150, 30);
+    btnComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(btnComparar, &QPushButton::clicked, this, [this] { btnCompararClick(); });
+    btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnFechar->setAutoDefault(false);
+    btnFechar->setGeometry(width() - 125, 8, 100, 30);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    InstalarDicasTextoCortado(this);
+    LigarExportacao();
+}
+
+void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
+                                               const std::string& Regime, const std::string& DataReferencia) {
+    // Recusada por sessão expirada, a carga é refeita depois de um acesso novo.
+    while (CarregarComposicaoUmaVez(Codigo, Estado, Regime, DataReferencia) && RecuperarSessao(this)) {
+    }
+}
+
+bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, const std::string& Estado,
+                                                     const std::string& Regime,
+                                                     const std::string& DataReferencia) {
+    FCodigo = Aparar(Codigo);
+    FEstado = Estado;
+    FRegimeExplodida = RegimeDaExplodida(Regime);
+    FRegime = Regime;
+    FDataReferencia = DataReferencia;
+    FExplodidaCarregada = false;
+    FCarregandoExplodida = false;
+    FHistoricoCarregado = false;
+    FCarregandoHistorico = false;
+
+    const TRegimeComposicao Escolha = EscolherRegime(Regime);
+
+    lblStatus->setText(QStringLiteral("Consultando composição..."));
+    const TGuardaOcupado Ocupado({}, {btnFechar, btnComparar});
+
+    TJson Resposta;
+    std::string Mensagem;
+    bool SessaoRecusada = false;
+    if (!EsperarServico(this, SessaoRecusada, [&] {
+            return ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem);
+        })) {
+        lblStatus->setText(Qs(Mensagem));
+        MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
+        return SessaoRecusada;
+    }
+
+    FResposta = Resposta;
+    const TSeparadores Sep = SeparadoresSistema();
+    const TCabecalhoComposicao Cabecalho = MontarCabecalho(Resposta, Escolha, Sep);
+    lblTitulo->setText(Qs(Cabecalho.Titulo));
+    lblDescricao->setText(Qs(Cabecalho.Descricao));
+    lblClassificacao->setText(Qs(Cabecalho.Classificacao));
+    lblPreco->setText(Qs(Cabecalho.Preco));
+    lblDetalhes->setText(Qs(Cabecalho.Detalhes));
+
+    const TItensComposicao Itens = MontarItens(Resposta, Escolha, Sep);
+    if (Itens.TemItens) {
+        grdItens->clearContents();
+        grdItens->setRowCount(static_cast<int>(Itens.Linhas.size()));
+        for (std::size_t I = 0; I < Itens.Linhas.size(); ++I)
+            for (int C = 0; C < ColunasItens; ++C)
+                DefinirCelula(grdItens, C, static_cast<int>(I) + 1,
+                              Itens.Linhas[I][static_cast<std::size_t>(C)]);
+        MarcarOrdemOrigem(grdItens);
+        EstilizarGrade(grdItens);
+    }
+    lblStatus->setText(Qs(Itens.Status));
+    return false;
+}
+
+void TfrmDetalheComposicao::btnCompararClick() {
+    // Nada de outra janela modal no meio de uma consulta desta.
+    if (FCodigo.empty() || !btnComparar->isEnabled() || FCarregandoExplodida || FCarregandoHistorico)
+        return;
+    AbrirComparacaoEstados(this, TItemComparado::Composicao, FCodigo, FEstado, FRegime, FDataReferencia);
+}
+
+void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha,
+                                          const std::string& Texto) {
+    // Linha descrita 1 é a primeira linha de dados da tabela (o cabeçalho faz as vezes da linha 0).
+    QTableWidgetItem* Item = Grid->item(Linha - 1, Coluna);
+    if (Item == nullptr) {
+        Item = new QTableWidgetItem;
+        Grid->setItem(Linha - 1, Coluna, Item);
+    }
+    Item->setText(Qs(Texto));
+}
+
+void TfrmDetalheComposicao::EstilizarGrade(QTableWidget* Grid) {
+    for (int C = 0; C < Grid->columnCount(); ++C)
+        GridPrepareCanvas(Grid, C, 0);
+    for (int R = 0; R < Grid->rowCount(); ++R)
+        for (int C = 0; C < Grid->columnCount(); ++C) {
+            // Toda célula precisa de item para levar fundo e fonte, também as vazias.
+            if (Grid->item(R, C) == nullptr)
+                Grid->setItem(R, C, new QTableWidgetItem);
+            GridPrepareCanvas(Grid, C, R + 1);
+        }
+}
+
+void TfrmDetalheComposicao::GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha) {
+    if (Grid == nullptr || Coluna < 0 || Coluna >= Grid->columnCount() || Linha < 0 ||
+        Linha > Grid->rowCount())
+        return;
+    QTableWidgetItem* Item = Linha == 0 ? Grid->horizontalHeaderItem(Coluna) : Grid->item(Linha - 1, Coluna);
+    if (Item == nullptr)
+        return;
+    const QTableWidgetItem* Primeira = Linha == 0 ? nullptr : Grid->item(Linha - 1, 0);
+    const std::string TextoTipo = Primeira != nullptr ? Primeira->text().toStdString() : std::string();
+    const TEstiloCelula E = EstiloCelula(TextoTipo, Coluna, Linha);
+    // A seleção fica com as cores do próprio Qt: o destaque pinta por cima do fundo do item.
+    Item->setBackground(Cor(E.Fundo));
+    Item->setForeground(Cor(E.Fonte));
+    Item->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = E.Negrito}));
+}
+
+void TfrmDetalheComposicao::AjustarColunasGrade(QTableWidget* Grid) {
+    const int LarguraCliente = Grid->viewport()->width();
+    const auto Larguras = CalcularLargurasItens(LarguraCliente);
+    int Soma = 0;
+    for (int C = 0; C < ColunasItens - 1; ++C) {
+        Grid->setColumnWidth(C, std::max(0, Larguras[static_cast<std::size_t>(C)]));
+        Soma += Grid->columnWidth(C);
+    }
+    // A última fica com o resto, medido pelo que a grade de fato aceitou.
+    Grid->setColumnWidth(ColunasItens - 1, std::max(0, LarguraUtilItens(LarguraCliente) - Soma));
+}
+
+void TfrmDetalheComposicao::AjustarColunasItens() {
+    if (grdItens != nullptr)
+        AjustarColunasGrade(grdItens);
+}
+
+void TfrmDetalheComposicao::AjustarColunasExplodida() {
+    if (grdExplodida != nullptr)
+        AjustarColunasGrade(grdExplodida);
+}
+
+void TfrmDetalheComposicao::ReposicionarAncoras() {
+    if (btnFechar != nullptr && pnlRodape != nullptr)
+        btnFechar->move(width() - 125, 8);
+    if (btnComparar != nullptr && lblStatus != nullptr) {
+        btnComparar->move(width() - 283, 8);
+        // Na largura mínima o status encolhe para não passar por baixo do botão.
+        lblStatus->resize(std::min(750, std::max(0, width() - 283 - 8 - 15)), lblStatus->height());
+    }
+}
+
+void TfrmDetalheComposicao::FormResize() {
+    ReposicionarAncoras();
+    if (grdItens != nullptr)
+        AjustarColunasItens();
+    if (grdExplodida != nullptr)
+        AjustarColunasExplodida();
+    if (sbHistorico != nullptr)
+        AjustarLayoutHistorico();
+}
+
+void TfrmDetalheComposicao::resizeEvent(QResizeEvent* Evento) {
+    QDialog::resizeEvent(Evento);
+    // As grades seguem o layout; ele precisa valer antes de medir a largura cliente.
+    if (layout() != nullptr)
+        layout()->activate();
+    FormResize();
+}
+
+bool TfrmDetalheComposicao::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Evento->type() == QEvent::Resize) {
+        if (grdItens != nullptr && Objeto == grdItens->viewport())
+            AjustarColunasItens();
+        else if (grdExplodida != nullptr && Objeto == grdExplodida->viewport())
+            AjustarColunasExplodida();
+        else if (sbHistorico != nullptr && Objeto == sbHistorico->viewport())
+            AjustarLayoutHistorico();
+    }
+    return QDialog::eventFilter(Objeto, Evento);
+}

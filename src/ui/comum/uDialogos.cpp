@@ -1,0 +1,118 @@
+#include "ui/comum/uDialogos.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace {
+
+// O nome do produto como título padrão (o nome do executável não tem o espaço).
+const QString TituloPadrao = QStringLiteral("Tarvelindaro Consulta");
+
+class TDialogosPadrao final : public IDialogos {
+public:
+    void Mensagem(QWidget* Pai, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) override {
+        const QString Cabecalho = Titulo.isEmpty() ? TituloPadrao : Titulo;
+        const QMessageBox::Icon Icone = Tipo == TTipoMensagem::Erro    ? QMessageBox::Critical
+                                        : Tipo == TTipoMensagem::Aviso ? QMessageBox::Warning
+                                                                       : QMessageBox::Information;
+        Caixa(Pai, Icone, Cabecalho, Texto, QMessageBox::Ok, QMessageBox::Ok);
+    }
+    bool Confirmar(QWidget* Pai, const QString& Texto, bool Aviso) override {
+        const auto Botoes = QMessageBox::Yes | QMessageBox::No;
+        return Caixa(Pai, Aviso ? QMessageBox::Warning : QMessageBox::Question, TituloPadrao, Texto, Botoes,
+                     QMessageBox::No) == QMessageBox::Yes;
+    }
+    bool AbrirEndereco(const QString& Endereco) override {
+        return QDesktopServices::openUrl(QUrl(Endereco, QUrl::TolerantMode));
+    }
+
+private:
+    // Textos do serviço vão como chegaram: um "<b>" aparece, não vira HTML.
+    static int Caixa(QWidget* Pai, QMessageBox::Icon Icone, const QString& Titulo, const QString& Texto,
+                     QMessageBox::StandardButtons Botoes, QMessageBox::StandardButton Padrao) {
+        QMessageBox M(Icone, Titulo, Texto, Botoes, Pai);
+        M.setTextFormat(Qt::PlainText);
+        M.setDefaultButton(Padrao);
+        return M.exec();
+    }
+    QString EscolherArquivoSalvar(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
+                                  const QStringList& Filtros, QString& FiltroEscolhido) override {
+        QFileDialog Caixa(Pai, Titulo, Sugestao);
+        Caixa.setAcceptMode(QFileDialog::AcceptSave);
+        Caixa.setFileMode(QFileDialog::AnyFile);
+        Caixa.setNameFilters(Filtros);
+        if (!FiltroEscolhido.isEmpty())
+            Caixa.selectNameFilter(FiltroEscolhido);
+        // A extensão fica por nossa conta: a digitada vence o filtro, e sem ela entra a do filtro.
+        Caixa.setDefaultSuffix(QString());
+        if (Caixa.exec() != QDialog::Accepted || Caixa.selectedFiles().isEmpty())
+            return {};
+        FiltroEscolhido = Caixa.selectedNameFilter();
+        return Caixa.selectedFiles().constFirst();
+    }
+    void PreVisualizarImpressao(QWidget* Pai, const std::function<void(QPrinter&)>& Desenhar) override {
+        QPrinter Impressora(QPrinter::HighResolution);
+        QPrintPreviewDialog Caixa(&Impressora, Pai);
+        Caixa.setWindowTitle(QStringLiteral("Visualizar impressão"));
+        QObject::connect(&Caixa, &QPrintPreviewDialog::paintRequested, &Caixa,
+                         [&Desenhar](QPrinter* P) { Desenhar(*P); });
+        Caixa.resize(900, 800);
+        Caixa.exec();
+    }
+};
+
+std::unique_ptr<IDialogos>& Instalada() {
+    static std::unique_ptr<IDialogos> Atual;
+    return Atual;
+}
+
+} // namespace
+
+QString IDialogos::EscolherArquivoSalvar(QWidget*, const QString&, const QString&, const QStringList&,
+                                         QString&) {
+    return {};
+}
+
+void IDialogos::PreVisualizarImpressao(QWidget*, const std::function<void(QPrinter&)>&) {}
+
+IDialogos& Dialogos() {
+    auto& Atual = Instalada();
+    if (!Atual)
+        Atual = std::make_unique<TDialogosPadrao>();
+    return *Atual;
+}
+
+void InstalarDialogos(std::unique_ptr<IDialogos> Implementacao) {
+    Instalada() = std::move(Implementacao);
+}
+
+void MostrarMensagem(QWidget* Pai, const QString& Texto) {
+    Dialogos().Mensagem(Pai, TTipoMensagem::Informacao, QString(), Texto);
+}
+
+void MostrarErro(QWidget* Pai, const QString& Titulo, const QString& Texto) {
+    Dialogos().Mensagem(Pai, TTipoMensagem::Erro, Titulo, Texto);
+}
+
+void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto) {
+    Dialogos().Mensagem(Pai, TTipoMensagem::Aviso, Titulo, Texto);
+}
+
+bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso) {
+    return Dialogos().Confirmar(Pai, Texto, Aviso);
+}
+
+bool AbrirNavegadorSeguro(const QString& Endereco) {
+    // Um endereço vindo do serviço nunca pode abrir arquivos locais nem esquemas de outros programas.
+    // Leitura tolerante: um branco num endereço de download vira %20 em vez de recusar o endereço.
+    const QUrl Url(Endereco.trimmed(), QUrl::TolerantMode);
+    const QString Esquema = Url.scheme().toLower();
+    if (!Url.isValid() || (Esquema != QLatin1String("http") && Esquema != QLatin1String("https")) ||
+        Url.host().isEmpty())
+        return false;
+    return Dialogos().AbrirEndereco(Url.toString(QUrl::FullyEncoded));
+}

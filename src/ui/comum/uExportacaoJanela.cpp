@@ -1,0 +1,121 @@
+#include "ui/comum/uExportacaoJanela.h"
+
+#include "exportacao/uExportar.h"
+#include "ui/comum/uAparencia.h"
+#include "ui/comum/uDialogos.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QStringList>
+#include <QWidget>
+#include <exception>
+
+bool EscolherDestinoExportacao(QWidget* Pai, const QString& NomeSugerido, TDestinoExportacao& Destino) {
+    QStringList Filtros;
+    for (const auto& F : FiltrosExportacao())
+        Filtros << Qs(F);
+    QString Pasta = Qs(PastaExportacaoLembrada());
+    if (Pasta.isEmpty() || !QFileInfo(Pasta).isDir())
+        Pasta = QDir::homePath();
+    QString Filtro = Filtros.constFirst();
+    const QString Escolhido = Dialogos().EscolherArquivoSalvar(
+        Pai, QStringLiteral("Exportar"), QDir(Pasta).filePath(NomeSugerido), Filtros, Filtro);
+    if (Escolhido.isEmpty())
+        return false;
+    std::string Caminho = QDir::toNativeSeparators(QFileInfo(Escolhido).absoluteFilePath()).toStdString();
+    Destino.Formato = FormatoDoArquivo(Caminho, static_cast<int>(Filtros.indexOf(Filtro)));
+    Destino.Caminho = Qs(Caminho);
+    try {
+        LembrarPastaExportacao(QFileInfo(Destino.Caminho).absolutePath().toStdString());
+    } catch (const std::exception&) {
+        // Sem gravar a pasta a exportação ainda vale: só a próxima caixa não começa nela.
+    }
+    return true;
+}
+
+bool GravarExportacao(QWidget* Pai, const TDestinoExportacao& Destino, const TPastaTrabalho& Pasta,
+                      const TDocumentoImpressao& Documento) {
+    const std::string Arquivo = Destino.Caminho.toStdString();
+    std::string Mensagem;
+    bool Ok = false;
+    switch (Destino.Formato) {
+    case TFormatoExportacao::Xlsx:
+        Ok = ExportarXlsx(Pasta, Arquivo, Mensagem);
+        break;
+    case TFormatoExportacao::Csv:
+        // O CSV é uma tabela só: a primeira aba (a que a janela mostra primeiro).
+        Ok = ExportarCsv(Pasta.Abas.empty() ? TAba{} : Pasta.Abas.front(), Arquivo, Mensagem);
+        break;
+    case TFormatoExportacao::Pdf:
+        Ok = GravarPdf(Documento, Arquivo, Mensagem);
+        break;
+    }
+    if (!Ok)
+        MostrarErro(Pai, QStringLiteral("Exportar"), Qs(Mensagem));
+    return Ok;
+}
+
+bool ExportarPara(QWidget* Pai, const QString& NomeSugerido, const TPastaTrabalho& Pasta,
+                  const std::function<TDocumentoImpressao()>& MontarDocumento) {
+    TDestinoExportacao Destino;
+    if (!EscolherDestinoExportacao(Pai, NomeSugerido, Destino))
+        return false;
+    const TDocumentoImpressao Documento =
+        Destino.Formato == TFormatoExportacao::Pdf ? MontarDocumento() : TDocumentoImpressao{};
+    return GravarExportacao(Pai, Destino, Pasta, Documento);
+}
+
+TDocumentoImpressao DocumentoDaPasta(const QString& Titulo, const TPastaTrabalho& Pasta) {
+    TDocumentoImpressao D;
+    D.Titulo = Titulo;
+    for (const TAba& Aba : Pasta.Abas)
+        D.Secoes.push_back({Aba, {}, false});
+    if (!Pasta.Abas.empty())
+        D.Geracao = Pasta.Abas.front().Bloco.Exportacao;
+    return D;
+}
+
+void LigarAtalhosExportacao(QWidget* Janela, std::function<void()> Exportar, std::function<void()> Imprimir) {
+    auto* E = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), Janela);
+    E->setObjectName(QStringLiteral("atalhoExportar"));
+    QObject::connect(E, &QShortcut::activated, Janela, [F = std::move(Exportar)] { F(); });
+    auto* P = new QShortcut(QKeySequence::Print, Janela);
+    P->setObjectName(QStringLiteral("atalhoImprimir"));
+    QObject::connect(P, &QShortcut::activated, Janela, [F = std::move(Imprimir)] { F(); });
+}
+
+namespace {
+
+class TAncoraDireita final : public QObject {
+public:
+    TAncoraDireita(QWidget* Controle, int Distancia)
+        : QObject(Controle), FControle(Controle), FDistancia(Distancia) {
+        Controle->parentWidget()->installEventFilter(this);
+        Posicionar();
+    }
+
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override {
+        if (Objeto == FControle->parentWidget() && Evento->type() == QEvent::Resize)
+            Posicionar();
+        return QObject::eventFilter(Objeto, Evento);
+    }
+
+private:
+    void Posicionar() { FControle->move(FControle->parentWidget()->width() - FDistancia, FControle->y()); }
+    QWidget* FControle;
+    int FDistancia;
+};
+
+} // namespace
+
+void AncorarADireita(QWidget* Controle, int DistanciaDireita) {
+    if (Controle != nullptr && Controle->parentWidget() != nullptr)
+        new TAncoraDireita(Controle, DistanciaDireita);
+}
+
+void MostrarMensagemSemDados(QWidget* Pai) {
+    MostrarMensagem(Pai, QStringLiteral("Não há dados carregados para exportar."));
+}

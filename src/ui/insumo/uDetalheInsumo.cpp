@@ -1,0 +1,434 @@
+#include "ui/insumo/uDetalheInsumo.h"
+
+#include "api/uApiCliente.h"
+#include "regras/uRegrasDetalheInsumo.h"
+#include "ui/comparacao/uComparacaoEstados.h"
+#include "ui/comum/uAparencia.h"
+#include "ui/comum/uDialogos.h"
+#include "ui/comum/uDicas.h"
+#include "ui/comum/uGraficoHistorico.h"
+#include "ui/comum/uOrdenacao.h"
+#include "ui/comum/uSessaoExpirada.h"
+#include "ui/insumo/uDetalheInsumoInterno.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <climits>
+#include <exception>
+#include <memory>
+
+using namespace DetalheInsumo;
+
+namespace {
+
+const QColor CorCabecalho(250, 247, 245);
+
+} // namespace
+
+TfrmDetalheInsumo::TfrmDetalheInsumo(QWidget* Owner) : QDialog(Owner) {
+    setObjectName(QStringLiteral("frmDetalheInsumo"));
+}
+
+TfrmDetalheInsumo::~TfrmDetalheInsumo() = default;
+
+void TfrmDetalheInsumo::CriarComponentes() {
+    setWindowTitle(QStringLiteral("Detalhamento do insumo SINAPI"));
+    // Só o menu do sistema e o fechar: nada de minimizar ou maximizar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(Fonte(9, TMedidaFonte::Pontos));
+    setMinimumSize(650, 450);
+    resize(900, 700);
+
+    // ---- Cabeçalho ----
+    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
+    PintarFundo(pnlCabecalho, CorCabecalho);
+
+    pnlImagem = NovoPainel(pnlCabecalho, "pnlImagem");
+    pnlImagem->setGeometry(20, 35, 160, 160);
+    PintarFundo(pnlImagem, Qt::white);
+    imgInsumo = new QLabel(pnlImagem);
+    imgInsumo->setObjectName(QStringLiteral("imgInsumo"));
+    imgInsumo->setGeometry(0, 0, 160, 160);
+    imgInsumo->setAlignment(Qt::AlignCenter);
+    lblImagem = NovoRotuloTextoSimples(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9,
+                                       false, CinzaSistema());
+    lblImagem->setGeometry(0, 0, 160, 160);
+    lblImagem->setAlignment(Qt::AlignCenter);
+    lblImagem->setWordWrap(true);
+
+    lblTitulo = NovoRotuloTextoSimples(pnlCabecalho, "lblTitulo", QStringLiteral("INSUMO SINAPI"), 13, true,
+                                       QColor());
+    lblTitulo->setGeometry(200, 15, 620, 24);
+
+    memNome = new QPlainTextEdit(pnlCabecalho);
+    memNome->setObjectName(QStringLiteral("memNome"));
+    memNome->setGeometry(200, 45, 620, 55);
+    memNome->setFrameShape(QFrame::NoFrame);
+    memNome->setReadOnly(true);
+    memNome->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memNome->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memNome->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memNome->setFocusPolicy(Qt::ClickFocus);
+    memNome->setFont(Fonte(10, TMedidaFonte::Pontos, {.Negrito = true}));
+    {
+        QPalette P = memNome->palette();
+        P.setColor(QPalette::Base, CorCabecalho);
+        memNome->setPalette(P);
+    }
+    memNome->document()->setDocumentMargin(0);
+
+    lblClassificacao =
+        NovoRotuloTextoSimples(pnlCabecalho, "lblClassificacao", QString(), 9, false, CinzaRotulo);
+    lblClassificacao->setGeometry(200, 108, 620, 22);
+    lblPreco = NovoRotuloTextoSimples(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true,
+                                      QColor(82, 107, 65));
+    lblPreco->setGeometry(200, 140, 500, 32);
+    lblVariacaoMensal =
+        NovoRotuloTextoSimples(pnlCabecalho, "lblVariacaoMensal",
+                               QStringLiteral("Variação mensal: não disponível"), 10, false, CinzaRotulo);
+    lblVariacaoMensal->setGeometry(200, 176, 620, 22);
+    lblOrigem = NovoRotuloTextoSimples(pnlCabecalho, "lblOrigem", QString(), 9, false, CinzaRotulo);
+    lblOrigem->setGeometry(200, 210, 620, 22);
+
+    // ---- Conteúdo: abas ----
+    pnlConteudo = NovoPainel(this, "pnlConteudo");
+    PintarFundo(pnlConteudo, Qt::white);
+    auto* LayoutConteudo = new QVBoxLayout(pnlConteudo);
+    LayoutConteudo->setContentsMargins(8, 8, 8, 8);
+    pgDetalhes = new QTabWidget(pnlConteudo);
+    pgDetalhes->setObjectName(QStringLiteral("pgDetalhes"));
+    LayoutConteudo->addWidget(pgDetalhes);
+
+    tabDescricao = new QWidget();
+    tabDescricao->setObjectName(QStringLiteral("tabDescricao"));
+    {
+        auto* V = new QVBoxLayout(tabDescricao);
+        V->setContentsMargins(0, 12, 0, 16);
+        V->setSpacing(0);
+        lblDescricaoTitulo =
+            NovoRotuloTextoSimples(tabDescricao, "lblDescricaoTitulo", QStringLiteral("Descrição detalhada"),
+                                   10, true, QColor(85, 68, 51));
+        lblDescricaoTitulo->setFixedHeight(40);
+        lblDescricaoTitulo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* H1 = new QHBoxLayout();
+        H1->setContentsMargins(16, 0, 0, 0);
+        H1->addWidget(lblDescricaoTitulo);
+        V->addLayout(H1);
+        V->addSpacing(16);
+        memDescricao = new QPlainTextEdit(tabDescricao);
+        memDescricao->setObjectName(QStringLiteral("memDescricao"));
+        memDescricao->setReadOnly(true);
+        memDescricao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memDescricao->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memDescricao->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memDescricao->setFocusPolicy(Qt::ClickFocus);
+        memDescricao->setFont(Fonte(10, TMedidaFonte::Pontos));
+        auto* H2 = new QHBoxLayout();
+        H2->setContentsMargins(16, 0, 16, 0);
+        H2->addWidget(memDescricao);
+        V->addLayout(H2, 1);
+    }
+    pgDetalhes->addTab(tabDescricao, QStringLiteral("Descrição"));
+
+    tabHistorico = new QWidget();
+    tabHistorico->setObjectName(QStringLiteral("tabHistorico"));
+    {
+        auto* V = new QVBoxLayout(tabHistorico);
+        V->setContentsMargins(5, 5, 5, 5);
+        sbHistorico = new QScrollArea(tabHistorico);
+        sbHistorico->setObjectName(QStringLiteral("sbHistorico"));
+        sbHistorico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        sbHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        sbHistorico->setWidgetResizable(false);
+        V->addWidget(sbHistorico);
+
+        FConteudoHistorico = new QWidget();
+        FConteudoHistorico->setObjectName(QStringLiteral("conteudoHistorico"));
+        PintarFundo(FConteudoHistorico, Qt::white);
+
+        pnlHistoricoTopo = NovoPainel(FConteudoHistorico, "pnlHistoricoTopo");
+        pnlHistoricoTopo->setGeometry(0, 0, 800, 75);
+        PintarFundo(pnlHistoricoTopo, Qt::white);
+        lblHistorico =
+            NovoRotuloTextoSimples(pnlHistoricoTopo, "lblHistorico",
+                                   QStringLiteral("Evolução mensal dos preços"), 9, false, CinzaRotulo);
+        lblHistorico->setGeometry(16, 10, 450, 20);
+        lblVariacaoPeriodo = NovoRotuloTextoSimples(
+            pnlHistoricoTopo, "lblVariacaoPeriodo",
+            QStringLiteral("Variação no período: aguardando histórico"), 9, true, CinzaRotulo);
+        lblVariacaoPeriodo->setGeometry(16, 39, 760, 22);
+        cbPeriodo = new QComboBox(pnlHistoricoTopo);
+        cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+        cbPeriodo->setEditable(false);
+        for (const auto& Rotulo : RotulosPeriodos())
+            cbPeriodo->addItem(Qs(Rotulo));
+        cbPeriodo->setCurrentIndex(2);
+        cbPeriodo->setGeometry(650, 8, 150, 30);
+
+        pbGrafico = new TGraficoHistorico(TVarianteGrafico::Insumo, &FHistorico, FConteudoHistorico);
+        pbGrafico->setGeometry(0, 80, 800, 275);
+
+        grdHistorico = new QTableWidget(1, 3, FConteudoHistorico);
+        grdHistorico->setObjectName(QStringLiteral("grdHistorico"));
+        grdHistorico->setGeometry(0, 365, 800, 250);
+        grdHistorico->setHorizontalHeaderLabels(
+            {QStringLiteral("Referência"), QStringLiteral("Desonerado"), QStringLiteral("Não desonerado")});
+        grdHistorico->verticalHeader()->hide();
+        grdHistorico->verticalHeader()->setMinimumSectionSize(1);
+        grdHistorico->verticalHeader()->setDefaultSectionSize(25);
+        grdHistorico->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grdHistorico->horizontalHeader()->setFixedHeight(25);
+        grdHistorico->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        grdHistorico->horizontalHeader()->setStretchLastSection(false);
+        grdHistorico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        grdHistorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grdHistorico->setShowGrid(true);
+        grdHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grdHistorico->setSelectionBehavior(QAbstractItemView::SelectItems);
+        grdHistorico->setSelectionMode(QAbstractItemView::SingleSelection);
+        grdHistorico->setColumnWidth(0, 180);
+        grdHistorico->setColumnWidth(1, 200);
+        grdHistorico->setColumnWidth(2, 200);
+        // Como as outras grades: o mês pela data, os preços pelo valor.
+        InstalarOrdenacao(grdHistorico,
+                          {TTipoOrdenacao::Mes, TTipoOrdenacao::Numero, TTipoOrdenacao::Numero});
+
+        FConteudoHistorico->resize(800, 365 + 250 + 10);
+        sbHistorico->setWidget(FConteudoHistorico);
+        sbHistorico->installEventFilter(this);
+    }
+    pgDetalhes->addTab(tabHistorico, QStringLiteral("Histórico de preços"));
+    pgDetalhes->setCurrentIndex(0);
+
+    // ---- Rodapé ----
+    pnlRodape = NovoPainel(this, "pnlRodape");
+    lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
+    lblStatus->setGeometry(15, 15, 550, 20);
+    btnComparar = new QPushButton(QStringLiteral("Comparar estados..."), pnlRodape);
+    btnComparar->setObjectName(QStringLiteral("btnComparar"));
+    btnComparar->setGeometry(617, 8, 150, 30);
+    btnComparar->setAutoDefault(false);
+    btnComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnFechar->setGeometry(775, 8, 100, 30);
+    // Enter não fecha a janela: "Fechar" não é botão padrão, como na da composição.
+    btnFechar->setAutoDefault(false);
+    btnFechar->setDefault(false);
+
+    // Ligações depois de montar: a criação das abas e da lista não dispara consultas.
+    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnComparar, &QPushButton::clicked, this, [this] { btnCompararClick(); });
+    connect(pgDetalhes, &QTabWidget::currentChanged, this, [this](int) { pgDetalhesChange(); });
+    connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this](int) { cbPeriodoChange(); });
+
+    LigarExportacao();
+    FormResize();
+    InstalarDicasTextoCortado(this);
+}
+
+void TfrmDetalheInsumo::resizeEvent(QResizeEvent* Evento) {
+    QDialog::resizeEvent(Evento);
+    FormResize();
+}
+
+bool TfrmDetalheInsumo::eventFilter(QObject* Objeto, QEvent* Evento) {
+    // A caixa de rolagem pode mudar de largura com a aba escondida: ajusta quando ela mesma muda.
+    if (Objeto == sbHistorico && Evento->type() == QEvent::Resize)
+        AjustarLayoutHistorico();
+    return QDialog::eventFilter(Objeto, Evento);
+}
+
+void TfrmDetalheInsumo::FormResize() {
+    if (pnlCabecalho == nullptr)
+        return;
+    const int W = width();
+    const int H = height();
+    pnlCabecalho->setGeometry(0, 0, W, 250);
+    pnlRodape->setGeometry(0, H - 48, W, 48);
+    pnlConteudo->setGeometry(0, 250, W, std::max(0, H - 250 - 48));
+    AjustarCabecalho();
+    btnFechar->move(W - 125, 8);
+    btnComparar->move(W - 283, 8);
+    // Na largura mínima o status encolhe para não passar por baixo do botão.
+    lblStatus->resize(std::min(550, std::max(0, W - 283 - 8 - 15)), lblStatus->height());
+    if (sbHistorico != nullptr)
+        AjustarLayoutHistorico();
+}
+
+void TfrmDetalheInsumo::AjustarCabecalho() {
+    // Âncoras à direita: cada rótulo mantém a distância que tinha da borda direita com a janela em 900.
+    const int W = pnlCabecalho->width();
+    const auto Ancorar = [W](QWidget* C, int DistanciaDireita) {
+        C->resize(std::max(0, W - C->x() - DistanciaDireita), C->height());
+    };
+    Ancorar(lblTitulo, 80);
+    Ancorar(memNome, 80);
+    Ancorar(lblClassificacao, 80);
+    Ancorar(lblPreco, 200);
+    Ancorar(lblVariacaoMensal, 80);
+    Ancorar(lblOrigem, 80);
+}
+
+void TfrmDetalheInsumo::closeEvent(QCloseEvent* Evento) {
+    // Com uma consulta em andamento a janela não fecha (o laço de eventos ainda está dentro dela).
+    if (btnFechar != nullptr && !btnFechar->isEnabled()) {
+        Evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(Evento);
+}
+
+void TfrmDetalheInsumo::reject() {
+    if (btnFechar != nullptr && !btnFechar->isEnabled())
+        return;
+    QDialog::reject();
+}
+
+void TfrmDetalheInsumo::AgendarGancho() {
+    // Postado antes da chamada: é entregue pelo laço da espera, com a chamada em curso.
+    if (AoProcessarEventos)
+        QTimer::singleShot(0, this, [this] {
+            if (AoProcessarEventos)
+                AoProcessarEventos();
+        });
+}
+
+void TfrmDetalheInsumo::CarregarInsumo(const std::string& Codigo, const std::string& Estado,
+                                       const std::string& Regime, const std::string& DataReferencia) {
+    // Recusada por sessão expirada, a carga é refeita depois de um acesso novo.
+    while (CarregarInsumoUmaVez(Codigo, Estado, Regime, DataReferencia) && RecuperarSessao(this)) {
+    }
+}
+
+bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const std::string& Estado,
+                                             const std::string& Regime, const std::string& DataReferencia) {
+    FCodigo = Aparar(Codigo);
+    FEstado = Estado;
+    FRegime = Regime;
+    FDataReferencia = DataReferencia;
+    FHistoricoCarregado = false;
+    FCarregandoHistorico = false;
+    const TRegimeInsumo Escolha = EscolherRegimeInsumo(Regime);
+
+    lblStatus->setText(QStringLiteral("Consultando insumo..."));
+    // O Fechar volta ao sair da carga, por qualquer caminho.
+    const TGuardaOcupado Ocupado({}, {btnFechar, btnComparar});
+
+    TJson Resposta;
+    std::string Mensagem;
+    bool SessaoRecusada = false;
+    AgendarGancho();
+    if (!EsperarServico(this, SessaoRecusada, [&] {
+            return ConsultarInsumo(Codigo, Estado, DataReferencia, Resposta, Mensagem);
+        })) {
+        lblStatus->setText(Qs(Mensagem));
+        MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
+        return SessaoRecusada;
+    }
+    const TJson* Dados = MembroArrayJSON(Resposta, "dados");
+    if (Dados == nullptr) {
+        const QString Texto = QStringLiteral("A resposta da API não contém os dados do insumo.");
+        MostrarErro(this, QStringLiteral("Consulta"), Texto);
+        lblStatus->setText(Texto);
+        return false;
+    }
+    if (Dados->empty()) {
+        const QString Texto = QStringLiteral("O insumo não foi encontrado.");
+        MostrarAviso(this, QStringLiteral("Consulta"), Texto);
+        lblStatus->setText(Texto);
+        return false;
+    }
+    const TJson& Insumo = Dados->front();
+    FResposta = Resposta;
+
+    lblTitulo->setText(Qs("INSUMO SINAPI " + LerTextoJSON(Insumo, "codigo")));
+    std::string Nome;
+    if (Insumo.is_object()) {
+        const auto It = Insumo.find("nome");
+        if (It != Insumo.end() && It->is_string())
+            Nome = It->get<std::string>();
+    }
+    // A quebra usa CR LF; a caixa de texto quer só LF.
+    memNome->setPlainText(Qs(QuebrarTexto(Nome, 75)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    lblClassificacao->setText(Qs(TextoClassificacao(Insumo)));
+    lblPreco->setText(Qs(TextoPrecoInsumo(Insumo, Escolha)));
+
+    lblVariacaoMensal->setVisible(true);
+    PintarTexto(lblVariacaoMensal, CinzaRotulo, {QPalette::WindowText, QPalette::Text});
+    const TVariacaoPeriodo Mensal = VariacaoMensalInsumo(Insumo, Escolha);
+    PintarTexto(lblVariacaoMensal, CorDaVariacao(Mensal.Cor), {QPalette::WindowText, QPalette::Text});
+    lblVariacaoMensal->setText(Qs(Mensal.Texto));
+
+    lblOrigem->setText(Qs(TextoOrigemInsumo(Resposta, Insumo)));
+    memDescricao->setPlainText(Qs(TextoDescricaoInsumo(Insumo)));
+
+    lblStatus->setText(QStringLiteral("Carregando imagem..."));
+    AgendarGancho();
+    CarregarImagem(Codigo);
+    lblStatus->setText(QStringLiteral("Detalhamento do insumo carregado."));
+    return false;
+}
+
+void TfrmDetalheInsumo::btnCompararClick() {
+    // Sem código (carga que falhou antes de tudo) não há o que comparar.
+    if (FCodigo.empty() || !btnComparar->isEnabled() || FCarregandoHistorico)
+        return;
+    AbrirComparacaoEstados(this, TItemComparado::Insumo, FCodigo, FEstado, FRegime, FDataReferencia);
+}
+
+void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {
+    imgInsumo->clear();
+    lblImagem->show();
+    std::string Bytes;
+    // 404, erro de conexão, tempo esgotado ou outro status: fica o aviso, sem mensagem.
+    const bool Baixada = EsperarChamada(this, [&] { return BaixarImagemInsumo(Codigo, Bytes); });
+    if (!Baixada || Bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return;
+    QImage Imagem;
+    // Formato reconhecido pelo conteúdo: o serviço manda JPEG, mas não confiamos na extensão.
+    if (!Imagem.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size())) ||
+        Imagem.isNull()) {
+        imgInsumo->clear();
+        lblImagem->show();
+        return;
+    }
+    imgInsumo->setPixmap(
+        QPixmap::fromImage(Imagem.scaled(imgInsumo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    lblImagem->hide();
+}
+
+void AbrirDetalheInsumo(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
+                        const std::string& Regime, const std::string& DataReferencia) {
+    std::unique_ptr<TfrmDetalheInsumo> Janela;
+    try {
+        Janela = std::make_unique<TfrmDetalheInsumo>(Owner);
+        Janela->CriarComponentes();
+        Janela->CarregarInsumo(Codigo, Estado, Regime, DataReferencia);
+    } catch (const std::exception& Erro) {
+        // Falha inesperada na carga: a janela morre aqui e o erro não escapa para o laço de eventos.
+        Janela.reset();
+        MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
+        return;
+    }
+    Centrar(Janela.get());
+    Janela->exec();
+}
