@@ -49,7 +49,9 @@ struct TFalhaTroca {};
 // Sessão, pedido e envelope comuns às operações autorizadas. Verdadeiro com o objeto de uma
 // resposta 200; falso com Mensagem pronta (recusa, "message" do serviço ou texto de conexão).
 bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, std::string& Mensagem) {
-    if (Sessao.Token.empty()) {
+    // Lido uma vez, da cópia da chamada (ou de Sessao, na thread da interface).
+    const std::string Token = SessaoDaThread().Token;
+    if (Token.empty()) {
         Mensagem = TextoSessaoNaoEncontrada;
         return false;
     }
@@ -59,7 +61,7 @@ bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, s
         P.Corpo = Pedido.dump();
         P.TempoMs = TempoEfetivoMs(TempoConsultaMs);
         P.Cabecalhos = {"Content-Type: application/json", "Accept: application/json",
-                        "Authorization: Bearer " + Sessao.Token};
+                        "Authorization: Bearer " + Token};
         TRespostaHttp R;
         if (!ExecutarHttp(P, R)) {
             Mensagem = Op.Conexao;

@@ -12,7 +12,27 @@ struct TSessao {
     std::string Token;
     std::string Email;
 };
+// Escrito só na thread da interface (o acesso); as chamadas feitas noutra thread não o leem: cada uma
+// recebe uma cópia imutável (TSessaoDaChamada), tirada na thread da interface antes de despachar.
 extern TSessao Sessao;
+
+// Enquanto existir, as operações chamadas nesta thread leem a cópia dada em vez de Sessao. Quem despacha
+// uma chamada para uma thread de trabalho tira a cópia na thread da interface e cria este objeto na de
+// trabalho, em volta da chamada; sem ele (a própria thread da interface), as operações leem Sessao.
+class TSessaoDaChamada {
+public:
+    explicit TSessaoDaChamada(TSessao Copia);
+    ~TSessaoDaChamada();
+    TSessaoDaChamada(const TSessaoDaChamada&) = delete;
+    TSessaoDaChamada& operator=(const TSessaoDaChamada&) = delete;
+
+private:
+    const TSessao FCopia;
+    const TSessao* FAnterior;
+};
+
+// A sessão que as operações desta thread usam: a cópia da chamada em curso ou, sem ela, Sessao.
+const TSessao& SessaoDaThread();
 
 // Versão do programa enviada no login e no User-Agent.
 extern const char* const VersaoPrograma; // "1.1.1"

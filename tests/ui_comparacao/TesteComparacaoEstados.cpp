@@ -4,6 +4,7 @@
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uGraficoComparacao.h"
+#include "ui/inicio/uLogin.h"
 #include "ui/insumo/uDetalheInsumo.h"
 
 #include "DialogosRoteirizados.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -475,6 +477,67 @@ private slots:
         QCOMPARE(J->lblStatus->text(), Mensagem);
         QVERIFY2(J->Enviadas() <= std::size_t{MaximoConsultasEmVoo}, std::to_string(J->Enviadas()).c_str());
         QCOMPARE(J->grdComparacao->rowCount(), 0);
+    }
+
+    // Um 401 enquanto outras consultas ainda gotejam: a janela de acesso só aparece depois que as
+    // canceladas terminaram (nenhuma em voo com a sessão antiga quando a nova é escrita); com o acesso
+    // novo, os estados que faltam saem com o token novo e a tabela fica completa.
+    void novoAcessoSoDepoisDasConsultasCanceladas() {
+        const std::string TokenAntigo = Sessao.Token;
+        const std::string TokenNovo(64, 'b');
+        Servidor->Roteirizar(
+            "/api/desktop/login.php",
+            TRespostaRoteirizada::Json(200, R"({"success":true,"token":")" + TokenNovo + R"("})"));
+        Servidor->DefinirPadrao([&](const TRequisicaoGravada& R) {
+            if (R.Cabecalho("Authorization") == "Bearer " + TokenNovo)
+                return Responder(R, true);
+            if (TJson::parse(R.Corpo).value("estado", "") == "AC")
+                return TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
+            // As outras da primeira leva demoram (uns 2 s): ainda estão em voo quando o 401 chega.
+            TRespostaRoteirizada Lenta = Responder(R, true);
+            Lenta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+            Lenta.IntervaloMs = 5;
+            return Lenta;
+        });
+        Dialogos_->Respostas = {true};
+        TContador Contador;
+        int AbertasNoAcesso = -1;
+        QTimer Atendente;
+        Atendente.setInterval(5);
+        connect(&Atendente, &QTimer::timeout, this, [&] {
+            auto* Login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+            if (Login == nullptr)
+                return;
+            Atendente.stop();
+            AbertasNoAcesso = Contador.Abertas.load();
+            Login->edEmail->setText(QStringLiteral("ana@exemplo.com.br"));
+            Login->edSenha->setText(QStringLiteral("senha-nova"));
+            QTest::mouseClick(Login->btnEntrar, Qt::LeftButton);
+        });
+        Atendente.start();
+
+        auto J = Abrir(TItemComparado::Composicao, Contador);
+        QTRY_VERIFY_WITH_TIMEOUT(AbertasNoAcesso >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando() && Contador.Abertas.load() == 0, 20000);
+        const std::string TokenFinal = Sessao.Token;
+        Sessao.Token = TokenAntigo;
+
+        QCOMPARE(AbertasNoAcesso, 0);
+        QCOMPARE(TokenFinal, TokenNovo);
+        QCOMPARE(Dialogos_->Textos(),
+                 QStringList({QStringLiteral("Token expirado."),
+                              QStringLiteral("Sua sessão expirou. Deseja entrar novamente?")}));
+        // Nenhum pedido com o token antigo depois do acesso; todos os 27 estados na tabela.
+        const auto Pedidos = Servidor->Requisicoes();
+        const auto Acesso = std::find_if(Pedidos.begin(), Pedidos.end(), [](const TRequisicaoGravada& R) {
+            return R.Caminho == "/api/desktop/login.php";
+        });
+        QVERIFY(Acesso != Pedidos.end());
+        QVERIFY(std::none_of(Acesso, Pedidos.end(), [&](const TRequisicaoGravada& R) {
+            return R.Cabecalho("Authorization") == "Bearer " + TokenAntigo;
+        }));
+        QCOMPARE(J->grdComparacao->rowCount(), 27);
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação concluída."));
     }
 };
 

@@ -1,7 +1,9 @@
 // Ajudante de espera com widgets reais fora da tela: a chamada roda fora da thread da interface, os
 // temporizadores e a pintura continuam durante ela, cliques no meio não começam outra, e um pedido de
-// fechar só vale depois que ela termina.
+// fechar só vale depois que ela termina; e ela usa a sessão de quando começou.
 
+#include "ServidorTeste.h"
+#include "api/uApiCliente.h"
 #include "ui/comum/uEspera.h"
 
 #include <QApplication>
@@ -177,6 +179,51 @@ private slots:
         QVERIFY(!Janela.isNull());
         QVERIFY(Janela->isVisible());
         QTRY_VERIFY(Janela.isNull());
+    }
+
+    // Um novo acesso no meio de uma chamada (a sessão reescrita na thread da interface) não muda a sessão
+    // que ela usa: o pedido sai com o token de quando ela começou; a chamada seguinte já leva o novo.
+    void NovoAcessoNoMeioNaoMudaASessaoDaChamada() {
+        TServidorTeste Servidor;
+        Servidor.Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, R"({"dados":[]})"));
+        DefinirEnderecoServicoParaTestes(Servidor.Endereco());
+        DefinirCertificadosCAParaTestes(TServidorTeste::ArquivoCA());
+        const std::string Antigo(64, 'a');
+        const std::string Novo(64, 'b');
+        Sessao.Token = Antigo;
+        QWidget Janela;
+        Janela.show();
+        auto Consultar = [] {
+            TJson Json;
+            std::string Mensagem;
+            return ConsultarInsumos("cimento", "SP", "TODOS", "2024-03-01", 1, 20, Json, Mensagem, false);
+        };
+
+        std::atomic<bool> Reescrita{false};
+        QTimer::singleShot(0, &Janela, [&] {
+            Sessao.Token = Novo;
+            Reescrita = true;
+        });
+        // A chamada só pede depois que a sessão foi reescrita.
+        const bool Primeira = EsperarChamada(&Janela, [&] {
+            while (!Reescrita.load())
+                Dormir(1);
+            return Consultar();
+        });
+        const bool Segunda = EsperarChamada(&Janela, Consultar);
+        // Sem sessão na thread da interface, uma chamada começada agora não tem token.
+        Sessao.Token.clear();
+        const bool SemSessao = EsperarChamada(&Janela, Consultar);
+        DefinirEnderecoServicoParaTestes({});
+        DefinirCertificadosCAParaTestes({});
+
+        QVERIFY(Primeira);
+        QVERIFY(Segunda);
+        QVERIFY(!SemSessao);
+        const auto Pedidos = Servidor.Requisicoes();
+        QCOMPARE(Pedidos.size(), std::size_t{2});
+        QCOMPARE(Pedidos[0].Cabecalho("Authorization"), "Bearer " + Antigo);
+        QCOMPARE(Pedidos[1].Cabecalho("Authorization"), "Bearer " + Novo);
     }
 };
 

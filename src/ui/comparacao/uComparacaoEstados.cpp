@@ -258,9 +258,16 @@ void TfrmComparacaoEstados::IniciarBusca(std::vector<std::string> UFs) {
     FConsultando = true;
     btnCancelar->setEnabled(true);
     lblStatus->setText(QStringLiteral("Consultando os estados..."));
+    // Cada consulta vê a sessão de quando a busca começou: a cópia é tirada aqui, na thread da janela, e
+    // as threads nunca leem a sessão que um novo acesso reescreve.
+    TConsultaEstado ComSessao = [Copia = Sessao, Consulta = FConsulta](const std::string& UF, TJson& Json,
+                                                                       std::string& Mensagem) {
+        const TSessaoDaChamada Uso(Copia);
+        return Consulta(UF, Json, Mensagem);
+    };
     // As threads só agendam a leitura; a tabela muda sempre na thread da janela.
     FBusca = std::make_unique<TBuscaEstados>(
-        std::move(UFs), FConsulta,
+        std::move(UFs), std::move(ComSessao),
         [this] {
             QMetaObject::invokeMethod(
                 this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
@@ -355,6 +362,10 @@ void TfrmComparacaoEstados::TratarSessaoRecusada(const std::string& Mensagem) {
         return;
     FSessaoTratada = true;
     MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
+    // O novo acesso só vem depois que as consultas canceladas terminaram: nenhuma ainda em voo com a
+    // sessão antiga quando a nova é escrita. A janela segue pintando (e ocupada) enquanto isso.
+    TBuscaEstados* Busca = FBusca.get();
+    EsperarChamada(this, [Busca] { Busca->Esperar(); });
     if (!RecuperarSessao(this))
         return;
     std::vector<std::string> Faltam;

@@ -11,6 +11,8 @@
 //   começa uma segunda chamada no meio da primeira.
 // O cache e as preferências continuam na thread da interface: só a chamada ao serviço vai para fora.
 
+#include "api/uApiCliente.h"
+
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -38,12 +40,17 @@ private:
 bool JanelaOcupada(const QWidget* Controle);
 
 // Roda Chamada numa thread de trabalho e espera por ela; devolve o que ela devolver. A chamada pode
-// capturar variáveis locais por referência: a espera só volta quando ela terminou.
+// capturar variáveis locais por referência: a espera só volta quando ela terminou. Ela vê a sessão como
+// estava ao começar (uma cópia tirada aqui, na thread da interface): um novo acesso não a muda no meio.
 template <typename FChamada>
 auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t<FChamada&> {
     using TResultado = std::invoke_result_t<FChamada&>;
     TJanelaOcupada Ocupada(Controle);
-    QFuture<TResultado> Futuro = QtConcurrent::run(std::move(Chamada));
+    QFuture<TResultado> Futuro =
+        QtConcurrent::run([Copia = Sessao, Chamada = std::move(Chamada)]() mutable -> TResultado {
+            const TSessaoDaChamada Uso(Copia);
+            return Chamada();
+        });
     QFutureWatcher<TResultado> Vigia;
     QEventLoop Laco;
     // O aviso de fim chega como evento postado: é entregue dentro do laço mesmo que a chamada já
