@@ -1,5 +1,8 @@
 #include "regras/uRegrasPrincipal.h"
 
+#include "regras/uRegrasNavegacao.h"
+
+#include <algorithm>
 #include <limits>
 
 std::string TipoCache(TTipoCatalogo Tipo) {
@@ -98,11 +101,16 @@ void LerTotaisResposta(const TJson& Resposta, ConsultaPagina& Consulta) {
 
 TEstadoPaginacao CalcularPaginacao(const ConsultaPagina& Consulta) {
     TEstadoPaginacao E;
-    for (int32_t P = 1; P <= Consulta.TotalPaginas; ++P)
+    // A lista nunca passa do maior total aceito de uma resposta: um total hostil (até 2^31 - 1) não vira
+    // uma string por página. Dentro do limite, "1" até o total, como sempre.
+    const int32_t Listadas =
+        static_cast<int32_t>(std::clamp<long long>(Consulta.TotalPaginas, 0, MaximoTotalPaginas));
+    E.Paginas.reserve(static_cast<std::size_t>(Listadas));
+    for (int32_t P = 1; P <= Listadas; ++P)
         E.Paginas.push_back(std::to_string(P));
     if (Consulta.TotalPaginas >= 1) {
         const int32_t Posicao = Consulta.Pagina - 1;
-        E.Selecionada = (Posicao >= 0 && Posicao < Consulta.TotalPaginas) ? Posicao : -1;
+        E.Selecionada = (Posicao >= 0 && Posicao < Listadas) ? Posicao : -1;
         E.ListaHabilitada = true;
     }
     if (Consulta.TotalResultados != 0) {

@@ -47,7 +47,7 @@ void LerTotaisResposta(const TJson& Resposta, ConsultaPagina& Consulta);
 
 // O que os controles de paginação devem mostrar.
 struct TEstadoPaginacao {
-    std::vector<std::string> Paginas; // "1" .. total de páginas
+    std::vector<std::string> Paginas; // "1" .. total de páginas, no máximo MaximoTotalPaginas
     int Selecionada = -1;             // posição na lista; -1 nenhuma
     bool ListaHabilitada = false;
     std::string Rotulo;

@@ -1,4 +1,5 @@
 // Regras da janela principal sem widget: chave do cache, colunas, paginação, largura e cores.
+#include "regras/uRegrasNavegacao.h"
 #include "regras/uRegrasPrincipal.h"
 
 #include <QTest>
@@ -170,6 +171,47 @@ private slots:
         QTEST(E.ListaHabilitada, "Lista");
         QTEST(QString::fromStdString(E.Rotulo), "Rotulo");
         QTEST(E.AnteriorHabilitado, "Anterior");
+        QTEST(E.ProximaHabilitado, "Proxima");
+    }
+
+    // Totais acima do maior aceito (até o maior int32): a lista para no limite, sem uma string por página;
+    // rótulo e botões continuam com os números da resposta.
+    void paginacaoLimitada_data() {
+        QTest::addColumn<int>("Pagina");
+        QTest::addColumn<int>("TotalPaginas");
+        QTest::addColumn<int>("Listadas");
+        QTest::addColumn<int>("Selecionada");
+        QTest::addColumn<QString>("Rotulo");
+        QTest::addColumn<bool>("Proxima");
+        const int Maximo = static_cast<int>(MaximoTotalPaginas);
+        QTest::newRow("no limite") << Maximo << Maximo << Maximo << Maximo - 1
+                                   << "Página 100000 de 100000 | 7 resultados" << false;
+        QTest::newRow("um acima do limite")
+            << 1 << Maximo + 1 << Maximo << 0 << "Página 1 de 100001 | 7 resultados" << true;
+        QTest::newRow("maior int32") << 2 << 2147483647 << Maximo << 1
+                                     << "Página 2 de 2147483647 | 7 resultados" << true;
+        QTest::newRow("página fora da lista") << Maximo + 1 << 2147483647 << Maximo << -1
+                                              << "Página 100001 de 2147483647 | 7 resultados" << true;
+        QTest::newRow("total negativo")
+            << 1 << -2147483647 - 1 << 0 << -1 << "Página 1 de -2147483648 | 7 resultados" << false;
+    }
+    void paginacaoLimitada() {
+        QFETCH(int, Pagina);
+        QFETCH(int, TotalPaginas);
+        QFETCH(int, Listadas);
+        ConsultaPagina Q;
+        Q.Pagina = Pagina;
+        Q.TotalPaginas = TotalPaginas;
+        Q.TotalResultados = 7;
+        const TEstadoPaginacao E = CalcularPaginacao(Q);
+        QCOMPARE(static_cast<int>(E.Paginas.size()), Listadas);
+        if (Listadas > 0) {
+            QCOMPARE(E.Paginas.front(), std::string("1"));
+            QCOMPARE(E.Paginas.back(), std::to_string(Listadas));
+        }
+        QTEST(E.Selecionada, "Selecionada");
+        QCOMPARE(E.ListaHabilitada, TotalPaginas >= 1);
+        QTEST(QString::fromStdString(E.Rotulo), "Rotulo");
         QTEST(E.ProximaHabilitado, "Proxima");
     }
 
