@@ -207,6 +207,53 @@ TEST_F(TApiTeste, TlsContinuaVerificadoComReuso) {
     EXPECT_EQ(Servidor.Requisicoes().size(), 3u);
 }
 
+// Um servidor que reinicia na mesma porta com um certificado de uma autoridade estranha: a conexão e a sessão
+// TLS guardadas do anterior não o fazem aceito; a próxima chamada falha sem mandar nada. Reiniciado de novo
+// com um certificado bom, a chamada volta a passar: o que recusou foi o certificado, não a porta.
+TEST_F(TApiTeste, ReinicioNaMesmaPortaComCertificadoEstranhoFalha) {
+    DefinirTempoParaTestes(3000);
+    auto Responde = [](const TRequisicaoGravada&) {
+        return TRespostaRoteirizada::Json(200, R"({"dados":[]})");
+    };
+    std::string Mensagem;
+    int Porta = 0;
+    {
+        TServidorTeste Anterior;
+        Anterior.DefinirConexao(TConexao::Manter);
+        Anterior.DefinirPadrao(Responde);
+        Porta = Anterior.Porta();
+        DefinirEnderecoServicoParaTestes(Anterior.Endereco());
+        EXPECT_TRUE(Pagina(1, Mensagem)) << Mensagem;
+        EXPECT_TRUE(Pagina(2, Mensagem)) << Mensagem;
+        // A segunda foi na conexão mantida: há conexão e sessão guardadas para esta porta.
+        EXPECT_EQ(Anterior.ConexoesAceitas(), 1);
+    }
+
+    TServidorTeste::TOpcoes Estranho;
+    Estranho.AutoridadeNaoConfiavel = true;
+    Estranho.Porta = Porta;
+    {
+        TServidorTeste Reiniciado(Estranho);
+        ASSERT_EQ(Reiniciado.Porta(), Porta);
+        Reiniciado.DefinirConexao(TConexao::Manter);
+        Reiniciado.DefinirPadrao(Responde);
+        for (int I = 0; I < 2; ++I) {
+            EXPECT_FALSE(Pagina(3, Mensagem));
+            EXPECT_EQ(Mensagem, ConexaoInsumos);
+            std::string Bytes;
+            EXPECT_FALSE(BaixarImagemInsumo("370", Bytes));
+        }
+        EXPECT_TRUE(Reiniciado.Requisicoes().empty());
+    }
+
+    TServidorTeste::TOpcoes Bom;
+    Bom.Porta = Porta;
+    TServidorTeste DeVolta(Bom);
+    DeVolta.DefinirPadrao(Responde);
+    EXPECT_TRUE(Pagina(4, Mensagem)) << Mensagem;
+    EXPECT_EQ(DeVolta.Requisicoes().size(), 1u);
+}
+
 // Seis threads chamando ao mesmo tempo: todas as chamadas passam, cada pedido chega uma vez, e nunca há
 // mais conexões que threads (cada conexão serve a uma chamada por vez).
 TEST_F(TApiTeste, VariasThreadsAoMesmoTempo) {

@@ -345,7 +345,7 @@ void TServidorTeste::TImpl::Preparar() {
     sockaddr_in End{};
     End.sin_family = AF_INET;
     End.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    End.sin_port = 0;
+    End.sin_port = htons(static_cast<uint16_t>(Opcoes.Porta));
     Exigir(::bind(Escuta, reinterpret_cast<sockaddr*>(&End), sizeof End) == 0, "bind");
     Exigir(::listen(Escuta, 16) == 0, "listen");
     socklen_t Tam = sizeof End;

@@ -52,6 +52,7 @@ public:
         bool CertificadoExpirado = false;    // válido no passado
         bool OutroNomeHost = false;          // emitido só para "outro.exemplo"
         bool AutoridadeNaoConfiavel = false; // emitido por outra autoridade, fora do ArquivoCA()
+        int Porta = 0;                       // 0: uma porta livre qualquer; outra: essa (um reinício)
     };
 
     // O que acontece com a conexão depois de uma resposta completa.
