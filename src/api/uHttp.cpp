@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -108,18 +109,39 @@ public:
         }
     }
     ~TConexoes() {
-        // Na saída nenhuma chamada está em curso: as janelas esperam as suas.
+        // Na saída, antes de liberar: toda troca ainda em curso noutra thread termina (cada uma acaba no
+        // seu próprio tempo) e devolve o seu multi. Só então os estacionados, o share (com as sessões TLS)
+        // e o libcurl são liberados, e nada de TLS fica para trás quando o processo acaba.
+        std::unique_lock<std::mutex> G(FTravaEstacionados);
+        FEncerrando = true;
+        const bool Livre = FFimDasTrocas.wait_for(G, EsperaMaximaNaSaida, [this] { return FEmCurso == 0; });
         for (CURLM* M : FEstacionados)
             curl_multi_cleanup(M);
         FEstacionados.clear();
-        // Ocupado (uma troca ainda presa em outra thread) fica como está: vazar é melhor que liberar em uso.
-        if (FShare && curl_share_cleanup(FShare) == CURLSHE_OK)
+        // Uma troca presa além da espera fica com o que usa: vazar é melhor que liberar em uso.
+        if (Livre && FShare && curl_share_cleanup(FShare) == CURLSHE_OK)
             curl_global_cleanup();
     }
     TConexoes(const TConexoes&) = delete;
     TConexoes& operator=(const TConexoes&) = delete;
 
     CURLSH* Share() const { return FShare; }
+
+    // Uma troca começa (falso: o processo está saindo e nenhuma começa mais) e termina.
+    bool Comecar() {
+        std::lock_guard<std::mutex> G(FTravaEstacionados);
+        if (FEncerrando)
+            return false;
+        ++FEmCurso;
+        return true;
+    }
+    void Terminar() {
+        {
+            std::lock_guard<std::mutex> G(FTravaEstacionados);
+            --FEmCurso;
+        }
+        FFimDasTrocas.notify_all();
+    }
 
     CURLM* Tomar() {
         {
@@ -151,6 +173,8 @@ private:
     // Mais que as chamadas simultâneas que as janelas fazem; os excedentes fecham ao voltar.
     static constexpr std::size_t MaxEstacionados = 8;
     static constexpr long MaxConexoesPorMulti = 4;
+    // Mais que o maior tempo de uma troca parada (o relógio de ociosidade de uma consulta).
+    static constexpr std::chrono::milliseconds EsperaMaximaNaSaida{TempoConsultaMs + 5000};
 
     static void Travar(CURL*, curl_lock_data Dado, curl_lock_access, void* Usuario) {
         static_cast<TConexoes*>(Usuario)->Trava(Dado).lock();
@@ -166,7 +190,28 @@ private:
     CURLSH* FShare = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> FTravas;
     std::mutex FTravaEstacionados;
+    std::condition_variable FFimDasTrocas;
     std::vector<CURLM*> FEstacionados;
+    int FEmCurso = 0;
+    bool FEncerrando = false;
+};
+
+TConexoes& Conexoes();
+
+// Marca uma troca em curso do começo (antes do primeiro handle) ao fim (depois de soltar o último).
+class TTrocaEmCurso {
+public:
+    TTrocaEmCurso() : FComecou(Conexoes().Comecar()) {}
+    ~TTrocaEmCurso() {
+        if (FComecou)
+            Conexoes().Terminar();
+    }
+    TTrocaEmCurso(const TTrocaEmCurso&) = delete;
+    TTrocaEmCurso& operator=(const TTrocaEmCurso&) = delete;
+    bool Comecou() const { return FComecou; }
+
+private:
+    bool FComecou;
 };
 
 TConexoes& Conexoes() {
@@ -257,6 +302,10 @@ void DefinirReusoConexoesParaTestes(bool Ligado) {
 bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Resposta = TRespostaHttp{};
     IniciarCurl();
+    // Declarada antes dos handles: só termina depois que o easy e o multi desta troca foram soltos.
+    const TTrocaEmCurso EmCurso;
+    if (!EmCurso.Comecou())
+        return false;
 
     const bool Reusar = ReusoConexoes.load();
     // O easy é declarado antes do multi: o multi o solta (e volta ao estacionamento) antes da limpeza.

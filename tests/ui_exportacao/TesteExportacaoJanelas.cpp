@@ -33,10 +33,42 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// Tira, só da thread que chama, as capacidades com que root passa por cima das permissões de arquivo, e
+// as devolve no fim. Usuário e grupo não mudam: o processo continua como estava (e "dumpable"), e o
+// sanitizador, que na saída segue todas as threads com ptrace, não encontra credencial trocada. Fora de
+// root não há o que tirar.
+class TSemPassarPorCimaDasPermissoes {
+public:
+    TSemPassarPorCimaDasPermissoes() {
+        if (syscall(SYS_capget, &FCabecalho, FAntes) != 0)
+            return;
+        __user_cap_data_struct Sem[2];
+        std::memcpy(Sem, FAntes, sizeof Sem);
+        for (const int C : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            Sem[C / 32].effective &= ~(1u << (C % 32));
+        Ok = syscall(SYS_capset, &FCabecalho, Sem) == 0;
+    }
+    ~TSemPassarPorCimaDasPermissoes() {
+        if (Ok)
+            syscall(SYS_capset, &FCabecalho, FAntes);
+    }
+    TSemPassarPorCimaDasPermissoes(const TSemPassarPorCimaDasPermissoes&) = delete;
+    TSemPassarPorCimaDasPermissoes& operator=(const TSemPassarPorCimaDasPermissoes&) = delete;
+    bool Ok = false;
+
+private:
+    __user_cap_header_struct FCabecalho{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct FAntes[2]{};
+};
 
 const std::string CaminhoExplodida = "/api/desktop/composicao_explode.php";
 const std::string CaminhoHistorico = "/api/desktop/historico.php";
@@ -423,34 +455,36 @@ private slots:
         Dialogos->Arquivos.push_back({Alvo, QString()});
         // No próprio processo e desfeito logo depois (um filho de fork não desenha o PDF: o Qt espera por
         // threads que só existem no pai). Disco cheio: o limite de tamanho de arquivo do sistema; sem
-        // permissão: root passa por cima, então a gravação roda com o usuário efetivo "nobody".
+        // permissão: root passa por cima, então a gravação (nesta thread) roda sem as capacidades que o
+        // deixam passar. O usuário efetivo nunca muda: trocá-lo deixaria o processo inteiro diferente
+        // até a saída (sem "dumpable"), onde o sanitizador de vazamentos o segue.
         QString Texto = QStringLiteral("sem erro");
         rlimit Antigo{};
         getrlimit(RLIMIT_FSIZE, &Antigo);
         const auto AntigoSinal = std::signal(SIGXFSZ, SIG_IGN);
-        bool TrocouUsuario = false;
+        const uid_t UsuarioAntes = geteuid();
         if (DiscoCheio) {
             const rlimit Limite{4096, Antigo.rlim_max};
             setrlimit(RLIMIT_FSIZE, &Limite);
-        } else if (geteuid() == 0) {
-            if (setegid(65534) != 0 || seteuid(65534) != 0)
-                Texto = QStringLiteral("!sem-usuario");
-            TrocouUsuario = true;
-        }
-        if (Texto != QStringLiteral("!sem-usuario"))
             W->btnExportarClick();
-        if (TrocouUsuario) {
-            QVERIFY(seteuid(0) == 0);
-            QVERIFY(setegid(0) == 0);
+        } else {
+            TSemPassarPorCimaDasPermissoes SemPermissao;
+            if (UsuarioAntes == 0 && !SemPermissao.Ok)
+                Texto = QStringLiteral("!sem-capacidades");
+            else
+                W->btnExportarClick();
         }
         setrlimit(RLIMIT_FSIZE, &Antigo);
         std::signal(SIGXFSZ, AntigoSinal);
+        // O processo sai deste caso como entrou.
+        QCOMPARE(geteuid(), UsuarioAntes);
+        QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
         for (const auto& G : Dialogos->Gravados)
             if (G.Tipo == TDialogoGravado::TTipo::Mensagem && G.TipoMensagem == TTipoMensagem::Erro)
                 Texto = G.Titulo + QLatin1Char('|') + G.Texto;
         QFile::setPermissions(Pasta0, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (Texto == QStringLiteral("!sem-usuario"))
-            QSKIP("sem um usuário sem privilégios");
+        if (Texto == QStringLiteral("!sem-capacidades"))
+            QSKIP("root sem como largar as capacidades de passar por cima das permissões");
         QCOMPARE(Texto,
                  QStringLiteral("Exportar|Não foi possível gravar o arquivo %1: %2").arg(Alvo, Motivo));
         QCOMPARE(LerBytes(Alvo), Antes);
