@@ -299,6 +299,7 @@ struct TServidorTeste::TImpl {
     std::atomic<int> MaxConexoes{0};
     std::atomic<int> RequisicoesAbertas{0};
     std::atomic<int> MaxRequisicoes{0};
+    std::atomic<int> Completas{0};
 
     mutable std::mutex Trava;
     std::map<std::string, std::deque<TRespostaRoteirizada>> Roteiros;
@@ -496,6 +497,7 @@ bool TServidorTeste::TImpl::Responder(SSL* Ssl, int Fd, const TRespostaRoteiriza
             return false;
         break;
     }
+    ++Completas;
     if (Manter)
         return true;
     // Fecha com close_notify, como um servidor bem-comportado.
@@ -603,8 +605,13 @@ int TServidorTeste::MaximoRequisicoesSimultaneas() const {
     return Impl->MaxRequisicoes.load();
 }
 
+int TServidorTeste::RespostasCompletas() const {
+    return Impl->Completas.load();
+}
+
 void TServidorTeste::ZerarContagens() {
     Impl->Aceitas.store(0);
+    Impl->Completas.store(0);
     Impl->MaxConexoes.store(Impl->ConexoesAbertas.load());
     Impl->MaxRequisicoes.store(Impl->RequisicoesAbertas.load());
 }

@@ -90,6 +90,8 @@ public:
     int MaximoConexoesSimultaneas() const;
     // Máximo de requisições abertas ao mesmo tempo: da requisição lida até o fim da resposta.
     int MaximoRequisicoesSimultaneas() const;
+    // Respostas mandadas até o último byte (as cortadas pelo cliente não contam).
+    int RespostasCompletas() const;
     void ZerarContagens();
 
     std::vector<TRequisicaoGravada> Requisicoes() const;

@@ -246,6 +246,30 @@ private slots:
         QTRY_VERIFY(Janela.isNull());
     }
 
+    // Quando a espera volta, a thread da chamada já acabou de vez (o que ela guardava por thread foi
+    // destruído): nenhuma fica terminando depois, enquanto o programa sai.
+    void ThreadDaChamadaAcabaAntesDeVoltar() {
+        struct TMarcaDoFim {
+            std::atomic<bool>* Fim = nullptr;
+            ~TMarcaDoFim() {
+                if (Fim != nullptr)
+                    *Fim = true;
+            }
+        };
+        QWidget Janela;
+        Janela.show();
+        for (int Vez = 0; Vez < 2; ++Vez) {
+            std::atomic<bool> Acabou{false};
+            const int R = EsperarChamada(&Janela, [&] {
+                thread_local TMarcaDoFim Marca;
+                Marca.Fim = &Acabou;
+                return 7;
+            });
+            QCOMPARE(R, 7);
+            QVERIFY(Acabou.load());
+        }
+    }
+
     // Um novo acesso no meio de uma chamada (a sessão reescrita na thread da interface) não muda a sessão
     // que ela usa: o pedido sai com o token de quando ela começou; a chamada seguinte já leva o novo.
     void NovoAcessoNoMeioNaoMudaASessaoDaChamada() {

@@ -14,12 +14,13 @@
 #include "api/uApiCliente.h"
 
 #include <QEventLoop>
-#include <QFuture>
-#include <QFutureWatcher>
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+#include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -42,23 +43,36 @@ bool JanelaOcupada(const QWidget* Controle);
 // Roda Chamada numa thread de trabalho e espera por ela; devolve o que ela devolver. A chamada pode
 // capturar variáveis locais por referência: a espera só volta quando ela terminou. Ela vê a sessão como
 // estava ao começar (uma cópia tirada aqui, na thread da interface): um novo acesso não a muda no meio.
+// A thread é só desta chamada e é juntada antes de voltar: quando a espera volta, ela acabou de vez
+// (com o que as bibliotecas guardam por thread, como o estado de TLS, já liberado), e nenhuma fica
+// terminando enquanto o programa sai.
 template <typename FChamada>
 auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t<FChamada&> {
     using TResultado = std::invoke_result_t<FChamada&>;
+    using TGuardado = std::conditional_t<std::is_void_v<TResultado>, bool, std::optional<TResultado>>;
     TJanelaOcupada Ocupada(Controle);
-    QFuture<TResultado> Futuro =
-        QtConcurrent::run([Copia = Sessao, Chamada = std::move(Chamada)]() mutable -> TResultado {
-            const TSessaoDaChamada Uso(Copia);
-            return Chamada();
-        });
-    QFutureWatcher<TResultado> Vigia;
     QEventLoop Laco;
-    // O aviso de fim chega como evento postado: é entregue dentro do laço mesmo que a chamada já
-    // tenha terminado antes de ele começar.
-    QObject::connect(&Vigia, &QFutureWatcherBase::finished, &Laco, &QEventLoop::quit);
-    Vigia.setFuture(Futuro);
+    TGuardado Resultado{};
+    std::exception_ptr Erro;
+    std::thread Linha([&, Copia = Sessao] {
+        try {
+            const TSessaoDaChamada Uso(Copia);
+            if constexpr (std::is_void_v<TResultado>)
+                Chamada();
+            else
+                Resultado.emplace(Chamada());
+        } catch (...) {
+            Erro = std::current_exception();
+        }
+        // O aviso de fim chega como evento postado: é entregue dentro do laço mesmo que a chamada já
+        // tenha terminado antes de ele começar.
+        QMetaObject::invokeMethod(
+            &Laco, [&Laco] { Laco.quit(); }, Qt::QueuedConnection);
+    });
     Laco.exec(QEventLoop::ExcludeUserInputEvents);
-    Futuro.waitForFinished();
+    Linha.join();
+    if (Erro)
+        std::rethrow_exception(Erro);
     if constexpr (!std::is_void_v<TResultado>)
-        return Futuro.result();
+        return std::move(*Resultado);
 }
