@@ -277,13 +277,22 @@ TAba AbaComparacao(const TComparacaoMostrada& C, const TDataHora& Momento) {
                             (C.Nome.empty() ? std::string() : " - " + C.Nome) + " nos estados",
                         C.Estado, RegimeDaPosicao(Regime), C.Referencia, Momento);
     const TResumoComparacao Resumo = ResumirComparacao(C.Linhas, Regime);
-    if (Resumo.Tem)
+    if (Resumo.Tem) {
+        // Números que a planilha soma e compara, com a UF na coluna ao lado; a amplitude como o que é: a
+        // diferença do máximo ao mínimo, em reais e em percentual do mínimo.
         Aba.Bloco.Campos = {
             Campo("Mediana dos estados", TTipoColuna::Dinheiro, TCelula::DeNumero(Resumo.Mediana)),
-            Campo("Mínimo", TTipoColuna::Texto,
-                  Texto(FormatarMoeda(Resumo.PrecoMinimo) + " (" + C.Linhas[Resumo.Minimo].UF + ")")),
-            Campo("Máximo", TTipoColuna::Texto,
-                  Texto(FormatarMoeda(Resumo.PrecoMaximo) + " (" + C.Linhas[Resumo.Maximo].UF + ")"))};
+            {"Mínimo", TTipoColuna::Dinheiro, 2, TCelula::DeNumero(Resumo.PrecoMinimo),
+             C.Linhas[Resumo.Minimo].UF},
+            {"Máximo", TTipoColuna::Dinheiro, 2, TCelula::DeNumero(Resumo.PrecoMaximo),
+             C.Linhas[Resumo.Maximo].UF},
+            Campo("Diferença do máximo ao mínimo", TTipoColuna::Dinheiro,
+                  TCelula::DeNumero(Resumo.PrecoMaximo - Resumo.PrecoMinimo))};
+        if (Resumo.Amplitude)
+            Aba.Bloco.Campos.push_back(Campo(
+                "Diferença em % do mínimo", TTipoColuna::Percentual,
+                TCelula::DeNumero((Resumo.PrecoMaximo - Resumo.PrecoMinimo) / Resumo.PrecoMinimo * 100)));
+    }
     Aba.Colunas = ColunasComparacao();
     const auto Med = MedianaDosEstados(C.Linhas, Regime);
     auto Valor = [](std::optional<double> V) { return V ? TCelula::DeNumero(*V) : TCelula{}; };

@@ -294,9 +294,27 @@ TEST(RegrasExportacao, ComparacaoComOMomentoDadoEOResumoNoBloco) {
     ASSERT_EQ(Aba.Colunas.size(), 6u);
     EXPECT_EQ(Aba.Colunas[2].Tipo, TTipoColuna::Dinheiro);
     EXPECT_EQ(Aba.Colunas[5].Tipo, TTipoColuna::Percentual);
-    ASSERT_FALSE(Aba.Bloco.Campos.empty());
-    EXPECT_EQ(Aba.Bloco.Campos[0].Rotulo, "Mediana dos estados");
-    EXPECT_DOUBLE_EQ(Aba.Bloco.Campos[0].Valor.Numero, 20);
+    // O resumo em números, a UF ao lado; a média nacional (99) não é o máximo.
+    ASSERT_EQ(Aba.Bloco.Campos.size(), 5u);
+    const struct {
+        const char* Rotulo;
+        TTipoColuna Tipo;
+        double Valor;
+        const char* UF;
+    } Resumo[] = {{"Mediana dos estados", TTipoColuna::Dinheiro, 20, ""},
+                  {"Mínimo", TTipoColuna::Dinheiro, 10, "AC"},
+                  {"Máximo", TTipoColuna::Dinheiro, 30, "SP"},
+                  {"Diferença do máximo ao mínimo", TTipoColuna::Dinheiro, 20, ""},
+                  {"Diferença em % do mínimo", TTipoColuna::Percentual, 200, ""}};
+    for (std::size_t I = 0; I < std::size(Resumo); ++I) {
+        SCOPED_TRACE(Resumo[I].Rotulo);
+        const TCampo& Campo = Aba.Bloco.Campos[I];
+        EXPECT_EQ(Campo.Rotulo, Resumo[I].Rotulo);
+        EXPECT_EQ(Campo.Tipo, Resumo[I].Tipo);
+        EXPECT_EQ(Campo.Valor.Genero, G::Numero);
+        EXPECT_DOUBLE_EQ(Campo.Valor.Numero, Resumo[I].Valor);
+        EXPECT_EQ(Campo.Complemento, Resumo[I].UF);
+    }
 
     // Outro regime, composição ainda sem nome: diferenças e mediana dele (9, 15, 8, 5: 8,50).
     C.Item = TItemComparado::Composicao;
@@ -308,6 +326,13 @@ TEST(RegrasExportacao, ComparacaoComOMomentoDadoEOResumoNoBloco) {
     EXPECT_EQ(Sem.Bloco.Exportacao.Ano, 0);
     EXPECT_DOUBLE_EQ(Sem.Bloco.Campos[0].Valor.Numero, 8.5);
     EXPECT_EQ(TextoCelulaComparacao(5, Sem.Linhas[0][5]), "-41,18%");
+
+    // Mínimo zero: a diferença em reais fica, a percentual não tem sentido.
+    C.Linhas[4].Precos[2] = 0;
+    const TAba Zero = AbaComparacao(C, {});
+    ASSERT_EQ(Zero.Bloco.Campos.size(), 4u);
+    EXPECT_EQ(Zero.Bloco.Campos[1].Complemento, "PB");
+    EXPECT_DOUBLE_EQ(Zero.Bloco.Campos[3].Valor.Numero, 15);
 
     // Nenhum estado com preço: só as linhas, sem resumo no bloco.
     C.Linhas.resize(1);
