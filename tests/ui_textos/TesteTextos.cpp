@@ -174,6 +174,7 @@ private slots:
 };
 
 int ExecutarTesteDisposicao(int argc, char** argv);
+int ExecutarTesteGraficos(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication Aplicacao(argc, argv);
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
                                       TesteTextos T;
                                       return QTest::qExec(&T, N, A);
                                   }},
-                                 {"Disposicao", ExecutarTesteDisposicao}});
+                                 {"Disposicao", ExecutarTesteDisposicao},
+                                 {"Graficos", ExecutarTesteGraficos}});
 }
 
 #include "TesteTextos.moc"
