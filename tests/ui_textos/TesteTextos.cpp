@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
@@ -128,6 +129,51 @@ private slots:
         for (const QString& T : NaoCabem)
             qInfo("  %s", qPrintable(T));
         QVERIFY2(NaoCabem.isEmpty(), qPrintable(NaoCabem.join(QStringLiteral("\n"))));
+    }
+
+    // Na largura mínima a situação da consulta não cabe: termina em "…" (pintada como um rótulo com esse
+    // texto), o texto do rótulo continua o inteiro e a dica o mostra; na largura padrão, nada muda.
+    void rotuloQueNaoCabeTerminaEmReticencias() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        const QSize Padrao = W.size();
+        W.resize(W.minimumSize());
+        QApplication::processEvents();
+        QLabel* Origem = W.lblCacheInsumos;
+        const QString Inteiro = QStringLiteral("Aguardando consulta");
+        QCOMPARE(Origem->text(), Inteiro);
+        const QString Mostrado = TextoMostrado(Origem);
+        QVERIFY2(Mostrado.endsWith(QChar(0x2026)) && Mostrado.size() > 1 &&
+                     Inteiro.startsWith(Mostrado.chopped(1)),
+                 qPrintable(Mostrado));
+        QVERIFY(QFontMetrics(Origem->font()).horizontalAdvance(Mostrado) <= Origem->contentsRect().width());
+
+        // Pixels: o rótulo pinta exatamente o que um rótulo igual com o texto terminado em "…" pinta.
+        QLabel Gemeo(Mostrado, Origem->parentWidget());
+        Gemeo.setFont(Origem->font());
+        Gemeo.setPalette(Origem->palette());
+        Gemeo.setAlignment(Origem->alignment());
+        Gemeo.setGeometry(Origem->geometry());
+        Gemeo.show();
+        QApplication::processEvents();
+        const QImage Pintado = Origem->grab().toImage();
+        QCOMPARE(Pintado, Gemeo.grab().toImage());
+        Gemeo.setText(Inteiro);
+        QVERIFY(Pintado != Gemeo.grab().toImage()); // o corte a seco seria outro desenho
+        Gemeo.hide();
+        GravarArtefato(W.grab().toImage(), QStringLiteral("principal-minima-reticencias.png"));
+
+        QVERIFY(PedirDica(Origem, Origem->rect().center()));
+        QCOMPARE(QToolTip::text(), Inteiro);
+        QToolTip::hideText();
+
+        // Cabe: o texto das telas, inteiro.
+        W.resize(Padrao);
+        QApplication::processEvents();
+        QCOMPARE(TextoMostrado(Origem), Inteiro);
+        QVERIFY(!PedirDica(Origem, Origem->rect().center()));
     }
 
     void celulaCortadaMostraOTextoTodoNaDica() {
