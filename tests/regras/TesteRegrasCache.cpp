@@ -81,3 +81,152 @@ TEST(ChamadasJuntas, TodasAoMesmoTempoAteOLimite) {
 }
 
 } // namespace
+
+#include "regras/uRegrasDetalheCache.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+class DetalheCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FinalizarCache();
+        const char* Xdg = std::getenv("XDG_CONFIG_HOME");
+        ASSERT_NE(Xdg, nullptr) << "o CTest define XDG_CONFIG_HOME";
+        std::filesystem::create_directories(Xdg);
+        for (const auto& Item : std::filesystem::directory_iterator(Xdg))
+            std::filesystem::remove_all(Item.path());
+        std::string Mensagem;
+        ASSERT_TRUE(InicializarCache(Mensagem)) << Mensagem;
+    }
+    void TearDown() override {
+        FinalizarCache();
+        DefinirRelogioCacheParaTestes(0);
+    }
+};
+
+TEST_F(DetalheCache, ChavesSeparamOQueEscolheAResposta) {
+    const TChaveResposta Chaves[] = {
+        ChaveInsumo(" 00370 ", "SP", "2024-03-01"),
+        ChaveInsumo("00370", "RJ", "2024-03-01"),
+        ChaveInsumo("00370", "SP", "2024-02-01"),
+        ChaveFoto("00370"),
+        ChaveComposicao("00370", "SP", "2024-03-01"),
+        ChaveExplodida("00370", "SP", "DESONERADO", "2024-03-01"),
+        ChaveExplodida("00370", "SP", "NAO_DESONERADO", "2024-03-01"),
+        ChaveHistorico("insumo", "00370", "SP", "1y"),
+        ChaveHistorico("COMPOSICAO", "00370", "SP", "1y"),
+        ChaveHistorico("insumo", "00370", "SP", "3m"),
+    };
+    std::string Mensagem;
+    for (std::size_t I = 0; I < std::size(Chaves); ++I)
+        ASSERT_TRUE(GravarResposta(Chaves[I], "{\"n\":" + std::to_string(I) + "}", Mensagem)) << Mensagem;
+    for (std::size_t I = 0; I < std::size(Chaves); ++I) {
+        std::string Lida, Em;
+        ASSERT_TRUE(LerResposta(Chaves[I], Lida, Em)) << I;
+        EXPECT_EQ(Lida, "{\"n\":" + std::to_string(I) + "}");
+    }
+    EXPECT_EQ(ChaveInsumo(" 00370 ", "SP", "").Codigo, "00370");
+    EXPECT_EQ(ChaveComposicao("1", "SP", "").Regime, "TODOS");
+}
+
+TEST_F(DetalheCache, GuardaOBomEMostraOGuardadoSoSemConexao) {
+    const TChaveResposta Chave = ChaveHistorico("insumo", "00370", "SP", "1y");
+    const TRespostaBemFormada ComHistorico = [](const TJson& J) {
+        return J.contains("historico") && J["historico"].is_array();
+    };
+    auto Sucesso = [](const char* Texto) {
+        TRespostaDetalhe R;
+        R.Sucesso = true;
+        R.Json = TJson::parse(Texto);
+        return R;
+    };
+    auto Falha = [](bool SemConexao, bool Recusada) {
+        TRespostaDetalhe R;
+        R.Mensagem = "Erro ao consultar o histórico de preços. Verifique sua conexão.";
+        R.SemConexao = SemConexao;
+        R.SessaoRecusada = Recusada;
+        return R;
+    };
+
+    // Sem nada guardado, a falha sem conexão fica como veio.
+    TRespostaDetalhe R = Falha(true, false);
+    GuardarOuRecuperar(Chave, R, ComHistorico);
+    EXPECT_FALSE(R.Sucesso);
+    EXPECT_FALSE(R.DoCache);
+    EXPECT_EQ(R.Mensagem, "Erro ao consultar o histórico de preços. Verifique sua conexão.");
+
+    // Malformada não entra.
+    R = Sucesso(R"({"success":true})");
+    GuardarOuRecuperar(Chave, R, ComHistorico);
+    std::string Lida, Em;
+    EXPECT_FALSE(LerResposta(Chave, Lida, Em));
+
+    DefinirRelogioCacheParaTestes(1709647629000);
+    R = Sucesso(R"({"historico":[{"data":"2024-03-01"}]})");
+    GuardarOuRecuperar(Chave, R, ComHistorico);
+    EXPECT_TRUE(R.Sucesso);
+    EXPECT_FALSE(R.DoCache);
+    ASSERT_TRUE(LerResposta(Chave, Lida, Em));
+    EXPECT_EQ(Lida, R"({"historico":[{"data":"2024-03-01"}]})");
+
+    // O serviço respondeu (recusa, 401): o guardado não entra no lugar.
+    for (const bool Recusada : {false, true}) {
+        R = Falha(Recusada, Recusada);
+        GuardarOuRecuperar(Chave, R, ComHistorico);
+        EXPECT_FALSE(R.Sucesso) << Recusada;
+        EXPECT_FALSE(R.DoCache) << Recusada;
+    }
+    R = Falha(true, false);
+    GuardarOuRecuperar(Chave, R, ComHistorico);
+    EXPECT_TRUE(R.Sucesso);
+    EXPECT_TRUE(R.DoCache);
+    EXPECT_EQ(R.Mensagem, "");
+    EXPECT_EQ(R.Json, TJson::parse(R"({"historico":[{"data":"2024-03-01"}]})"));
+    EXPECT_EQ(R.GuardadaEm, Em);
+
+    // Foto: os bytes, como vieram.
+    const std::string Bytes("\xFF\xD8\x00\xFF\xD9", 5);
+    R = TRespostaDetalhe{};
+    R.Sucesso = true;
+    R.Bytes = Bytes;
+    GuardarOuRecuperar(ChaveFoto("00370"), R);
+    R = Falha(true, false);
+    GuardarOuRecuperar(ChaveFoto("00370"), R);
+    EXPECT_TRUE(R.DoCache);
+    EXPECT_EQ(R.Bytes, Bytes);
+}
+
+// O orçamento precificando 200 composições já guardadas não pergunta nada ao serviço; passada a validade,
+// pergunta todas.
+TEST_F(DetalheCache, TrabalhoEmMassaUsaOGuardadoDentroDaValidade) {
+    const int64_t Inicio = 1709647629000;
+    DefinirRelogioCacheParaTestes(Inicio);
+    std::string Mensagem;
+    for (int I = 0; I < 200; ++I)
+        ASSERT_TRUE(GravarResposta(ChaveComposicao(std::to_string(80000 + I), "SP", "2024-03-01"),
+                                   R"({"codigo":")" + std::to_string(80000 + I) + R"(","itens":[]})",
+                                   Mensagem));
+    auto Perguntas = [] {
+        int Servico = 0;
+        for (int I = 0; I < 200; ++I) {
+            TJson Json;
+            if (!RespostaGuardadaValida(ChaveComposicao(std::to_string(80000 + I), "SP", "2024-03-01"), Json))
+                ++Servico;
+            else
+                EXPECT_EQ(Json.value("codigo", ""), std::to_string(80000 + I));
+        }
+        return Servico;
+    };
+    DefinirRelogioCacheParaTestes(Inicio + 23 * 3600 * 1000LL);
+    EXPECT_EQ(Perguntas(), 0);
+    DefinirRelogioCacheParaTestes(Inicio + 24 * 3600 * 1000LL);
+    EXPECT_EQ(Perguntas(), 200);
+    TJson Json;
+    EXPECT_FALSE(RespostaGuardadaValida(ChaveComposicao("1", "RJ", "2024-03-01"), Json));
+    EXPECT_TRUE(Json.is_null());
+}
+
+} // namespace
