@@ -1,5 +1,7 @@
 #include "regras/uRegrasDetalheCache.h"
 
+#include "api/uApiCliente.h"
+
 TChaveResposta ChaveInsumo(const std::string& Codigo, const std::string& Estado, const std::string& DataRef) {
     return {OperacaoInsumo, Aparar(Codigo), Estado, "", DataRef, ""};
 }
@@ -28,6 +30,40 @@ TChaveResposta ChaveHistorico(const std::string& Tipo, const std::string& Codigo
             "",
             "",
             Periodo};
+}
+
+namespace {
+
+bool TemArray(const TJson& Json, const char* Membro) {
+    const auto It = Json.find(Membro);
+    return It != Json.end() && It->is_array();
+}
+
+} // namespace
+
+bool InsumoBemFormado(const TJson& Json) {
+    return Json.is_object() && TemArray(Json, "dados") && !Json["dados"].empty();
+}
+
+bool HistoricoBemFormado(const TJson& Json) {
+    return Json.is_object() && TemArray(Json, "historico");
+}
+
+bool ExplodidaBemFormada(const TJson& Json) {
+    return Json.is_object() && TemArray(Json, "insumos");
+}
+
+void ExecutarConsulta(TRespostaDetalhe& Resposta, const std::function<bool(TJson&, std::string&)>& Operacao) {
+    Resposta = TRespostaDetalhe{};
+    Resposta.Sucesso = Operacao(Resposta.Json, Resposta.Mensagem);
+    Resposta.SessaoRecusada = SessaoRecusadaNaUltimaOperacao();
+    Resposta.SemConexao = !Resposta.Sucesso && SemConexaoNaUltimaOperacao();
+}
+
+void ExecutarFoto(TRespostaDetalhe& Resposta, const std::string& Codigo) {
+    Resposta = TRespostaDetalhe{};
+    Resposta.Sucesso = BaixarImagemInsumo(Codigo, Resposta.Bytes);
+    Resposta.SemConexao = !Resposta.Sucesso && SemConexaoNaUltimaOperacao();
 }
 
 void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,

@@ -32,8 +32,20 @@ struct TRespostaDetalhe {
     std::string GuardadaEm;  // com DoCache: hora local em que foi guardada ("aaaa-mm-dd hh:nn:ss")
 };
 
+// Roda uma operação da API (na thread de trabalho) e anota, na mesma thread, o que ela disse da sessão e
+// da conexão.
+void ExecutarConsulta(TRespostaDetalhe& Resposta, const std::function<bool(TJson&, std::string&)>& Operacao);
+// O mesmo para a foto (BaixarImagemInsumo).
+void ExecutarFoto(TRespostaDetalhe& Resposta, const std::string& Codigo);
+
 // Diz se uma resposta de sucesso está bem formada para ser guardada e mostrada de novo.
 using TRespostaBemFormada = std::function<bool(const TJson&)>;
+
+// O que precisa estar numa resposta para guardá-la: o insumo com "dados" não vazio, o histórico com o array
+// "historico", a explodida com o array "insumos" (a composição basta ser objeto).
+bool InsumoBemFormado(const TJson& Json);
+bool HistoricoBemFormado(const TJson& Json);
+bool ExplodidaBemFormada(const TJson& Json);
 
 // Depois da chamada: uma resposta boa e bem formada é guardada (por cima da anterior); uma falha sem
 // conexão com algo guardado e bem formado vira sucesso do cache. Qualquer outra falha fica como veio
