@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 bool CacheInicializado = false;
 
@@ -33,41 +32,60 @@ constexpr const char* SqlEsquema2[] = {
     "NULL, "
     "usado_em INTEGER NOT NULL, PRIMARY KEY(tipo, chave)) WITHOUT ROWID",
     "CREATE INDEX IF NOT EXISTS idx_uso_paginas ON uso_paginas(usado_em)",
+    // Apaga e insere (em vez de REPLACE, que apaga sem disparar gatilhos): o total abaixo fica certo.
     "CREATE TRIGGER IF NOT EXISTS trg_pagina_gravada AFTER INSERT ON consultas_cache BEGIN "
-    "INSERT OR REPLACE INTO uso_paginas (tipo, chave, bytes, usado_em) VALUES (NEW.tipo, NEW.chave, "
+    "DELETE FROM uso_paginas WHERE tipo = NEW.tipo AND chave = NEW.chave; "
+    "INSERT INTO uso_paginas (tipo, chave, bytes, usado_em) VALUES (NEW.tipo, NEW.chave, "
     "length(CAST(NEW.resposta AS BLOB)), CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)); END",
     "CREATE TRIGGER IF NOT EXISTS trg_pagina_apagada AFTER DELETE ON consultas_cache BEGIN "
     "DELETE FROM uso_paginas WHERE tipo = OLD.tipo AND chave = OLD.chave; END",
-    // As colunas pequenas vêm antes da resposta: somar os tamanhos não lê as páginas de estouro.
+    // As colunas pequenas vêm antes da resposta: lê-las não passa pelas páginas de estouro.
     "CREATE TABLE IF NOT EXISTS respostas_cache (operacao TEXT NOT NULL, codigo TEXT NOT NULL, "
     "uf TEXT NOT NULL, regime TEXT NOT NULL, mes TEXT NOT NULL, periodo TEXT NOT NULL, "
     "guardado_em INTEGER NOT NULL, usado_em INTEGER NOT NULL, bytes INTEGER NOT NULL, resposta BLOB NOT "
     "NULL, "
     "UNIQUE(operacao, codigo, uf, regime, mes, periodo))",
-    "CREATE INDEX IF NOT EXISTS idx_respostas_uso ON respostas_cache(usado_em, bytes)",
+    "CREATE INDEX IF NOT EXISTS idx_respostas_uso ON respostas_cache(usado_em)",
+    // O total guardado numa linha, mantido pelos gatilhos: conferir o limite a cada gravação não soma a
+    // tabela inteira (com um milhão de páginas, somar custava mais que a gravação).
+    "CREATE TABLE IF NOT EXISTS tamanho_cache (id INTEGER PRIMARY KEY CHECK (id = 1), bytes INTEGER NOT "
+    "NULL)",
+    "INSERT OR IGNORE INTO tamanho_cache (id, bytes) VALUES (1, 0)",
+    "CREATE TRIGGER IF NOT EXISTS trg_uso_pagina_mais AFTER INSERT ON uso_paginas BEGIN "
+    "UPDATE tamanho_cache SET bytes = bytes + NEW.bytes WHERE id = 1; END",
+    "CREATE TRIGGER IF NOT EXISTS trg_uso_pagina_menos AFTER DELETE ON uso_paginas BEGIN "
+    "UPDATE tamanho_cache SET bytes = bytes - OLD.bytes WHERE id = 1; END",
+    "CREATE TRIGGER IF NOT EXISTS trg_uso_pagina_troca AFTER UPDATE OF bytes ON uso_paginas BEGIN "
+    "UPDATE tamanho_cache SET bytes = bytes + NEW.bytes - OLD.bytes WHERE id = 1; END",
+    "CREATE TRIGGER IF NOT EXISTS trg_resposta_mais AFTER INSERT ON respostas_cache BEGIN "
+    "UPDATE tamanho_cache SET bytes = bytes + NEW.bytes WHERE id = 1; END",
+    "CREATE TRIGGER IF NOT EXISTS trg_resposta_menos AFTER DELETE ON respostas_cache BEGIN "
+    "UPDATE tamanho_cache SET bytes = bytes - OLD.bytes WHERE id = 1; END",
 };
 // Páginas guardadas pela versão 1 entram na conta com o tamanho que têm.
 constexpr const char* SqlMigrarPaginas =
-    "INSERT OR REPLACE INTO uso_paginas (tipo, chave, bytes, usado_em) "
-    "SELECT tipo, chave, length(CAST(resposta AS BLOB)), :agora FROM consultas_cache";
+    "INSERT INTO uso_paginas (tipo, chave, bytes, usado_em) "
+    "SELECT tipo, chave, length(CAST(resposta AS BLOB)), :agora FROM consultas_cache WHERE true "
+    "ON CONFLICT(tipo, chave) DO NOTHING";
 
 constexpr const char* SqlGravar =
     "INSERT OR REPLACE INTO consultas_cache (tipo, chave, resposta, atualizado_em) "
     "VALUES (:tipo, :chave, :resposta, :atualizado_em)";
-constexpr const char* SqlUsoPagina = "INSERT OR REPLACE INTO uso_paginas (tipo, chave, bytes, usado_em) "
-                                     "VALUES (:tipo, :chave, :bytes, :agora)";
+constexpr const char* SqlUsoPagina =
+    "UPDATE uso_paginas SET usado_em = :agora WHERE tipo = :tipo AND chave = :chave";
 constexpr const char* SqlLer =
     "SELECT resposta FROM consultas_cache WHERE tipo = :tipo AND chave = :chave LIMIT 1";
 constexpr const char* SqlLerComData =
     "SELECT resposta, atualizado_em FROM consultas_cache WHERE tipo = :tipo AND chave = :chave LIMIT 1";
-constexpr const char* SqlLerUsoPagina =
-    "SELECT usado_em FROM uso_paginas WHERE tipo = :tipo AND chave = :chave";
 constexpr const char* SqlTocarPagina =
     "UPDATE uso_paginas SET usado_em = :agora WHERE tipo = :tipo AND chave = :chave";
 constexpr const char* SqlLimpar = "DELETE FROM consultas_cache";
 
+constexpr const char* SqlTirarChave =
+    "DELETE FROM respostas_cache WHERE operacao = :operacao AND codigo = :codigo AND uf = :uf AND "
+    "regime = :regime AND mes = :mes AND periodo = :periodo";
 constexpr const char* SqlGravarResposta =
-    "INSERT OR REPLACE INTO respostas_cache (operacao, codigo, uf, regime, mes, periodo, guardado_em, "
+    "INSERT INTO respostas_cache (operacao, codigo, uf, regime, mes, periodo, guardado_em, "
     "usado_em, bytes, resposta) VALUES (:operacao, :codigo, :uf, :regime, :mes, :periodo, :agora_s, :agora, "
     ":bytes, :resposta)";
 constexpr const char* SqlLerResposta =
@@ -75,21 +93,22 @@ constexpr const char* SqlLerResposta =
     "codigo = :codigo AND uf = :uf AND regime = :regime AND mes = :mes AND periodo = :periodo";
 constexpr const char* SqlTocarResposta = "UPDATE respostas_cache SET usado_em = :agora WHERE rowid = :id";
 
-constexpr const char* SqlTamanho = "SELECT (SELECT COALESCE(SUM(bytes), 0) FROM uso_paginas) + "
-                                   "(SELECT COALESCE(SUM(bytes), 0) FROM respostas_cache)";
-// Candidatas a sair, da usada há mais tempo para a mais recente (empates numa ordem fixa).
-constexpr const char* SqlMenosUsadas =
-    "SELECT 0 AS origem, tipo, chave, bytes, usado_em FROM uso_paginas UNION ALL "
-    "SELECT 1, CAST(rowid AS TEXT), '', bytes, usado_em FROM respostas_cache ORDER BY 5, 1, 2, 3";
+constexpr const char* SqlTamanho = "SELECT bytes FROM tamanho_cache WHERE id = 1";
+// A mais antiga de cada lado, pelo índice de uso (empates numa ordem fixa).
+constexpr const char* SqlPaginaMaisAntiga =
+    "SELECT tipo, chave, usado_em FROM uso_paginas ORDER BY usado_em, tipo, chave LIMIT 1";
+constexpr const char* SqlRespostaMaisAntiga =
+    "SELECT rowid, usado_em FROM respostas_cache ORDER BY usado_em, rowid LIMIT 1";
 constexpr const char* SqlTirarPagina = "DELETE FROM consultas_cache WHERE tipo = :tipo AND chave = :chave";
 constexpr const char* SqlTirarUsoPagina = "DELETE FROM uso_paginas WHERE tipo = :tipo AND chave = :chave";
 constexpr const char* SqlTirarResposta = "DELETE FROM respostas_cache WHERE rowid = :id";
 
 constexpr const char* TextoPastaCache = "Não foi possível criar a pasta do cache.";
 
-// Um uso só é regravado quando o anterior tem mais de um minuto: ler continua sem escrever no arquivo
-// quase sempre, e a ordem de saída por tempo de uso fica boa o bastante.
+// Uma resposta cujo uso gravado tem menos de um minuto não é anotada de novo.
 constexpr int64_t IntervaloUsoMs = 60000;
+// Usos anotados à espera da próxima gravação, no máximo este tanto (além disso, perde-se só a dica).
+constexpr std::size_t MaximoUsosPendentes = 10000;
 
 struct TFecharConexao {
     void operator()(sqlite3* Banco) const { sqlite3_close_v2(Banco); }
@@ -245,51 +264,78 @@ uint64_t Tamanho(sqlite3* Banco) {
 // Acima do limite, saem as respostas usadas há mais tempo até o total caber, na transação de quem gravou.
 void AplicarLimite(sqlite3* Banco) {
     const uint64_t Limite = LimiteEmUso();
-    uint64_t Total = Tamanho(Banco);
-    if (Total <= Limite)
-        return;
-    struct TSaida {
-        bool Pagina;
+    while (Tamanho(Banco) > Limite) {
         std::string Tipo, Chave;
-    };
-    std::vector<TSaida> Saidas;
-    {
-        TUsoInstrucao Instrucao(Banco, SqlMenosUsadas);
-        while (Total > Limite && Instrucao.Passo()) {
-            Saidas.push_back({Instrucao.Inteiro(0) == 0, Instrucao.Texto(1), Instrucao.Texto(2)});
-            const auto Bytes = static_cast<uint64_t>(Instrucao.Inteiro(3));
-            Total = Bytes < Total ? Total - Bytes : 0u;
+        int64_t UsoPagina = 0, UsoResposta = 0, Linha = 0;
+        bool TemPagina = false, TemResposta = false;
+        {
+            TUsoInstrucao Instrucao(Banco, SqlPaginaMaisAntiga);
+            if ((TemPagina = Instrucao.Passo())) {
+                Tipo = Instrucao.Texto(0);
+                Chave = Instrucao.Texto(1);
+                UsoPagina = Instrucao.Inteiro(2);
+            }
         }
-    }
-    for (const TSaida& Saida : Saidas) {
-        if (Saida.Pagina) {
+        {
+            TUsoInstrucao Instrucao(Banco, SqlRespostaMaisAntiga);
+            if ((TemResposta = Instrucao.Passo())) {
+                Linha = Instrucao.Inteiro(0);
+                UsoResposta = Instrucao.Inteiro(1);
+            }
+        }
+        if (!TemPagina && !TemResposta)
+            return;
+        if (TemPagina && (!TemResposta || UsoPagina <= UsoResposta)) {
             for (const char* Sql : {SqlTirarPagina, SqlTirarUsoPagina}) {
                 TUsoInstrucao Instrucao(Banco, Sql);
-                Instrucao.Ligar(":tipo", Saida.Tipo);
-                Instrucao.Ligar(":chave", Saida.Chave);
+                Instrucao.Ligar(":tipo", Tipo);
+                Instrucao.Ligar(":chave", Chave);
                 Instrucao.Passo();
             }
         } else {
             TUsoInstrucao Instrucao(Banco, SqlTirarResposta);
-            Instrucao.LigarInteiro(":id", std::stoll(Saida.Tipo));
+            Instrucao.LigarInteiro(":id", Linha);
             Instrucao.Passo();
         }
     }
 }
 
-// Regrava a hora de uso depois de uma leitura, fora da transação dela e sem esperar por outro processo:
-// é só uma dica para a ordem de saída, e uma leitura nunca deve esperar por ela nem falhar por ela.
-template <typename FLigar> void TocarUso(const char* Sql, FLigar Ligar) {
-    sqlite3* Banco = Conexao.get();
-    sqlite3_busy_timeout(Banco, 0);
-    try {
-        TUsoInstrucao Instrucao(Banco, Sql);
-        Instrucao.LigarInteiro(":agora", AgoraMs());
-        Ligar(Instrucao);
+// Leituras não escrevem no arquivo: a hora de uso fica anotada aqui e vai junto com a próxima gravação,
+// antes de o limite ser aplicado. Uma leitura a mais (o uso de cada página) custava um quarto da leitura
+// num cache de um milhão de páginas.
+std::map<std::pair<std::string, std::string>, int64_t> UsosPaginas;
+std::map<int64_t, int64_t> UsosRespostas;
+
+void AnotarUsoPagina(const std::string& Tipo, const std::string& Chave) {
+    if (UsosPaginas.size() < MaximoUsosPendentes)
+        UsosPaginas[{Tipo, Chave}] = AgoraMs();
+}
+
+void AnotarUsoResposta(int64_t Linha) {
+    if (UsosRespostas.size() < MaximoUsosPendentes)
+        UsosRespostas[Linha] = AgoraMs();
+}
+
+// Dentro da transação de uma gravação.
+void GravarUsos(sqlite3* Banco) {
+    for (const auto& [Chave, Quando] : UsosPaginas) {
+        TUsoInstrucao Instrucao(Banco, SqlTocarPagina);
+        Instrucao.LigarInteiro(":agora", Quando);
+        Instrucao.Ligar(":tipo", Chave.first);
+        Instrucao.Ligar(":chave", Chave.second);
         Instrucao.Passo();
-    } catch (...) {
     }
-    sqlite3_busy_timeout(Banco, EsperaOcupadoMs);
+    for (const auto& [Linha, Quando] : UsosRespostas) {
+        TUsoInstrucao Instrucao(Banco, SqlTocarResposta);
+        Instrucao.LigarInteiro(":agora", Quando);
+        Instrucao.LigarInteiro(":id", Linha);
+        Instrucao.Passo();
+    }
+}
+
+void EsquecerUsos() {
+    UsosPaginas.clear();
+    UsosRespostas.clear();
 }
 
 void LigarChave(TUsoInstrucao& Instrucao, const TChaveResposta& Chave) {
@@ -414,6 +460,7 @@ bool GravarCache(const std::string& Tipo, const std::string& Chave, const std::s
     return Proteger(Mensagem, [&] {
         sqlite3* Banco = Conexao.get();
         TTransacao Transacao(Banco, "BEGIN IMMEDIATE");
+        GravarUsos(Banco);
         {
             TUsoInstrucao Instrucao(Banco, SqlGravar);
             Instrucao.Ligar(":tipo", Tipo);
@@ -423,15 +470,16 @@ bool GravarCache(const std::string& Tipo, const std::string& Chave, const std::s
             Instrucao.Passo();
         }
         {
+            // O gatilho já pôs a página na conta; aqui só o uso, pelo relógio do cache.
             TUsoInstrucao Instrucao(Banco, SqlUsoPagina);
             Instrucao.Ligar(":tipo", Tipo);
             Instrucao.Ligar(":chave", Chave);
-            Instrucao.LigarInteiro(":bytes", static_cast<int64_t>(Resposta.size()));
             Instrucao.LigarInteiro(":agora", AgoraMs());
             Instrucao.Passo();
         }
         AplicarLimite(Banco);
         Transacao.Confirmar();
+        EsquecerUsos();
     });
 }
 
@@ -446,7 +494,6 @@ bool LerPagina(const std::string& Tipo, const std::string& Chave, bool ComData, 
     if (!CacheInicializado || !Conexao)
         return false;
     std::string Lida, Data;
-    int64_t UsadoEm = -1;
     std::string Mensagem;
     const bool Leu = Proteger(Mensagem, [&] {
         sqlite3* Banco = Conexao.get();
@@ -461,22 +508,11 @@ bool LerPagina(const std::string& Tipo, const std::string& Chave, bool ComData, 
                     Data = Instrucao.Texto(1);
             }
         }
-        if (!Lida.empty()) {
-            TUsoInstrucao Instrucao(Banco, SqlLerUsoPagina);
-            Instrucao.Ligar(":tipo", Tipo);
-            Instrucao.Ligar(":chave", Chave);
-            if (Instrucao.Passo())
-                UsadoEm = Instrucao.Inteiro(0);
-        }
         Transacao.Confirmar();
     });
     if (!Leu || Lida.empty())
         return false;
-    if (UsadoEm >= 0 && AgoraMs() - UsadoEm > IntervaloUsoMs)
-        TocarUso(SqlTocarPagina, [&](TUsoInstrucao& Instrucao) {
-            Instrucao.Ligar(":tipo", Tipo);
-            Instrucao.Ligar(":chave", Chave);
-        });
+    AnotarUsoPagina(Tipo, Chave);
     Resposta = std::move(Lida);
     GuardadoEm = std::move(Data);
     return true;
@@ -507,10 +543,12 @@ bool LimparCache(std::string& Mensagem, uint64_t& BytesLiberados) {
         Executar(Banco, SqlLimpar);
         Executar(Banco, "DELETE FROM respostas_cache");
         Executar(Banco, "DELETE FROM uso_paginas");
+        Executar(Banco, "UPDATE tamanho_cache SET bytes = 0 WHERE id = 1");
         Transacao.Confirmar();
     });
     if (!Limpou)
         return false;
+    EsquecerUsos();
     BytesLiberados = Total;
     // Devolve o espaço ao disco quando ninguém mais usa o arquivo; senão fica para a próxima vez.
     sqlite3* Banco = Conexao.get();
@@ -537,6 +575,12 @@ bool GravarResposta(const TChaveResposta& Chave, const std::string& Resposta, st
     return Proteger(Mensagem, [&] {
         sqlite3* Banco = Conexao.get();
         TTransacao Transacao(Banco, "BEGIN IMMEDIATE");
+        GravarUsos(Banco);
+        {
+            TUsoInstrucao Instrucao(Banco, SqlTirarChave);
+            LigarChave(Instrucao, Chave);
+            Instrucao.Passo();
+        }
         {
             const int64_t Agora = AgoraMs();
             TUsoInstrucao Instrucao(Banco, SqlGravarResposta);
@@ -549,6 +593,7 @@ bool GravarResposta(const TChaveResposta& Chave, const std::string& Resposta, st
         }
         AplicarLimite(Banco);
         Transacao.Confirmar();
+        EsquecerUsos();
     });
 }
 
@@ -581,7 +626,7 @@ bool LerRespostaGuardada(const TChaveResposta& Chave, std::string& Resposta, int
     if (!Leu || Lida.empty())
         return false;
     if (AgoraMs() - UsadoEm > IntervaloUsoMs)
-        TocarUso(SqlTocarResposta, [&](TUsoInstrucao& Instrucao) { Instrucao.LigarInteiro(":id", Linha); });
+        AnotarUsoResposta(Linha);
     Resposta = std::move(Lida);
     GuardadaEm = Guardada;
     return true;
@@ -636,6 +681,19 @@ uint64_t TamanhoCacheBytes() {
 }
 
 void FinalizarCache() {
+    // Os usos anotados vão para o arquivo antes de fechar; sem conseguir, perde-se só a dica.
+    if (Conexao && CacheInicializado && (!UsosPaginas.empty() || !UsosRespostas.empty())) {
+        std::string Mensagem;
+        // Fechar o programa não espera por outro processo gravando.
+        sqlite3_busy_timeout(Conexao.get(), 0);
+        Proteger(Mensagem, [] {
+            sqlite3* Banco = Conexao.get();
+            TTransacao Transacao(Banco, "BEGIN IMMEDIATE");
+            GravarUsos(Banco);
+            Transacao.Confirmar();
+        });
+    }
+    EsquecerUsos();
     FecharConexao();
     CacheInicializado = false;
 }

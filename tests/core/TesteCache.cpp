@@ -121,12 +121,13 @@ TEST_F(Cache, InicializarCriaPastaEEsquemaExatos) {
             "UNIQUE(tipo, chave))",
             "index|idx_cache_tipo|CREATE INDEX idx_cache_tipo ON consultas_cache(tipo)"}));
     // Além delas, as da versão 2 (uso das páginas, demais respostas) e o que o próprio SQLite cria.
-    EXPECT_EQ(
-        Banco.Linhas("SELECT name FROM sqlite_master ORDER BY name"),
-        (std::vector<std::string>{"consultas_cache", "idx_cache_tipo", "idx_respostas_uso", "idx_uso_paginas",
-                                  "respostas_cache", "sqlite_autoindex_consultas_cache_1",
-                                  "sqlite_autoindex_respostas_cache_1", "sqlite_sequence",
-                                  "trg_pagina_apagada", "trg_pagina_gravada", "uso_paginas"}));
+    EXPECT_EQ(Banco.Linhas("SELECT name FROM sqlite_master ORDER BY name"),
+              (std::vector<std::string>{
+                  "consultas_cache", "idx_cache_tipo", "idx_respostas_uso", "idx_uso_paginas",
+                  "respostas_cache", "sqlite_autoindex_consultas_cache_1",
+                  "sqlite_autoindex_respostas_cache_1", "sqlite_sequence", "tamanho_cache",
+                  "trg_pagina_apagada", "trg_pagina_gravada", "trg_resposta_mais", "trg_resposta_menos",
+                  "trg_uso_pagina_mais", "trg_uso_pagina_menos", "trg_uso_pagina_troca", "uso_paginas"}));
     EXPECT_EQ(Banco.Linhas("PRAGMA user_version"), (std::vector<std::string>{"2"}));
     EXPECT_EQ(Banco.Linhas("PRAGMA journal_mode"), (std::vector<std::string>{"wal"}));
 }
@@ -362,6 +363,12 @@ TEST_F(Cache, EsquemaAnteriorMigradoComAsPaginas) {
                    "('INSUMO', 'velho', '12345', '2024-03-07 09:00:00')");
     EXPECT_EQ(Banco.Linhas("SELECT bytes FROM uso_paginas WHERE chave = 'velho'"),
               (std::vector<std::string>{"5"}));
+    // O total mantido pelos gatilhos bate com a soma, também depois de uma troca feita pelo outro programa.
+    Banco.Executar("INSERT OR REPLACE INTO consultas_cache (tipo, chave, resposta, atualizado_em) VALUES "
+                   "('INSUMO', 'velho', '1234567', '2024-03-07 09:01:00')");
+    EXPECT_EQ(Banco.Linhas("SELECT (SELECT bytes FROM tamanho_cache) = (SELECT sum(bytes) FROM uso_paginas), "
+                           "(SELECT bytes FROM uso_paginas WHERE chave = 'velho')"),
+              (std::vector<std::string>{"1|7"}));
     // Abrir de novo não migra outra vez nem perde nada.
     FinalizarCache();
     ASSERT_TRUE(InicializarCache(FMensagem)) << FMensagem;
@@ -505,6 +512,25 @@ TEST_F(Cache, LimiteTiraPrimeiroOUsadoHaMaisTempo) {
     EXPECT_EQ(Liberados, 0u);
     DefinirLimiteCacheParaTestes(0);
     DefinirRelogioCacheParaTestes(0);
+}
+
+// Ler não escreve no arquivo; o uso anotado vai com a próxima gravação ou, sem ela, ao fechar.
+TEST_F(Cache, UsoDeUmaLeituraChegaAoArquivo) {
+    DefinirRelogioCacheParaTestes(1709647629000);
+    ASSERT_TRUE(GravarCache("INSUMO", "p", "{}", FMensagem)) << FMensagem;
+    ASSERT_TRUE(GravarResposta({OperacaoInsumo, "r"}, "{}", FMensagem)) << FMensagem;
+    DefinirRelogioCacheParaTestes(1709647629000 + 3600000);
+    std::string Resposta, GuardadoEm;
+    ASSERT_TRUE(LerCache("INSUMO", "p", Resposta));
+    ASSERT_TRUE(LerResposta({OperacaoInsumo, "r"}, Resposta, GuardadoEm));
+    TBancoTeste Banco(ArquivoCache());
+    const auto Usos = [&] {
+        return Banco.Linhas(
+            "SELECT usado_em FROM uso_paginas UNION ALL SELECT usado_em FROM respostas_cache");
+    };
+    EXPECT_EQ(Usos(), (std::vector<std::string>{"1709647629000", "1709647629000"}));
+    FinalizarCache();
+    EXPECT_EQ(Usos(), (std::vector<std::string>{"1709651229000", "1709651229000"}));
 }
 
 TEST_F(Cache, LimiteDasPreferencias) {
