@@ -4,7 +4,9 @@
 // As páginas de resultado ficam na tabela consultas_cache (tipo e chave montados por quem chama); as
 // demais respostas (detalhes, itens, listas explodidas, históricos, fotos) ficam em respostas_cache,
 // com uma chave por tudo o que escolhe a resposta. O arquivo tem versão de esquema e é migrado no lugar;
-// o total guardado tem limite e, acima dele, sai primeiro o que foi usado há mais tempo.
+// o total guardado tem limite e, acima dele, sai primeiro o que foi usado há mais tempo. Como as páginas,
+// tudo roda na thread da interface (uma conexão só, sem travas); outro processo no mesmo arquivo é seguro
+// (diário WAL, espera por arquivo ocupado).
 
 #include <cstdint>
 #include <string>
