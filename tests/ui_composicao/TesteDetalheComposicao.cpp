@@ -736,6 +736,22 @@ private slots:
                  QStringLiteral("Erro ao consultar a composição explodida. Verifique sua conexão."));
     }
 
+    // Um 401 é o serviço respondendo: mesmo com a composição guardada, pede um novo acesso.
+    void sessaoRecusadaComGuardadoPedeNovoAcesso() {
+        Abrir();
+        Servidor->LimparRoteiros();
+        Servidor->Roteirizar(CaminhoComposicao,
+                             TRespostaRoteirizada::Json(401, R"({"message": "Sessão expirada."})"));
+        Dialogos->Gravados.clear();
+        Dialogos->Respostas.push_back(false);
+        auto W = Abrir();
+        QCOMPARE(Dialogos->Textos(),
+                 QStringList({QStringLiteral("Sessão expirada."),
+                              QStringLiteral("Sua sessão expirou. Deseja entrar novamente?")}));
+        QCOMPARE(W->lblStatus->text(), QStringLiteral("Sessão expirada."));
+        QCOMPARE(W->lblTitulo->text(), QStringLiteral("COMPOSIÇÃO SINAPI"));
+    }
+
     // ---- Aba explodida ----
 
     void explodidaUmaSoConsultaDepoisDoSucesso() {
