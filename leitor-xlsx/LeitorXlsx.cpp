@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 
@@ -15,6 +16,8 @@ constexpr uint32_t MaxLinhas = 1048576; // a última linha do formato
 constexpr std::size_t TamanhoBloco = 64 * 1024;
 // Até aqui uma parte infla sem olhar a razão: partes pequenas (relações, estilos) comprimem muito.
 constexpr uint64_t BytesSemRazao = 1 << 20;
+// Leituras do pacote somadas antes de a razão sobre o tamanho do arquivo valer.
+constexpr uint64_t BytesPacoteSemRazao = uint64_t(4) << 20;
 // Textos entregues numa aba antes de a razão por byte de XML valer.
 constexpr uint64_t BytesTextosAbaSemRazao = uint64_t(64) << 20;
 // O que um texto compartilhado custa além dos bytes: o fim dele na lista e a folga do crescimento.
@@ -233,6 +236,7 @@ struct TLeitorXlsx::TDados {
     std::vector<uint32_t> FimTextos;
     std::vector<TMesclaXlsx> Mesclas;
     bool Planilha = false;
+    uint64_t TamanhoPacote = 0;       // o arquivo comprimido
     mutable uint64_t LidosPacote = 0; // bytes descomprimidos de todas as leituras
 
     ~TDados() {
@@ -323,6 +327,15 @@ struct TLeitorXlsx::TDados {
             if (LidosPacote > Limites.BytesPacote) {
                 Erro =
                     "o pacote passa de " + Mib(Limites.BytesPacote) + " descomprimidos (na parte " + N + ")";
+                Ok = false;
+                break;
+            }
+            // A razão vale também para o pacote todo: muitas partes pequenas, cada uma dentro da folga de
+            // 1 MiB, não somam mais que o arquivo permite.
+            if (LidosPacote > BytesPacoteSemRazao + TamanhoPacote * Limites.RazaoCompressao) {
+                Erro = "o pacote infla mais de " + std::to_string(Limites.RazaoCompressao) +
+                       " vezes o seu tamanho (" + std::to_string(TamanhoPacote) +
+                       " bytes) somando as leituras (na parte " + N + ")";
                 Ok = false;
                 break;
             }
@@ -580,12 +593,18 @@ bool TLeitorXlsx::Abrir(const std::string& Arquivo, std::string& Erro) {
         zip_error_fini(&E);
         return false;
     }
+    std::error_code E;
+    F->TamanhoPacote = std::filesystem::file_size(
+        std::filesystem::path(reinterpret_cast<const char8_t*>(Arquivo.c_str())), E);
+    if (E)
+        F->TamanhoPacote = 0;
     return F->Carregar(Erro);
 }
 
 bool TLeitorXlsx::AbrirMemoria(std::string Dados, std::string& Erro) {
     F = std::make_unique<TDados>(FLimites);
     F->Memoria = std::move(Dados);
+    F->TamanhoPacote = F->Memoria.size();
     zip_error_t E;
     zip_error_init(&E);
     zip_source_t* Fonte = zip_source_buffer_create(F->Memoria.data(), F->Memoria.size(), 0, &E);

@@ -70,7 +70,7 @@ struct TCasoHostil {
     std::function<std::string()> Pacote;
     std::function<void(TLimitesXlsx&)> Ajuste;
     std::string ErroAbrir; // vazio: abre
-    std::string ErroLer;   // vazio: lê a aba "Dados" até o fim
+    std::string ErroLer;   // vazio: lê todas as abas até o fim
 };
 
 } // namespace
@@ -90,8 +90,9 @@ TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
          Sem, "as abas \"ISD\" e \"ICD\" apontam para a mesma parte xl/worksheets/sheet1.xml", ""},
         {"mesma parte com outra caixa",
          [&] {
-             return PacoteNaMemoria(PartesComAbas(
-                 {{"Dados", "worksheets/sheet1.xml"}, {"Outra", "Worksheets/Sheet1.xml"}}, {{Sheet1, Aba("")}}));
+             return PacoteNaMemoria(
+                 PartesComAbas({{"Dados", "worksheets/sheet1.xml"}, {"Outra", "Worksheets/Sheet1.xml"}},
+                               {{Sheet1, Aba("")}}));
          },
          Sem, "apontam para a mesma parte", ""},
         {"parte maior que o limite, pelo tamanho declarado",
@@ -106,34 +107,50 @@ TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
          "a parte xl/worksheets/sheet1.xml infla mais de 50 vezes o tamanho comprimido"},
         {"zip que declara 100 bytes e infla a 8 MiB",
          [&] {
-             return DeclararTamanho(PacoteNaMemoria({{"xl/worksheets/sheet1.xml", std::string(8 << 20, ' ')}}, true),
-                                    100);
+             return DeclararTamanho(
+                 PacoteNaMemoria({{"xl/worksheets/sheet1.xml", std::string(8 << 20, ' ')}}, true), 100);
          },
          Sem, "", ""}, // conferido abaixo, pela cópia
         {"pacote maior que o limite somando as leituras",
          [&] { return PacoteNaMemoria(PartesPlanilha(Aba(std::string(600 << 10, ' ')), "")); },
          [](TLimitesXlsx& L) { L.BytesPacote = 1 << 20; }, "",
          "o pacote passa de 1 MiB descomprimidos (na parte xl/worksheets/sheet1.xml)"},
+        {"vinte abas, cada uma de 1 MiB comprimido a 1 KB",
+         [&] {
+             std::vector<std::pair<std::string, std::string>> Abas;
+             TPartesPacote Partes;
+             for (int I = 1; I <= 20; ++I) {
+                 Abas.emplace_back("Aba" + std::to_string(I), "worksheets/s" + std::to_string(I) + ".xml");
+                 Partes.emplace_back("xl/worksheets/s" + std::to_string(I) + ".xml",
+                                     Aba(std::string((1 << 20) - 100, ' ')));
+             }
+             return PacoteNaMemoria(PartesComAbas(Abas, Partes), true);
+         },
+         Sem, "", "o pacote infla mais de 50 vezes o seu tamanho"},
         {"cem mil textos compartilhados vazios",
-         [&] { return PacoteNaMemoria(PartesPlanilha(Aba(""), "<sst>" + Repetir("<si/>", 100000) + "</sst>")); },
+         [&] {
+             return PacoteNaMemoria(PartesPlanilha(Aba(""), "<sst>" + Repetir("<si/>", 100000) + "</sst>"));
+         },
          [](TLimitesXlsx& L) { L.TextosCompartilhados = 50000; },
          "xl/sharedStrings.xml: mais de 50000 textos compartilhados", ""},
         {"textos vazios contam o custo de cada um",
-         [&] { return PacoteNaMemoria(PartesPlanilha(Aba(""), "<sst>" + Repetir("<si/>", 5000) + "</sst>")); },
+         [&] {
+             return PacoteNaMemoria(PartesPlanilha(Aba(""), "<sst>" + Repetir("<si/>", 5000) + "</sst>"));
+         },
          [](TLimitesXlsx& L) { L.BytesTextosCompartilhados = 64 << 10; },
          "xl/sharedStrings.xml: textos compartilhados passam de 65536 bytes", ""},
         {"texto compartilhado grande",
          [&] {
-             return PacoteNaMemoria(
-                 PartesPlanilha(Aba(""), "<sst><si><t>a</t></si><si><t>" + std::string(4096, 'b') + "</t></si></sst>"));
+             return PacoteNaMemoria(PartesPlanilha(Aba(""), "<sst><si><t>a</t></si><si><t>" +
+                                                                std::string(4096, 'b') + "</t></si></sst>"));
          },
          [](TLimitesXlsx& L) { L.BytesTexto = 1024; },
          "xl/sharedStrings.xml: texto compartilhado 1 com mais de 1024 bytes", ""},
         {"quatro mil células apontando para um texto de 100 KiB",
          [&] {
              std::string Linha = "<row r=\"1\">" + Repetir("<c t=\"s\"><v>0</v></c>", 4000) + "</row>";
-             return PacoteNaMemoria(
-                 PartesPlanilha(Aba(Linha), "<sst><si><t>" + std::string(100 << 10, 'a') + "</t></si></sst>"));
+             return PacoteNaMemoria(PartesPlanilha(Aba(Linha), "<sst><si><t>" + std::string(100 << 10, 'a') +
+                                                                   "</t></si></sst>"));
          },
          [](TLimitesXlsx& L) { L.ColunasLinha = 16384; }, "",
          "xl/worksheets/sheet1.xml: linha com mais de 1 MiB de texto na linha 1"},
@@ -141,31 +158,37 @@ TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
          [&] {
              std::string Linhas;
              for (int R = 1; R <= 200; ++R)
-                 Linhas += "<row r=\"" + std::to_string(R) + "\">" + Repetir("<c t=\"s\"><v>0</v></c>", 4) + "</row>";
-             return PacoteNaMemoria(
-                 PartesPlanilha(Aba(Linhas), "<sst><si><t>" + std::string(200 << 10, 'a') + "</t></si></sst>"));
+                 Linhas += "<row r=\"" + std::to_string(R) + "\">" + Repetir("<c t=\"s\"><v>0</v></c>", 4) +
+                           "</row>";
+             return PacoteNaMemoria(PartesPlanilha(Aba(Linhas), "<sst><si><t>" + std::string(200 << 10, 'a') +
+                                                                    "</t></si></sst>"));
          },
          Sem, "", "a aba entrega mais de 16 vezes o seu XML em textos"},
         {"mescla A1:XFD64 sobre 64 KiB com a dimensão declarada até XFD",
          [&] {
-             return PacoteNaMemoria(PartesPlanilha(
-                 "<worksheet><dimension ref=\"A1:XFD64\"/><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>" +
-                     std::string(64 << 10, 'm') +
-                     "</t></is></c></row></sheetData><mergeCells><mergeCell ref=\"A1:XFD64\"/></mergeCells></worksheet>",
-                 ""));
+             return PacoteNaMemoria(
+                 PartesPlanilha("<worksheet><dimension ref=\"A1:XFD64\"/><sheetData><row r=\"1\"><c "
+                                "t=\"inlineStr\"><is><t>" +
+                                    std::string(64 << 10, 'm') +
+                                    "</t></is></c></row></sheetData><mergeCells><mergeCell "
+                                    "ref=\"A1:XFD64\"/></mergeCells></worksheet>",
+                                ""));
          },
          Sem, "", "linha com mais de 1 MiB de texto na linha 1"},
         {"mesclas demais no começo da aba",
          [&] {
              std::string M;
              for (int C = 0; C < 11; ++C)
-                 M += "<mergeCell ref=\"" + NomeColuna(static_cast<uint32_t>(C)) + "1:" +
-                      NomeColuna(static_cast<uint32_t>(C)) + "2\"/>";
+                 M += "<mergeCell ref=\"" + NomeColuna(static_cast<uint32_t>(C)) +
+                      "1:" + NomeColuna(static_cast<uint32_t>(C)) + "2\"/>";
              return PacoteNaMemoria(PartesPlanilha(Aba("", "<mergeCells>" + M + "</mergeCells>"), ""));
          },
          [](TLimitesXlsx& L) { L.Mesclas = 10; }, "", "xl/worksheets/sheet1.xml: mais de 10 mesclas"},
         {"vinte mil linhas todas r=\"1\"",
-         [&] { return PacoteNaMemoria(PartesPlanilha(Aba(Repetir("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row>", 20000)), "")); },
+         [&] {
+             return PacoteNaMemoria(
+                 PartesPlanilha(Aba(Repetir("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row>", 20000)), ""));
+         },
          Sem, "", "xl/worksheets/sheet1.xml: linha 1 depois da linha 1 (as linhas vêm em ordem crescente)"},
         {"linha que volta",
          [&] { return PacoteNaMemoria(PartesPlanilha(Aba("<row r=\"5\"/><row r=\"3\"/>"), "")); }, Sem, "",
@@ -174,18 +197,25 @@ TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
          [&] {
              std::string Linhas;
              for (int R = 1; R <= 2000; ++R)
-                 Linhas += "<row r=\"" + std::to_string(R) + "\"><c r=\"XFD" + std::to_string(R) + "\"><v>1</v></c></row>";
+                 Linhas += "<row r=\"" + std::to_string(R) + "\"><c r=\"XFD" + std::to_string(R) +
+                           "\"><v>1</v></c></row>";
              return PacoteNaMemoria(PartesPlanilha(Aba(Linhas), ""), true);
          },
          Sem, "", "xl/worksheets/sheet1.xml: célula XFD1 além da coluna AMJ"},
         {"aninhamento fundo na aba",
-         [&] { return PacoteNaMemoria(PartesPlanilha(Aba(Repetir("<a>", 100000) + Repetir("</a>", 100000)), "")); },
+         [&] {
+             return PacoteNaMemoria(
+                 PartesPlanilha(Aba(Repetir("<a>", 100000) + Repetir("</a>", 100000)), ""));
+         },
          Sem, "", "xl/worksheets/sheet1.xml: mais de 64 elementos abertos uns dentro dos outros"},
         {"aninhamento fundo nos textos compartilhados",
-         [&] { return PacoteNaMemoria(PartesPlanilha(Aba(""), "<sst>" + Repetir("<si>", 1000) + "</sst>")); }, Sem,
-         "xl/sharedStrings.xml: mais de 64 elementos abertos", ""},
+         [&] { return PacoteNaMemoria(PartesPlanilha(Aba(""), "<sst>" + Repetir("<si>", 1000) + "</sst>")); },
+         Sem, "xl/sharedStrings.xml: mais de 64 elementos abertos", ""},
         {"marca XML sem fim",
-         [&] { return PacoteNaMemoria(PartesPlanilha(Aba("<row r=\"1\" x=\"" + std::string(1 << 20, 'a') + "\"/>"), "")); },
+         [&] {
+             return PacoteNaMemoria(
+                 PartesPlanilha(Aba("<row r=\"1\" x=\"" + std::string(1 << 20, 'a') + "\"/>"), ""));
+         },
          [](TLimitesXlsx& L) { L.BytesMarca = 256 << 10; }, "",
          "xl/worksheets/sheet1.xml: marca XML com mais de 262144 bytes"},
         {"duas entradas com o mesmo nome",
@@ -227,7 +257,11 @@ TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
             EXPECT_LE(Saida.str().size(), std::size_t(2) << 20);
             continue;
         }
-        const bool Leu = L.LerAba("Dados", [](const TLinhaXlsx&) { return true; }, Erro);
+        bool Leu = true;
+        for (const auto& A : L.Abas())
+            if (Leu)
+                Leu = L.LerAba(
+                    A, [](const TLinhaXlsx&) { return true; }, Erro);
         if (C.ErroLer.empty()) {
             EXPECT_TRUE(Leu) << Erro;
         } else {
