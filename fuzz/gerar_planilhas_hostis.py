@@ -6,6 +6,7 @@ Duas escalas da mesma forma:
   real     do tamanho medido na revisão de segurança, para medir a importação antes e depois.
 
 Uso: gerar_planilhas_hostis.py {semente|real} PASTA [FORMA...]
+Com MENTIR=1 no ambiente, cada entrada declara o tamanho comprimido como o descomprimido.
 """
 
 import os
@@ -99,8 +100,7 @@ class Pacote:
 
     def parte(self, nome, conteudo):
         blocos = [conteudo] if isinstance(conteudo, (str, bytes)) else conteudo
-        with self.zip.open(entrada(nome), "w",
-                           force_zip64=True) as f:
+        with self.zip.open(entrada(nome), "w") as f:
             for b in blocos:
                 f.write(b.encode() if isinstance(b, str) else b)
 
@@ -159,8 +159,7 @@ def abas_na_mesma_parte(caminho, grande):
 def zip_com_planilha_gigante(caminho, grande):
     # Um .zip cuja planilha interna infla a `grande` bytes de zeros.
     with zipfile.ZipFile(caminho, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        with z.open(entrada("SINAPI_Referência_2025_01.xlsx"), "w",
-                    force_zip64=True) as f:
+        with z.open(entrada("SINAPI_Referência_2025_01.xlsx"), "w", force_zip64=grande >= zipfile.ZIP64_LIMIT) as f:
             for b in repetir("\0", grande, 1 << 20):
                 f.write(b.encode())
 
@@ -247,11 +246,33 @@ def nomes_duplicados(caminho, so_caixa):
             z.writestr(entrada(outro), aba(cabecalho_insumos() + '<row r="2"><c r="A2"><v>999</v></c></row>'))
 
 
+def mentir(caminho):
+    """Faz cada entrada declarar, nos cabeçalhos local e central, o tamanho comprimido como descomprimido:
+    quem confia no tamanho declarado não vê a bomba."""
+    import struct
+    with zipfile.ZipFile(caminho) as z:
+        infos, pos = z.infolist(), z.start_dir
+    with open(caminho, "rb") as f:
+        d = bytearray(f.read())
+    for info in infos:
+        assert d[pos:pos + 4] == b"PK\1\2"
+        n, m, k = struct.unpack_from("<HHH", d, pos + 28)
+        comp = struct.unpack_from("<I", d, pos + 20)[0]
+        if comp != 0xFFFFFFFF and struct.unpack_from("<I", d, info.header_offset + 22)[0] != 0xFFFFFFFF:
+            struct.pack_into("<I", d, pos + 24, comp)
+            struct.pack_into("<I", d, info.header_offset + 22, comp)
+        pos += 46 + n + m + k
+    with open(caminho, "wb") as f:
+        f.write(d)
+
+
 MiB = 1 << 20
 FORMAS = {
     # nome: (gerar(caminho, escala real?), extensão)
     "abas-mesma-parte": (lambda c, r: abas_na_mesma_parte(c, (1 << 30) if r else 8 * MiB), ".xlsx"),
     "zip-planilha-gigante": (lambda c, r: zip_com_planilha_gigante(c, (4 << 30) if r else 16 * MiB), ".zip"),
+    "zip-planilha-2-gib-mente": (lambda c, r: (zip_com_planilha_gigante(c, (2 << 30) - 1 if r else 16 * MiB),
+                                              mentir(c)), ".zip"),
     "textos-vazios": (lambda c, r: textos_vazios(c, 100_000_000 if r else 2_000_000), ".xlsx"),
     "celulas-texto-grande": (lambda c, r: celulas_texto_grande(c, MiB, 4000 if r else 400), ".xlsx"),
     "mescla-gigante": (lambda c, r: mescla_gigante(c, 64 * 1024), ".xlsx"),
@@ -292,6 +313,8 @@ def main():
         if real:
             caminho = os.path.join(destino, f"SINAPI_Referência_2025_01-{nome}{ext}")
             gerar(caminho, True)
+            if os.environ.get("MENTIR") and not nome.endswith("mente"):
+                mentir(caminho)
         else:
             temp = os.path.join(destino, nome + ".tmp")
             gerar(temp, False)
