@@ -248,12 +248,13 @@ def nomes_duplicados(caminho, so_caixa):
 
 def mentir(caminho):
     """Faz cada entrada declarar, nos cabeçalhos local e central, o tamanho comprimido como descomprimido:
-    quem confia no tamanho declarado não vê a bomba."""
+    quem confia no tamanho declarado não vê a bomba. Falso quando não havia o que mudar."""
     import struct
     with zipfile.ZipFile(caminho) as z:
         infos, pos = z.infolist(), z.start_dir
     with open(caminho, "rb") as f:
         d = bytearray(f.read())
+    original = bytes(d)
     for info in infos:
         assert d[pos:pos + 4] == b"PK\1\2"
         n, m, k = struct.unpack_from("<HHH", d, pos + 28)
@@ -264,6 +265,7 @@ def mentir(caminho):
         pos += 46 + n + m + k
     with open(caminho, "wb") as f:
         f.write(d)
+    return d != original
 
 
 MiB = 1 << 20
@@ -313,8 +315,9 @@ def main():
         if real:
             caminho = os.path.join(destino, f"SINAPI_Referência_2025_01-{nome}{ext}")
             gerar(caminho, True)
-            if os.environ.get("MENTIR") and not nome.endswith("mente"):
-                mentir(caminho)
+            if os.environ.get("MENTIR") and not nome.endswith("mente") and not mentir(caminho):
+                os.remove(caminho)  # zip64: o tamanho fica no campo extra, nada a mentir aqui
+                continue
         else:
             temp = os.path.join(destino, nome + ".tmp")
             gerar(temp, False)
