@@ -33,11 +33,11 @@ struct TMesclaXlsx {
 // comprimidos, ~100 MB de XML, textos de menos de 1 KiB, ~60 colunas) e mantêm a memória bem abaixo de
 // 256 MB.
 struct TLimitesXlsx {
-    uint64_t BytesParte = uint64_t(256) << 20;    // uma parte descomprimida, em cada leitura
-    uint64_t BytesPacote = uint64_t(1) << 30;     // todas as leituras do pacote somadas
-    uint64_t BytesEstrutura = uint64_t(4) << 20;  // a pasta de trabalho e as relações
-    uint32_t RazaoCompressao = 50;                // descomprimido por comprimido (XML real: 5 a 11)
-    uint32_t TextosCompartilhados = 1000000;      // quantos textos compartilhados
+    uint64_t BytesParte = uint64_t(256) << 20;   // uma parte descomprimida, em cada leitura
+    uint64_t BytesPacote = uint64_t(1) << 30;    // todas as leituras do pacote somadas
+    uint64_t BytesEstrutura = uint64_t(4) << 20; // a pasta de trabalho e as relações
+    uint32_t RazaoCompressao = 50;               // descomprimido por comprimido (XML real: 5 a 11)
+    uint32_t TextosCompartilhados = 1000000;     // quantos textos compartilhados
     uint64_t BytesTextosCompartilhados = uint64_t(64) << 20; // os textos mais o custo de cada um
     uint32_t BytesTexto = 256 * 1024;                        // um texto de célula ou compartilhado
     uint32_t ColunasLinha = 1024;                            // células por linha: A até AMJ
