@@ -28,7 +28,8 @@ std::string Servico() {
 
 // As planilhas, geradas uma vez por pasta temporária.
 fs::path Planilhas(bool Mentem) {
-    const fs::path Pasta = fs::temp_directory_path() / (Mentem ? "bench-planilhas-hostis-mentem" : "bench-planilhas-hostis");
+    const fs::path Pasta =
+        fs::temp_directory_path() / (Mentem ? "bench-planilhas-hostis-mentem" : "bench-planilhas-hostis");
     if (fs::exists(Pasta) && !fs::is_empty(Pasta))
         return Pasta;
     const std::string Comando = std::string(Mentem ? "MENTIR=1 " : "") + "/usr/bin/python3 '" + GERADOR +
@@ -53,7 +54,8 @@ void Importar(benchmark::State& Estado, const fs::path& Arquivo, bool DeveRecusa
     long PicoKiB = 0;
     uint64_t PicoDisco = 0;
     for (auto _ : Estado) {
-        const fs::path Pasta = fs::temp_directory_path() / ("bench-hostil-estado-" + std::to_string(getpid()));
+        const fs::path Pasta =
+            fs::temp_directory_path() / ("bench-hostil-estado-" + std::to_string(getpid()));
         fs::remove_all(Pasta);
         fs::create_directories(Pasta);
         const std::string Exe = Servico();
@@ -75,7 +77,8 @@ void Importar(benchmark::State& Estado, const fs::path& Arquivo, bool DeveRecusa
             PicoDisco = std::max(PicoDisco, TamanhoDaPasta(Pasta));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        Estado.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count());
+        Estado.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count());
         PicoKiB = std::max(PicoKiB, Uso.ru_maxrss);
         if (!WIFEXITED(Status))
             Estado.SkipWithError("a importação foi interrompida (memória ou tempo)");
@@ -97,8 +100,8 @@ int main(int Argc, char** Argv) {
     // O piso: a recusa mais barata, um zip vazio (o processo, a abertura e a mensagem).
     const fs::path Vazio = fs::temp_directory_path() / "bench-planilha-vazia.zip";
     if (!fs::exists(Vazio)) {
-        const std::string Comando = "/usr/bin/python3 -c \"import zipfile; zipfile.ZipFile('" + Vazio.string() +
-                                    "', 'w').close()\"";
+        const std::string Comando =
+            "/usr/bin/python3 -c \"import zipfile; zipfile.ZipFile('" + Vazio.string() + "', 'w').close()\"";
         if (std::system(Comando.c_str()) != 0)
             return 1;
     }
@@ -115,7 +118,8 @@ int main(int Argc, char** Argv) {
                 continue; // a mesma nas duas pastas
             const std::string Nome = "BM_PlanilhaHostil/" + Forma + (Mentem ? "-mente" : "");
             const fs::path Arquivo = E.path();
-            benchmark::RegisterBenchmark(Nome.c_str(), [Arquivo](benchmark::State& S) { Importar(S, Arquivo, true); })
+            benchmark::RegisterBenchmark(Nome.c_str(),
+                                         [Arquivo](benchmark::State& S) { Importar(S, Arquivo, true); })
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

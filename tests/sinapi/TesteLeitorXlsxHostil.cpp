@@ -80,6 +80,18 @@ TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
     const std::string Sst1 = "<sst><si><t>x</t></si></sst>";
     auto Sem = [](TLimitesXlsx&) {};
     const std::vector<TCasoHostil> Casos = {
+        {"aba de verdade de 3 MB, só células vazias com estilo (o XML real que mais comprime): lê",
+         [&] {
+             std::string Linhas;
+             for (int R = 1; R <= 5000; ++R) {
+                 Linhas += "<row r=\"" + std::to_string(R) + "\">";
+                 for (uint32_t C = 0; C < 32; ++C)
+                     Linhas += "<c r=\"" + NomeColuna(C) + std::to_string(R) + "\" s=\"6\"/>";
+                 Linhas += "</row>";
+             }
+             return PacoteNaMemoria(PartesPlanilha(Aba(Linhas), Sst1), true);
+         },
+         Sem, "", ""},
         {"sete abas apontando para uma parte",
          [&] {
              std::vector<std::pair<std::string, std::string>> Abas;
