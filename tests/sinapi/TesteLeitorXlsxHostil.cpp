@@ -262,7 +262,7 @@ TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
         }
         ASSERT_TRUE(Abriu) << Erro;
         if (!L.EhPlanilha()) {
-            // O zip que mente: a cópia para em 50 vezes o comprimido, não nos 8 MiB.
+            // O zip que mente: a cópia para pela razão de compressão, muito antes dos 8 MiB.
             std::ostringstream Saida;
             EXPECT_FALSE(L.CopiarEntrada(L.Entradas().front(), Saida, Erro));
             EXPECT_NE(Erro.find("infla mais de 50 vezes"), std::string::npos) << Erro;
