@@ -96,6 +96,29 @@ for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 i
         print(f"| {titulo} | não medido | |")
     else:
         print(f"| {titulo} | {b['real_time'] / 1000:.2f} s | {b.get('pico_KiB', 0) / 1024:.1f} MiB |")
+# Planilhas hostis: cada uma recusada, em bem menos de um segundo por MB do arquivo (meio segundo, contando ao
+# menos 1 MB: um arquivo de poucos KB paga o início do processo e a criação do banco) e abaixo de 256 MB.
+print("\nPlanilhas hostis no tamanho real (importação recusada; \"-mente\": o zip declara o tamanho comprimido "
+      "como o descomprimido):\n")
+print("| Planilha | Arquivo | Tempo | s por MB (ao menos 1) | Pico de memória | Pico na pasta de estado | Meta |")
+print("|---|---|---|---|---|---|---|")
+piso_recusa, _ = tempo("BM_PisoRecusa")
+for nome in sorted(n for n in medidas if n.startswith("BM_PlanilhaHostil/")):
+    b = medidas[nome]
+    titulo = nome.split("/", 1)[1]
+    if b.get("error_occurred"):
+        print(f"| {titulo} | | {b.get('error_message', 'erro')} (FORA) | | | | recusada |")
+        continue
+    s = b["real_time"] / 1000
+    mb = b.get("arquivo_MB", 0)
+    pico = b.get("pico_KiB", 0) / 1024
+    por_mb = s / max(mb, 1)
+    ok = " (dentro)" if por_mb < 0.5 and pico < 256 else " (FORA)"
+    print(f"| {titulo} | {mb:.3f} MB | {s:.2f} s | {por_mb:.2f} | {pico:.1f} MiB | "
+          f"{b.get('disco_KiB', 0) / 1024:.1f} MiB | < 0,5 s/MB, < 256 MB{ok} |")
+if piso_recusa is not None:
+    print(f"\nPiso: recusa de um zip vazio, {piso_recusa:.0f} ms.")
+
 # Linha com atraso: o relé segura 25 ms em cada sentido (50 ms de ida e volta). Idas e voltas a mais =
 # (tempo a 50 ms - tempo sem atraso) / 50 ms, medidos na mesma execução, com o reuso ligado e desligado.
 IDA_E_VOLTA_MS = 50.0
