@@ -1,10 +1,11 @@
 // servico-demo: serviço HTTPS local que faz as vezes do serviço do fabricante, com um catálogo de exemplo.
 
-#include "Catalogo.h"
 #include "Certificados.h"
 #include "Rotas.h"
-#include "Sinapi.h"
+#include "catalogo/FonteCatalogo.h"
+#include "catalogo/sinapi/Sinapi.h"
 #include "config/uPlataforma.h"
+#include "sistema/Sistema.h"
 
 #include <cerrno>
 #include <cstdio>

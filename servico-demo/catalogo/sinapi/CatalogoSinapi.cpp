@@ -1,8 +1,8 @@
 // Fonte de catálogo sobre o banco importado da planilha do SINAPI.
 
-#include "BancoSinapi.h"
-#include "Catalogo.h"
-#include "Sinapi.h"
+#include "catalogo/Busca.h"
+#include "catalogo/sinapi/BancoSinapi.h"
+#include "catalogo/sinapi/Sinapi.h"
 
 #include <functional>
 #include <map>
@@ -199,7 +199,7 @@ private:
         TPrecosItem P;
         TInstrucao S(FDb, "SELECT desonerado, nao_desonerado, sem_encargos FROM precos_insumo "
                           "WHERE mes = ?1 AND codigo = ?2 AND uf = ?3");
-        S.Texto(1, FMeses[Mes]).Texto(2, Codigo).Texto(3, TCatalogo::UFs()[Uf]);
+        S.Texto(1, FMeses[Mes]).Texto(2, Codigo).Texto(3, UFs()[Uf]);
         if (S.Passo())
             P = {S.ColReal(0), S.ColReal(1), S.ColReal(2)};
         return P;
@@ -214,7 +214,7 @@ private:
         TPrecosItem P;
         TInstrucao S(FDb, "SELECT desonerado, nao_desonerado, sem_encargos, mo_desonerado, mo_nao_desonerado "
                           "FROM precos_composicao WHERE mes = ?1 AND codigo = ?2 AND uf = ?3");
-        S.Texto(1, FMeses[Mes]).Inteiro(2, Codigo).Texto(3, TCatalogo::UFs()[Uf]);
+        S.Texto(1, FMeses[Mes]).Inteiro(2, Codigo).Texto(3, UFs()[Uf]);
         if (S.Passo()) {
             P = {S.ColReal(0), S.ColReal(1), S.ColReal(2)};
             MaoObra = {S.ColReal(3), S.ColReal(4)};

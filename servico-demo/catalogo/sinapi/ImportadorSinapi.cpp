@@ -1,11 +1,11 @@
 // Importação da planilha mensal do SINAPI: acha as abas pelo nome, o cabeçalho pelos textos e as
 // colunas pelo texto do cabeçalho; grava o mês no banco numa transação só.
 
-#include "BancoSinapi.h"
-#include "Catalogo.h"
 #include "LeitorXlsx.h"
-#include "Sinapi.h"
 #include "app/uDominio.h"
+#include "catalogo/Busca.h"
+#include "catalogo/sinapi/BancoSinapi.h"
+#include "catalogo/sinapi/Sinapi.h"
 #include "config/uPlataforma.h"
 
 #include <algorithm>
@@ -52,7 +52,7 @@ bool SoDigitos(std::string_view T) {
 }
 
 const std::vector<std::string>& UFsDaPlanilha() {
-    static const std::vector<std::string> U(TCatalogo::UFs().begin() + 1, TCatalogo::UFs().end());
+    static const std::vector<std::string> U(UFs().begin() + 1, UFs().end());
     return U;
 }
 

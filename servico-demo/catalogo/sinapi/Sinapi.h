@@ -2,7 +2,7 @@
 // Catálogo real: importação da planilha mensal do SINAPI para um banco SQLite e a fonte de catálogo
 // que serve as rotas a partir dele.
 
-#include "FonteCatalogo.h"
+#include "catalogo/FonteCatalogo.h"
 
 #include <memory>
 #include <string>
