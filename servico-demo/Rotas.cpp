@@ -349,8 +349,11 @@ public:
         };
         const TDadosComposicao Comp = FCat.Composicao(C, Uf, Mes);
         TJson Lista = TJson::array();
+        double SomaLinhas = 0;
         for (const auto& I : FCat.Explodida(C, Uf, Mes)) {
             const std::optional<double> Unitario = Preco(I.Precos);
+            if (Unitario)
+                SomaLinhas += Centavos(I.Quantidade * *Unitario);
             Lista.push_back(
                 {{"tipo", "INSUMO"},
                  {"codigo", I.Codigo},
@@ -369,8 +372,10 @@ public:
                 {"data_referencia", FCat.Meses()[Mes]},
                 {"regime", TextoRegime(Regime)},
                 {"insumos", std::move(Lista)},
-                // O total é o preço da composição no regime: o mesmo número da consulta da composição.
-                {"valor_total", Valor(Preco(Comp.Precos))}};
+                // O total é o preço da composição no regime, o mesmo número da consulta da composição; ou,
+                // na fonte que pede, a soma das linhas mostradas (sem as que não têm preço).
+                {"valor_total",
+                 FCat.TotalExplodidaSomaLinhas() ? TJson(Centavos(SomaLinhas)) : Valor(Preco(Comp.Precos))}};
     }
 
     TJson Historico(const TJson& O) const {

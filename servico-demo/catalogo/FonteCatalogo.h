@@ -96,6 +96,10 @@ public:
 
     // Nulo quando o insumo não tem foto.
     virtual std::optional<TFotoInsumo> Foto(std::string_view Codigo) const = 0;
+
+    // O total da composição explodida: falso, o preço da composição no regime; verdadeiro, a soma dos
+    // valores das linhas (quando o preço publicado não sai das linhas que a fonte mostra).
+    virtual bool TotalExplodidaSomaLinhas() const { return false; }
 };
 
 // A fonte inventada, dona do catálogo gerado em código; as respostas são as de sempre.

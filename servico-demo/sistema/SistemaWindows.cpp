@@ -54,8 +54,8 @@ TVigiaParada::~TVigiaParada() {
 
 void PrepararSocketEscuta(std::intptr_t Socket) {
     BOOL Um = TRUE;
-    setsockopt(static_cast<SOCKET>(Socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&Um),
-               sizeof Um);
+    setsockopt(static_cast<SOCKET>(Socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+               reinterpret_cast<const char*>(&Um), sizeof Um);
 }
 
 bool PortaJaEmUso() {

@@ -4,6 +4,8 @@
 #include "catalogo/sinapi/BancoSinapi.h"
 #include "catalogo/sinapi/Sinapi.h"
 
+#include "app/uDominio.h"
+
 #include <functional>
 #include <map>
 #include <mutex>
@@ -35,21 +37,26 @@ public:
     }
 
     std::optional<std::size_t> InsumoPorCodigo(std::string_view Codigo) const override {
-        auto It = FChaves.find(std::string(Codigo));
-        if (It == FChaves.end())
+        // Como no catálogo inventado: o exato, senão o código sem os zeros à esquerda ("0370" acha 370).
+        if (auto It = FChaves.find(Codigo); It != FChaves.end())
+            return It->second;
+        if (Aparar(Codigo).empty())
             return std::nullopt;
-        return It->second;
+        const TPesquisa Pesquisa(Codigo);
+        for (const auto& [Texto, Chave] : FChaves)
+            if (Pesquisa.Casa({}, Texto))
+                return Chave;
+        return std::nullopt;
     }
+    // A busca é a mesma do catálogo inventado (catalogo/Busca.h), sobre os nomes do mês guardados na
+    // memória na primeira busca daquele mês.
     std::vector<std::size_t> InsumosPorNome(const std::string& Busca, std::size_t Mes) const override {
+        const TPesquisa Pesquisa(Busca);
         std::lock_guard<std::mutex> G(FTrava);
-        // instr em vez de LIKE: "%" e "_" digitados na busca são só texto.
-        TInstrucao S(
-            FDb, "SELECT codigo FROM insumos WHERE mes = ?1 AND instr(nome_busca, ?2) > 0 ORDER BY codigo");
-        S.Texto(1, FMeses[Mes]).Texto(2, Busca);
         std::vector<std::size_t> R;
-        while (S.Passo())
-            if (auto It = FChaves.find(S.ColTexto(0)); It != FChaves.end())
-                R.push_back(It->second);
+        for (const auto& N : NomesDoMes(Mes, false))
+            if (Pesquisa.Casa(N.Nome, N.Codigo))
+                R.push_back(N.Chave);
         return R;
     }
     std::optional<TPrecosItem> PrecoInsumo(std::size_t Chave, std::size_t Uf,
@@ -75,14 +82,12 @@ public:
         return static_cast<std::size_t>(Codigo);
     }
     std::vector<std::size_t> ComposicoesPorNome(const std::string& Busca, std::size_t Mes) const override {
+        const TPesquisa Pesquisa(Busca);
         std::lock_guard<std::mutex> G(FTrava);
-        TInstrucao S(
-            FDb,
-            "SELECT codigo FROM composicoes WHERE mes = ?1 AND instr(nome_busca, ?2) > 0 ORDER BY codigo");
-        S.Texto(1, FMeses[Mes]).Texto(2, Busca);
         std::vector<std::size_t> R;
-        while (S.Passo())
-            R.push_back(static_cast<std::size_t>(S.ColInteiro(0)));
+        for (const auto& N : NomesDoMes(Mes, true))
+            if (Pesquisa.Casa(N.Nome, N.Codigo))
+                R.push_back(N.Chave);
         return R;
     }
     std::optional<TPrecosItem> PrecoComposicao(std::size_t Chave, std::size_t Uf,
@@ -167,7 +172,37 @@ public:
     // A planilha não traz fotos.
     std::optional<TFotoInsumo> Foto(std::string_view) const override { return std::nullopt; }
 
+    // O rodapé da explodida soma as linhas: o custo publicado da composição vem de outra conta e não
+    // bateria com as linhas mostradas.
+    bool TotalExplodidaSomaLinhas() const override { return true; }
+
 private:
+    struct TNomeBusca {
+        std::size_t Chave;
+        std::string Codigo, Nome; // Nome já normalizado para a busca
+    };
+
+    // Na ordem de código, como as buscas devolvem. Chamada com a trava tomada.
+    const std::vector<TNomeBusca>& NomesDoMes(std::size_t Mes, bool Composicoes) const {
+        auto& Cache = Composicoes ? FNomesComposicoes : FNomesInsumos;
+        if (auto It = Cache.find(Mes); It != Cache.end())
+            return It->second;
+        std::vector<TNomeBusca> Lista;
+        TInstrucao S(FDb, Composicoes
+                              ? "SELECT codigo, nome_busca FROM composicoes WHERE mes = ?1 ORDER BY codigo"
+                              : "SELECT codigo, nome_busca FROM insumos WHERE mes = ?1 ORDER BY codigo");
+        S.Texto(1, FMeses[Mes]);
+        while (S.Passo()) {
+            if (Composicoes) {
+                const int64_t C = S.ColInteiro(0);
+                Lista.push_back({static_cast<std::size_t>(C), std::to_string(C), S.ColTexto(1)});
+            } else if (auto It = FChaves.find(S.ColTexto(0)); It != FChaves.end()) {
+                Lista.push_back({It->second, S.ColTexto(0), S.ColTexto(1)});
+            }
+        }
+        return Cache.emplace(Mes, std::move(Lista)).first->second;
+    }
+
     std::string Codigo(std::size_t Chave) const {
         auto It = FCodigos.find(Chave);
         return It == FCodigos.end() ? std::string() : It->second;
@@ -227,6 +262,7 @@ private:
     std::vector<std::string> FMeses;
     std::map<std::string, std::size_t, std::less<>> FChaves;
     std::map<std::size_t, std::string> FCodigos;
+    mutable std::map<std::size_t, std::vector<TNomeBusca>> FNomesInsumos, FNomesComposicoes;
 };
 
 } // namespace
