@@ -81,3 +81,43 @@ bool TPesquisa::Casa(std::string_view NomeNormalizado, std::string_view Codigo) 
 bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std::string_view Texto) {
     return TPesquisa(Texto).Casa(NomeNormalizado, Codigo);
 }
+
+namespace {
+
+uint32_t Trigrama(std::string_view T, std::size_t I) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(T[I])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(T[I + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(T[I + 2]));
+}
+
+} // namespace
+
+TIndiceBusca::TIndiceBusca(const std::vector<std::string_view>& Nomes) {
+    for (std::size_t N = 0; N < Nomes.size(); ++N) {
+        const std::string_view Nome = Nomes[N];
+        for (std::size_t I = 0; I + 3 <= Nome.size(); ++I) {
+            auto& Lista = FListas[Trigrama(Nome, I)];
+            // Os nomes entram em ordem: a lista fica crescente e sem repetição.
+            if (Lista.empty() || Lista.back() != N)
+                Lista.push_back(static_cast<uint32_t>(N));
+        }
+    }
+}
+
+std::optional<std::vector<uint32_t>> TIndiceBusca::Candidatos(const TPesquisa& Pesquisa) const {
+    if (Pesquisa.Palavras.size() == 1 && SoDigitos(Pesquisa.Palavras[0]))
+        return std::nullopt;
+    // A lista mais curta entre os trigramas de todas as palavras: todo nome que casa está nela.
+    static const std::vector<uint32_t> Vazia;
+    const std::vector<uint32_t>* Menor = nullptr;
+    for (const auto P : Pesquisa.Palavras)
+        for (std::size_t I = 0; I + 3 <= P.size(); ++I) {
+            auto It = FListas.find(Trigrama(P, I));
+            const std::vector<uint32_t>& Lista = It == FListas.end() ? Vazia : It->second;
+            if (!Menor || Lista.size() < Menor->size())
+                Menor = &Lista;
+        }
+    if (!Menor)
+        return std::nullopt;
+    return *Menor;
+}

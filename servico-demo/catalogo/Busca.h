@@ -2,8 +2,11 @@
 // A busca por nome ou código que os dois catálogos (o inventado e o importado) usam: a mesma regra
 // para quem pesquisa, seja qual for a fonte.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Minúsculas e sem acentos (Latin-1 em UTF-8), para a busca por nome.
@@ -20,4 +23,19 @@ struct TPesquisa {
     TPesquisa(const TPesquisa&) = delete;
     TPesquisa& operator=(const TPesquisa&) = delete;
     bool Casa(std::string_view NomeNormalizado, std::string_view Codigo) const;
+};
+
+// Índice de trigramas sobre nomes já normalizados, para catálogos grandes: só escolhe os candidatos a
+// casar (todo nome que contém as palavras do texto), e quem decide continua sendo TPesquisa::Casa.
+class TIndiceBusca {
+public:
+    TIndiceBusca() = default;
+    explicit TIndiceBusca(const std::vector<std::string_view>& Nomes);
+    // Posições (em ordem crescente) dos nomes que podem casar; nulo quando o índice não ajuda e é preciso
+    // percorrer todos: nenhuma palavra de três letras ou mais, ou um texto só de dígitos (que casa o
+    // código, não o nome).
+    std::optional<std::vector<uint32_t>> Candidatos(const TPesquisa& Pesquisa) const;
+
+private:
+    std::unordered_map<uint32_t, std::vector<uint32_t>> FListas;
 };

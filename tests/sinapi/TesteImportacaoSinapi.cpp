@@ -685,3 +685,54 @@ TEST(TImportacaoSinapi, RecusaPorCimaDeUmCatalogoMantemTodosOsMeses) {
     EXPECT_EQ(MesesServidos(Pasta, Saida), (std::vector<std::string>{"2025-02-01", "2025-01-01"})) << Saida;
     std::filesystem::remove_all(Pasta);
 }
+
+// Um banco de uma versão anterior guardava o %AS nas colunas da mão de obra. A próxima importação o passa
+// para as suas colunas e calcula a mão de obra dos meses que já estavam lá.
+TEST(TImportacaoSinapi, BancoAntigoComOASNaMaoDeObraEhCorrigido) {
+    const std::string Pasta = PastaNova("banco-antigo");
+    const std::string Jan = Pasta + "/SINAPI_Referência_2025_01.xlsx";
+    const std::string Fev = Pasta + "/SINAPI_Referência_2025_02.xlsx";
+    ASSERT_TRUE(EscreverPlanilhaSinapi(Jan, PlanilhaPadrao()));
+    ASSERT_TRUE(EscreverPlanilhaSinapi(Fev, PlanilhaPadrao(10, "02/2025")));
+    ASSERT_EQ(ExecutarServico({"--estado", Pasta + "/estado", "--importar", Jan}).Codigo, 0);
+    const std::string Banco = Pasta + "/estado/catalogo-sinapi.db";
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open(Banco.c_str(), &Db), SQLITE_OK);
+    // A forma antiga: sem as colunas do %AS, e ele nas da mão de obra.
+    for (const char* Sql : {"UPDATE precos_composicao SET mo_desonerado = as_desonerado, "
+                            "mo_nao_desonerado = as_nao_desonerado",
+                            "ALTER TABLE precos_composicao DROP COLUMN as_desonerado",
+                            "ALTER TABLE precos_composicao DROP COLUMN as_nao_desonerado",
+                            "ALTER TABLE precos_composicao DROP COLUMN as_sem_encargos"})
+        ASSERT_EQ(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << Sql << sqlite3_errmsg(Db);
+    sqlite3_close(Db);
+    const TExecucao R = ExecutarServico({"--estado", Pasta + "/estado", "--importar", Fev});
+    ASSERT_EQ(R.Codigo, 0) << R.Saida;
+    EXPECT_NE(R.Saida.find("o %AS de 2025-01 passa para a sua coluna"), std::string::npos) << R.Saida;
+    {
+        TServicoDemo Servico({}, Pasta);
+        ASSERT_TRUE(Servico.Pronto()) << Servico.Saida();
+        ApontarCliente(Servico);
+        Entrar();
+        TJson J;
+        std::string M;
+        ASSERT_TRUE(ConsultarComposicao("87292", "SP", "TODOS", "2025-01-01", J, M)) << M;
+        EXPECT_DOUBLE_EQ(J["percentual_mao_obra_desonerado"].get<double>(), MaoObra87292(Uf("SP"), 1, 0));
+        EXPECT_DOUBLE_EQ(J["percentual_mao_obra_naodesonerado"].get<double>(), MaoObra87292(Uf("SP"), 0, 0));
+        DefinirEnderecoServicoParaTestes("");
+        DefinirCertificadosCAParaTestes("");
+        Sessao = TSessao{};
+    }
+    ASSERT_EQ(sqlite3_open_v2(Banco.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* S = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Db,
+                                 "SELECT as_desonerado FROM precos_composicao WHERE mes = '2025-01-01' AND "
+                                 "codigo = 87292 AND uf = 'SP'",
+                                 -1, &S, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(S), SQLITE_ROW);
+    EXPECT_DOUBLE_EQ(sqlite3_column_double(S, 0), ParcelaASPlanilha(Uf("SP")));
+    sqlite3_finalize(S);
+    sqlite3_close(Db);
+    std::filesystem::remove_all(Pasta);
+}

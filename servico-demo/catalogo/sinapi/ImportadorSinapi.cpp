@@ -1035,15 +1035,36 @@ std::optional<std::string> MesDaOpcao(const std::string& Opcao) {
     return std::nullopt;
 }
 
-// Acrescenta a um banco antigo as colunas que as versões anteriores não tinham.
-void AtualizarEsquema(sqlite3* Db) {
+// Acrescenta a um banco antigo as colunas do %AS. As versões anteriores guardavam o %AS nas colunas da
+// mão de obra: ele passa para as suas, e a mão de obra de cada mês já importado é calculada de novo.
+void AtualizarEsquema(TImportador& Imp) {
     std::set<std::string> Colunas;
-    TInstrucao S(Db, "SELECT name FROM pragma_table_info('precos_composicao')");
-    while (S.Passo())
-        Colunas.insert(S.ColTexto(0));
+    {
+        TInstrucao S(Imp.Db, "SELECT name FROM pragma_table_info('precos_composicao')");
+        while (S.Passo())
+            Colunas.insert(S.ColTexto(0));
+    }
+    if (Colunas.count("as_desonerado"))
+        return;
     for (const char* C : {"as_desonerado", "as_nao_desonerado", "as_sem_encargos"})
-        if (!Colunas.count(C))
-            ExecutarSql(Db, (std::string("ALTER TABLE precos_composicao ADD COLUMN ") + C + " REAL").c_str());
+        ExecutarSql(Imp.Db, (std::string("ALTER TABLE precos_composicao ADD COLUMN ") + C + " REAL").c_str());
+    ExecutarSql(Imp.Db,
+                "UPDATE precos_composicao SET as_desonerado = mo_desonerado, "
+                "as_nao_desonerado = mo_nao_desonerado, mo_desonerado = NULL, mo_nao_desonerado = NULL");
+    std::vector<std::string> Meses;
+    {
+        TInstrucao S(Imp.Db, "SELECT mes FROM meses ORDER BY mes");
+        while (S.Passo())
+            Meses.push_back(S.ColTexto(0));
+    }
+    const std::string MesImportado = Imp.Mes;
+    for (const auto& M : Meses) {
+        std::cout << "Banco de uma versão anterior: o %AS de " << M.substr(0, 7)
+                  << " passa para a sua coluna e a mão de obra é calculada pelo Analítico.\n";
+        Imp.Mes = M;
+        Imp.CalcularMaoObra();
+    }
+    Imp.Mes = MesImportado;
 }
 
 } // namespace
@@ -1147,7 +1168,7 @@ int ImportarPlanilhaSinapi(const std::string& Arquivo, const std::string& PastaE
             throw TErroImportacao{"Não foi possível abrir o banco " + Banco + ": " + sqlite3_errmsg(Imp.Db)};
         ExecutarSql(Imp.Db, "BEGIN IMMEDIATE");
         ExecutarSql(Imp.Db, EsquemaSinapi);
-        AtualizarEsquema(Imp.Db);
+        AtualizarEsquema(Imp);
         for (const char* Tabela :
              {"meses", "insumos", "precos_insumo", "composicoes", "precos_composicao", "itens"}) {
             const std::string Sql = std::string("DELETE FROM ") + Tabela + " WHERE mes = ?1";
