@@ -73,7 +73,8 @@ struct TPlanilhaSinapi {
     std::string MesTitulo = "01/2025";                        // "Mês de Referência"; vazio: sem a linha
     std::string TextoDescricaoInsumo = "Descrição do Insumo"; // para testar um cabeçalho renomeado
     bool SemAbaCSE = false;
-    // Nas abas de composições, uma linha cujo código (a fórmula) dá 0 e outra que repete um código.
+    // Nas abas de composições, uma linha cujo código (a fórmula) dá 0 e outra que repete um código; no
+    // Analítico, a primeira composição aberta de novo, com um item.
     bool LinhasComCodigoInvalido = false;
     bool MemoriaConstante = false; // planilhas grandes: textos em linha, memória constante
 };
@@ -223,6 +224,23 @@ inline bool EscreverPlanilhaSinapi(const std::string& Arquivo, const TPlanilhaSi
                 worksheet_write_number(Ws, L, 6, I.Coeficiente, nullptr);
             ++L;
         }
+    }
+    // A primeira composição aberta de novo no fim, com um item: as duas linhas são erro.
+    if (P.LinhasComCodigoInvalido && !P.Composicoes.empty()) {
+        const auto& Comp = P.Composicoes.front();
+        Texto(Ws, L, 0, Comp.Grupo);
+        worksheet_write_number(Ws, L, 1, static_cast<double>(Comp.Codigo), nullptr);
+        Texto(Ws, L, 4, "COMPOSIÇÃO ABERTA DE NOVO");
+        Texto(Ws, L, 5, Comp.Unidade);
+        ++L;
+        Texto(Ws, L, 0, Comp.Grupo);
+        worksheet_write_number(Ws, L, 1, static_cast<double>(Comp.Codigo), nullptr);
+        Texto(Ws, L, 2, "INSUMO");
+        worksheet_write_number(Ws, L, 3, 370, nullptr);
+        Texto(Ws, L, 4, "ITEM DA COMPOSIÇÃO REPETIDA");
+        Texto(Ws, L, 5, "M3");
+        worksheet_write_number(Ws, L, 6, 99, nullptr);
+        ++L;
     }
     workbook_add_worksheet(Wb, "Analítico com Custo");
     return workbook_close(Wb) == LXW_NO_ERROR;

@@ -219,7 +219,9 @@ TEST_F(TSinapi, ImportacaoMostraPorAbaOCabecalhoAsLinhasEAsColunas) {
           "descrição=C, unidade=D, 27 UFs com preço (E a BE), 27 UFs com %AS",
           // O código da fórmula dá 0 na linha 15 e repete 87292 na 16: erros da linha, fora do catálogo.
           "2 linhas com código inválido (0, vazio ou repetido), fora do catálogo: 15, 16",
-          "Analítico: cabeçalho na linha 10; 12 linhas lidas, 12 mantidas",
+          "Analítico: cabeçalho na linha 10; 14 linhas lidas, 12 mantidas",
+          // A composição aberta de novo no fim do Analítico e o seu item ficam fora.
+          "2 linhas com código inválido (0, vazio ou repetido), fora do catálogo: 23, 24",
           "Analítico: ciclo entre composições (90000 → 90001 → 90000)", "Mês 2025-01 importado em",
           "4 insumos, 4 composições, 8 itens analíticos."})
         EXPECT_NE(Janeiro.Saida.find(Trecho), std::string::npos) << Trecho << "\n" << Janeiro.Saida;

@@ -710,7 +710,7 @@ struct TImportador {
                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         TInstrucao Comp(Db, "INSERT INTO composicoes(mes, codigo, nome, nome_busca, unidade, grupo) "
                             "VALUES(?1, ?2, ?3, ?4, ?5, '') ON CONFLICT(mes, codigo) DO NOTHING");
-        std::optional<int64_t> Atual;
+        std::optional<int64_t> Atual, Recusada;
         std::map<int64_t, int64_t> Ordem;
         std::set<int64_t> Abertas;
         TLinhasComErro Erros;
@@ -727,11 +727,15 @@ struct TImportador {
                 // aberta duas vezes juntaria os itens das duas: a segunda é erro da linha.
                 if (!CodigoValido(CodComp) || !Abertas.insert(std::stoll(CodComp)).second) {
                     Atual.reset();
+                    Recusada.reset();
+                    if (CodigoValido(CodComp))
+                        Recusada = std::stoll(CodComp);
                     if (!Nome.empty())
                         Erros.Anotar(L.Numero);
                     return false;
                 }
                 Atual = std::stoll(CodComp);
+                Recusada.reset();
                 Comp.Texto(1, Mes)
                     .Inteiro(2, *Atual)
                     .Texto(3, Nome)
@@ -749,8 +753,9 @@ struct TImportador {
                 Dona = std::stoll(CodComp);
             const std::string CodItem = TextoCodigo(Celula(L, ColItem));
             std::optional<double> Coef;
-            if (!Dona || !CodigoValido(CodItem) || !LerValor(Celula(L, M.Col("coeficiente")), Coef) ||
-                !Coef) {
+            // Os itens de uma composição recusada (aberta de novo) vão junto com ela.
+            if (!Dona || Dona == Recusada || !CodigoValido(CodItem) ||
+                !LerValor(Celula(L, M.Col("coeficiente")), Coef) || !Coef) {
                 Erros.Anotar(L.Numero);
                 return false;
             }

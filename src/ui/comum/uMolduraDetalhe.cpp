@@ -1,8 +1,8 @@
 #include "ui/comum/uMolduraDetalhe.h"
 
 #include "exportacao/uTabela.h"
-#include "regras/uRegrasExportacao.h"
 #include "regras/uRegrasDisposicao.h"
+#include "regras/uRegrasExportacao.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uExportacaoJanela.h"
@@ -118,7 +118,8 @@ TPastaTrabalho TfrmDetalhe::PastaExportacao() const {
 }
 
 TDocumentoImpressao TfrmDetalhe::DocumentoImpressao() const {
-    const QString Titulo = FItem == TItemComparado::Insumo ? QStringLiteral("Insumo ") : QStringLiteral("Composição ");
+    const QString Titulo =
+        FItem == TItemComparado::Insumo ? QStringLiteral("Insumo ") : QStringLiteral("Composição ");
     TDocumentoImpressao D = DocumentoDaPasta(Titulo + Qs(FCodigo), PastaExportacao());
     CompletarDocumento(D);
     if (FHistoricoCarregado && pbGrafico != nullptr && !D.Secoes.empty())
