@@ -240,38 +240,59 @@ bool Apontar(TServicoLogado& S) {
     return true;
 }
 
-// A mesma consulta nos dois: busca de insumos por duas palavras fora de ordem e de composições por uma,
+// A mesma consulta nos dois: busca de insumos por duas palavras fora de ordem e de composições por uma
+// (as duas enchem a página nos dois catálogos),
 // primeira página de 20, em SP.
 bool Consultar() {
     TJson J;
     std::string M;
-    return ConsultarInsumos("cimento areia", "SP", "TODOS", "", 1, 20, J, M, false) &&
+    return ConsultarInsumos("soldavel pvc", "SP", "TODOS", "", 1, 20, J, M, false) &&
            ConsultarComposicoes("argamassa", "SP", "TODOS", "", 1, 20, J, M);
 }
 
-void Consulta(benchmark::State& Estado, TServicoLogado& S) {
-    if (!Apontar(S) || !Consultar()) { // a primeira também aquece o que o serviço guarda na memória
+// As duas consultas alternadas na mesma volta, cada uma no seu serviço: o ruído da máquina (outros
+// processos) cai igual nas duas. O tempo do benchmark é o do importado; o do inventado e a razão vão nos
+// contadores.
+void BM_ConsultaImportadoContraInventado(benchmark::State& Estado) {
+    TServicoLogado& Importado = ServicoImportado();
+    TServicoLogado& Inventado = ServicoInventado();
+    // A primeira de cada uma aquece o que o serviço guarda na memória.
+    if (!Apontar(Importado) || !Consultar() || !Apontar(Inventado) || !Consultar()) {
         Estado.SkipWithError("o serviço não respondeu");
         return;
     }
-    for (auto _ : Estado)
-        if (!Consultar())
+    using TRelogio = std::chrono::steady_clock;
+    double SomaImportado = 0, SomaInventado = 0;
+    for (auto _ : Estado) {
+        Apontar(Importado);
+        const auto T0 = TRelogio::now();
+        const bool A = Consultar();
+        const auto T1 = TRelogio::now();
+        Apontar(Inventado);
+        const auto T2 = TRelogio::now();
+        const bool B = Consultar();
+        const auto T3 = TRelogio::now();
+        if (!A || !B)
             Estado.SkipWithError("a consulta falhou");
-}
-
-void BM_ConsultaImportado(benchmark::State& Estado) {
-    Consulta(Estado, ServicoImportado());
-}
-void BM_ConsultaInventado(benchmark::State& Estado) {
-    Consulta(Estado, ServicoInventado());
+        const double Importou = std::chrono::duration<double>(T1 - T0).count();
+        SomaImportado += Importou;
+        SomaInventado += std::chrono::duration<double>(T3 - T2).count();
+        Estado.SetIterationTime(Importou);
+    }
+    const double N = static_cast<double>(Estado.iterations());
+    Estado.counters["inventado_ms"] = SomaInventado / N * 1000;
+    Estado.counters["importado_ms"] = SomaImportado / N * 1000;
+    Estado.counters["razao"] = SomaImportado / SomaInventado;
 }
 
 } // namespace
 
 BENCHMARK(BM_PisoLerXml)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportarMesReal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsultaInventado)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsultaImportado)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsultaImportadoContraInventado)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);

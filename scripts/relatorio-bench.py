@@ -59,8 +59,15 @@ print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialog
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
 
-print(linha("Consulta no catálogo importado de um mês real (busca de insumos e de composições), contra a mesma no inventado",
-            "BM_ConsultaImportado", "BM_ConsultaInventado", "até 1.2×"))
+# As duas consultas alternadas na mesma volta; a razão é a dos contadores da mesma execução.
+cons = medidas.get("BM_ConsultaImportadoContraInventado")
+if not cons or cons.get("error_occurred"):
+    print("| Consulta no catálogo importado de um mês real, contra a mesma no inventado | não medido | | | até 1.2× |")
+else:
+    r = cons["razao"]
+    print(f"| Consulta no catálogo importado de um mês real (busca de insumos e de composições, página de 20), contra a "
+          f"mesma no inventado | {cons['importado_ms']:.3f} ms | {cons['inventado_ms']:.3f} ms | {r:.2f}"
+          f"{' (dentro)' if r <= 1.2 else ' (FORA)'} | até 1.2× |")
 
 # Importação de um mês real: metas absolutas (20 s em 2 núcleos, 200 MB de pico); o piso é só ler o XML.
 imp, u = tempo("BM_ImportarMesReal")
