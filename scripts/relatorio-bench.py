@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:200", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 

@@ -1,6 +1,7 @@
 #include "catalogo/Busca.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::string NormalizarBusca(std::string_view Texto) {
     // Letras acentuadas de U+00C0 a U+00FF, na ordem, sem acento e em minúscula ('\0' deixa como está).
@@ -52,6 +53,23 @@ bool SoDigitos(std::string_view Texto) {
 
 } // namespace
 
+namespace {
+
+// memmem onde existe (glibc): nos nomes, cheios da primeira letra da palavra, o find para em cada uma e
+// era a maior parte do custo de uma busca num catálogo grande.
+bool Contem(std::string_view Nome, std::string_view Palavra) {
+    // Também poupa o memmem de um ponteiro nulo (um nome vazio).
+    if (Nome.size() < Palavra.size())
+        return false;
+#ifdef __GLIBC__
+    return ::memmem(Nome.data(), Nome.size(), Palavra.data(), Palavra.size()) != nullptr;
+#else
+    return Nome.find(Palavra) != std::string_view::npos;
+#endif
+}
+
+} // namespace
+
 TPesquisa::TPesquisa(std::string_view Texto) : Normalizado(NormalizarBusca(Texto)) {
     std::string_view Resto = Normalizado;
     while (!Resto.empty()) {
@@ -73,7 +91,7 @@ bool TPesquisa::Casa(std::string_view NomeNormalizado, std::string_view Codigo) 
         SemZerosAEsquerda(Palavras[0]) == SemZerosAEsquerda(Codigo))
         return true;
     for (const auto P : Palavras)
-        if (NomeNormalizado.find(P) == std::string_view::npos)
+        if (!Contem(NomeNormalizado, P))
             return false;
     return true;
 }
