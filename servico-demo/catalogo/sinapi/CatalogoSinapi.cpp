@@ -266,10 +266,26 @@ private:
     }
 
     // Na ordem de código, como as buscas devolvem. Chamada com a trava tomada.
+    // Uns poucos meses na memória (cerca de 12 MB cada num mês real), os usados por último; um mês que sai
+    // leva junto os seus preços guardados.
     const TNomesDoMes& NomesDoMes(std::size_t Mes, bool Composicoes) const {
+        constexpr std::size_t MesesGuardados = 4;
         auto& Cache = Composicoes ? FNomesComposicoes : FNomesInsumos;
-        if (auto It = Cache.find(Mes); It != Cache.end())
+        auto& Ordem = Composicoes ? FOrdemComposicoes : FOrdemInsumos;
+        if (auto It = Cache.find(Mes); It != Cache.end()) {
+            Ordem.remove(Mes);
+            Ordem.push_front(Mes);
             return It->second;
+        }
+        while (Cache.size() >= MesesGuardados && !Ordem.empty()) {
+            const std::size_t Velho = Ordem.back();
+            Ordem.pop_back();
+            Cache.erase(Velho);
+            (Composicoes ? FPrecosComposicoes : FPrecosInsumos).remove_if([&](const auto& E) {
+                return E.first.first == Velho;
+            });
+        }
+        Ordem.push_front(Mes);
         TNomesDoMes Lista;
         TInstrucao& S = Preparada(Composicoes ? "SELECT codigo, nome_busca, nome, unidade, grupo, '' FROM "
                                                 "composicoes WHERE mes = ?1 ORDER BY codigo"
@@ -374,6 +390,7 @@ private:
     std::map<std::string, std::size_t, std::less<>> FChaves;
     std::map<std::size_t, std::string> FCodigos;
     mutable std::map<std::size_t, TNomesDoMes> FNomesInsumos, FNomesComposicoes;
+    mutable std::list<std::size_t> FOrdemInsumos, FOrdemComposicoes; // o mês usado por último primeiro
     mutable std::list<std::pair<std::pair<std::size_t, std::size_t>, TPrecosMesUf>> FPrecosInsumos,
         FPrecosComposicoes;
     mutable std::map<const char*, std::unique_ptr<TInstrucao>> FPreparadas;
