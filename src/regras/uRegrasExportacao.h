@@ -35,7 +35,8 @@ TAba AbaCatalogo(TTipoCatalogo Tipo, const std::vector<TJson>& Paginas, const st
 
 // Só as linhas dadas (índices da tabela, na ordem pedida); índices fora da tabela são ignorados.
 TAba FiltrarLinhas(const TAba& Aba, const std::vector<int>& Linhas);
-// Códigos das linhas dadas, um por linha com CRLF (texto como está: zeros à esquerda ficam).
+// Códigos das linhas dadas, um por linha com CRLF, como uma coluna do TSV (TextoColunaTsv): zeros à
+// esquerda ficam, e o que uma planilha tomaria por fórmula é neutralizado.
 std::string TextoCodigos(const TAba& Aba, std::size_t Coluna, const std::vector<int>& Linhas);
 
 // ---- Composição ----

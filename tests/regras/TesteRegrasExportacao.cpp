@@ -181,6 +181,13 @@ TEST(RegrasExportacao, FiltrarLinhasECodigos) {
     ASSERT_EQ(Duas.Linhas.size(), 2u);
     EXPECT_EQ(Duas.Linhas[0][0].Texto, "00003");
     EXPECT_EQ(TextoCodigos(Aba, 0, {0, 2}), "00001\r\n00003");
+
+    // Código vindo do serviço sai como todo texto de fora: neutralizado, sem quebra que abra outra linha.
+    TAba Hostil;
+    Hostil.Colunas = Aba.Colunas;
+    for (const char* C : {"=1", "=1+1", "1\r\n=2+3", "\"=1\""})
+        Hostil.Linhas.push_back({TCelula::DeTexto(C)});
+    EXPECT_EQ(TextoCodigos(Hostil, 0, {0, 1, 2, 3}), "'=1\r\n'=1+1\r\n1  '=2+3\r\n\"\"\"=1\"\"\"");
 }
 
 struct TCasoArquivo {
