@@ -158,6 +158,17 @@ std::string TextoCodigos(const TAba& Aba, std::size_t Coluna, const std::vector<
     return TextoColunaTsv(Codigos);
 }
 
+std::string TextoCopiados(std::size_t Quantidade, bool Codigos) {
+    const bool Uma = Quantidade == 1;
+    const char* Nome = Codigos ? (Uma ? " código copiado" : " códigos copiados")
+                               : (Uma ? " linha copiada" : " linhas copiadas");
+    return std::to_string(Quantidade) + Nome;
+}
+
+std::string TextoExportado(const std::string& NomeArquivo) {
+    return "Exportado: " + NomeArquivo;
+}
+
 TAba AbaComposicao(const TJson& Resposta, const std::string& Regime, const TDataHora& Momento) {
     using namespace RegrasComposicao;
     const TRegimeComposicao Escolha = EscolherRegime(Regime);

@@ -39,6 +39,11 @@ TAba FiltrarLinhas(const TAba& Aba, const std::vector<int>& Linhas);
 // esquerda ficam, e o que uma planilha tomaria por fórmula é neutralizado.
 std::string TextoCodigos(const TAba& Aba, std::size_t Coluna, const std::vector<int>& Linhas);
 
+// Recados da área de situação depois de uma cópia: "1 linha copiada", "3 linhas copiadas" (códigos:
+// "1 código copiado", "3 códigos copiados"); depois de uma exportação: "Exportado: <arquivo>".
+std::string TextoCopiados(std::size_t Quantidade, bool Codigos);
+std::string TextoExportado(const std::string& NomeArquivo);
+
 // ---- Composição ----
 // Cabeçalho e itens analíticos: coeficiente, preço unitário e custo parcial (quantidade × preço do
 // regime, como a grade); no bloco, grupo, classe, unidade, preço, mão de obra e o total.

@@ -190,6 +190,14 @@ TEST(RegrasExportacao, FiltrarLinhasECodigos) {
     EXPECT_EQ(TextoCodigos(Hostil, 0, {0, 1, 2, 3}), "'=1\r\n'=1+1\r\n1  '=2+3\r\n\"\"\"=1\"\"\"");
 }
 
+TEST(RegrasExportacao, RecadosDaAreaDeSituacao) {
+    EXPECT_EQ(TextoCopiados(1, false), "1 linha copiada");
+    EXPECT_EQ(TextoCopiados(3, false), "3 linhas copiadas");
+    EXPECT_EQ(TextoCopiados(1, true), "1 código copiado");
+    EXPECT_EQ(TextoCopiados(12, true), "12 códigos copiados");
+    EXPECT_EQ(TextoExportado("insumo-00370.xlsx"), "Exportado: insumo-00370.xlsx");
+}
+
 struct TCasoArquivo {
     const char* Caminho;
     int Filtro;

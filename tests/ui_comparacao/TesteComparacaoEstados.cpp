@@ -275,8 +275,9 @@ private slots:
         QVERIFY(ArquivoCsv.open(QIODevice::ReadOnly));
         const QStringList LinhasCsv = QString::fromUtf8(ArquivoCsv.readAll()).split(QStringLiteral("\r\n"));
         QCOMPARE(LinhasCsv.size(), 1 + 28 + 1);
-        QCOMPARE(LinhasCsv[1], QStringLiteral("AC;Acre;20,00;21,50;10,00;-54,55%"));
-        QCOMPARE(LinhasCsv[26], QStringLiteral("BR;Brasil (Média nacional);999,00;1000,50;499,50;2170,45%"));
+        QCOMPARE(LinhasCsv[1], QStringLiteral("\"AC\";\"Acre\";20,00;21,50;10,00;-54,55%"));
+        QCOMPARE(LinhasCsv[26],
+                 QStringLiteral("\"BR\";\"Brasil (Média nacional)\";999,00;1000,50;499,50;2170,45%"));
         const std::string Xlsx = (Pasta.path() + QStringLiteral("/comparação.xlsx")).toStdString();
         QVERIFY2(J->Exportar(Xlsx, Mensagem), Mensagem.c_str());
         QVERIFY(QFileInfo(QString::fromStdString(Xlsx)).size() > 0);
@@ -287,6 +288,11 @@ private slots:
         QFile ArquivoBotao(PeloBotao);
         QVERIFY(ArquivoBotao.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(ArquivoBotao.readAll()).split(QStringLiteral("\r\n")), LinhasCsv);
+        // O rodapé diz o que foi gravado, sem caixa.
+        const auto* Aviso = J->findChild<QWidget*>(QStringLiteral("avisoSituacao"));
+        QVERIFY(Aviso != nullptr && Aviso->isVisible());
+        QCOMPARE(Aviso->findChild<QLabel*>(QStringLiteral("lblAviso"))->text(),
+                 QStringLiteral("Exportado: pelo-botão.csv"));
 
         // Outro regime: o Ceará volta com o preço dele (26 estados, mediana (45,50 + 49,50) / 2 = 47,50).
         J->cbRegime->setCurrentIndex(1);

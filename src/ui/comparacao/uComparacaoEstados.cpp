@@ -4,6 +4,7 @@
 #include "exportacao/uExportar.h"
 #include "exportacao/uTabela.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uExportacaoJanela.h"
@@ -219,6 +220,7 @@ void TfrmComparacaoEstados::CriarComponentes() {
         H->addWidget(btnFechar);
     }
     Layout->addWidget(pnlRodape);
+    RegistrarAreaSituacao(lblStatus);
 
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });

@@ -3,6 +3,7 @@
 #include "regras/uRegrasExportacao.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGraficoHistorico.h"
@@ -10,6 +11,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -38,6 +40,8 @@ void TfrmDetalheComposicao::LigarExportacao() {
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     LigarAtalhosExportacao(
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
+    // Cópias e exportações avisam no rodapé, até os botões de exportar.
+    RegistrarAreaSituacao(lblStatus, [this] { return btnExportar->x() - 10 - lblStatus->x(); });
 
     const auto Ligar = [this](QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar) {
         TCopiaGrade Copia;

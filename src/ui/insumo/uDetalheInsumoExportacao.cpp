@@ -2,6 +2,7 @@
 
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGraficoHistorico.h"
@@ -26,6 +27,8 @@ void TfrmDetalheInsumo::LigarExportacao() {
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     LigarAtalhosExportacao(
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
+    // Cópias e exportações avisam no rodapé, até os botões de exportar.
+    RegistrarAreaSituacao(lblStatus, [this] { return btnExportar->x() - 10 - lblStatus->x(); });
 
     TCopiaGrade Copia;
     // "Sem dados" na grade vazia não é ponto: FHistorico vazio dá só os títulos.

@@ -4,6 +4,7 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uDicas.h"
 #include "ui/comum/uLeituraConfiguracoes.h"
@@ -181,6 +182,10 @@ void TfrmPrincipal::CriarComponentes() {
     PintarTexto(lblStatusConexao, QColor(130, 130, 130), {QPalette::WindowText});
     lblStatusConexao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Layout->addWidget(pnlRodape);
+    // Cópias e exportações avisam no rodapé: o recado cresce para a esquerda até perto da versão.
+    RegistrarAreaSituacao(lblStatusConexao, [this] {
+        return lblStatusConexao->geometry().right() - lblVersao->geometry().right() - 24;
+    });
 
     // Botões ligados pelo desenho da janela.
     connect(btnConfiguracoes, &QPushButton::clicked, this, [this] { btnConfiguracoesClick(); });
