@@ -1,6 +1,7 @@
 #include "ui/composicao/uDetalheComposicao.h"
 
 #include "api/uApiCliente.h"
+#include "regras/uRegrasNavegacao.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicaoInterno.h"
 #include "ui/comum/uAparencia.h"
@@ -44,6 +45,8 @@ void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std
         MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
         return;
     }
+    Janela->setWindowTitle(Qs(TituloComCodigo(Janela->windowTitle().toStdString(), Codigo)));
+    PosicionarDetalhe(Janela.get(), Owner);
     Janela->exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "regras/uRegrasDetalheInsumo.h"
+#include "regras/uRegrasNavegacao.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uDialogos.h"
@@ -429,6 +430,7 @@ void AbrirDetalheInsumo(QWidget* Owner, const std::string& Codigo, const std::st
         MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
         return;
     }
-    Centrar(Janela.get());
+    Janela->setWindowTitle(Qs(TituloComCodigo(Janela->windowTitle().toStdString(), Codigo)));
+    PosicionarDetalhe(Janela.get(), Owner);
     Janela->exec();
 }
