@@ -293,6 +293,12 @@ private slots:
         QVERIFY(Aviso != nullptr && Aviso->isVisible());
         QCOMPARE(Aviso->findChild<QLabel*>(QStringLiteral("lblAviso"))->text(),
                  QStringLiteral("Exportado: pelo-botão.csv"));
+        // O Ctrl+E que o menu da grade mostra também exporta.
+        const QString PeloAtalho = Pasta.path() + QStringLiteral("/pelo-atalho.csv");
+        Dialogos_->Arquivos.push_back({PeloAtalho, QString()});
+        QVERIFY(QTest::qWaitForWindowActive(J.get()));
+        QTest::keyClick(J.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QFile::exists(PeloAtalho));
 
         // Outro regime: o Ceará volta com o preço dele (26 estados, mediana (45,50 + 49,50) / 2 = 47,50).
         J->cbRegime->setCurrentIndex(1);

@@ -3,6 +3,7 @@
 #include "regras/uRegrasExportacao.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uExportacaoJanela.h"
@@ -42,6 +43,7 @@ void TfrmDetalheComposicao::LigarExportacao() {
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
     // Cópias e exportações avisam no rodapé, até os botões de exportar.
     RegistrarAreaSituacao(lblStatus, [this] { return btnExportar->x() - 10 - lblStatus->x(); });
+    LigarAjudaTeclado(this);
 
     const auto Ligar = [this](QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar) {
         TCopiaGrade Copia;

@@ -2,6 +2,7 @@
 
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uExportacaoJanela.h"
@@ -29,6 +30,7 @@ void TfrmDetalheInsumo::LigarExportacao() {
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
     // Cópias e exportações avisam no rodapé, até os botões de exportar.
     RegistrarAreaSituacao(lblStatus, [this] { return btnExportar->x() - 10 - lblStatus->x(); });
+    LigarAjudaTeclado(this);
 
     TCopiaGrade Copia;
     // "Sem dados" na grade vazia não é ponto: FHistorico vazio dá só os títulos.
