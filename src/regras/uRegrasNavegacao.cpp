@@ -116,23 +116,6 @@ bool TotalPaginasAceitavel(const TJson& Resposta) {
     return true;
 }
 
-namespace {
-
-// Uma coordenada da cascata: Inicio e Tamanho da área, Extensao da janela.
-int PassoNoEixo(int Dona, int Extensao, int Inicio, int Tamanho) {
-    const long long Nova = static_cast<long long>(Dona) + PassoCascata;
-    const bool Cabe = Extensao <= Tamanho ? Nova + Extensao <= static_cast<long long>(Inicio) + Tamanho
-                                          : Nova < static_cast<long long>(Inicio) + Tamanho / 2;
-    return Nova >= Inicio && Cabe ? static_cast<int>(Nova) : Inicio;
-}
-
-} // namespace
-
-TPonto PosicaoEmCascata(const TRetangulo& Dona, int Largura, int Altura, const TRetangulo& Tela) {
-    return {PassoNoEixo(Dona.X, Largura, Tela.X, Tela.Largura),
-            PassoNoEixo(Dona.Y, Altura, Tela.Y, Tela.Altura)};
-}
-
 std::string TituloComCodigo(const std::string& Titulo, const std::string& Codigo) {
     const std::string Limpo = Aparar(Codigo);
     return Limpo.empty() ? Titulo : Titulo + " - " + Limpo;

@@ -22,18 +22,5 @@ inline constexpr long long MaximoTotalPaginas = 100000;
 bool TotalPaginasAceitavel(const TJson& Resposta);
 
 // ---- Janelas de detalhe abertas umas das outras ----
-struct TRetangulo {
-    int X = 0, Y = 0, Largura = 0, Altura = 0;
-};
-struct TPonto {
-    int X = 0, Y = 0;
-    bool operator==(const TPonto&) const = default;
-};
-// Passo fixo da cascata, para a direita e para baixo: a barra de título da dona fica à vista.
-inline constexpr int PassoCascata = 32;
-// Canto de uma janela de detalhe aberta de outra: o da dona deslocado de PassoCascata. Em cada eixo,
-// quando assim a janela sai da área da tela (maior que a área: quando o canto passa da metade dela) ou
-// começa antes dela, volta à borda da área e começa outra cascata.
-TPonto PosicaoEmCascata(const TRetangulo& Dona, int Largura, int Altura, const TRetangulo& Tela);
 // O título com o código na barra: "Detalhamento do insumo SINAPI - 00370" (sem código: como está).
 std::string TituloComCodigo(const std::string& Titulo, const std::string& Codigo);

@@ -1,4 +1,5 @@
 // Janelas de detalhe abertas umas das outras: a posição em cascata, dentro da tela, e o código no título.
+#include "regras/uRegrasDisposicao.h"
 #include "regras/uRegrasNavegacao.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Navegação com as janelas reais: ordenar pelo título, abrir os itens da composição, teclas.
 #include "Apoio.h"
 
+#include "regras/uRegrasDisposicao.h"
 #include "regras/uRegrasNavegacao.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/inicio/uLogin.h"

@@ -45,17 +45,17 @@ void InstalarAtalhos(TfrmPrincipal* Janela) {
         else
             J->btnAtualizarComposicoesClick();
     });
+    // As teclas de página valem o que os botões valem: com "Próxima >" ou "< Anterior" desabilitado (numa
+    // falha, por exemplo), não consultam nada.
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_PageDown), [](TfrmPrincipal* J) {
-        if (AbaInsumos(J))
-            J->btnProximaClick();
-        else
-            J->btnProximaComposicoesClick();
+        QPushButton* Botao = AbaInsumos(J) ? J->btnProxima : J->btnProximaComposicoes;
+        if (Botao->isEnabled())
+            Botao->click();
     });
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_PageUp), [](TfrmPrincipal* J) {
-        if (AbaInsumos(J))
-            J->btnAnteriorClick();
-        else
-            J->btnAnteriorComposicoesClick();
+        QPushButton* Botao = AbaInsumos(J) ? J->btnAnterior : J->btnAnteriorComposicoes;
+        if (Botao->isEnabled())
+            Botao->click();
     });
     // Numa caixa de texto o Ctrl+K do sistema (apagar até o fim da linha) vem antes; nas grades, compara.
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_K), [](TfrmPrincipal* J) {
