@@ -249,7 +249,7 @@ private slots:
         const auto* AvisoComposicao = C->findChild<QWidget*>(QStringLiteral("avisoSituacao"));
         QVERIFY(AvisoComposicao != nullptr && AvisoComposicao->isVisible());
         QCOMPARE(Texto(AvisoComposicao), QStringLiteral("Exportado: comp.pdf"));
-        QVERIFY(AvisoComposicao->geometry().right() < C->btnExportar->x());
+        QVERIFY(AvisoComposicao->geometry().right() < C->btnComparar->x());
         QVERIFY(C->grab().save(QDir(Artefatos).filePath("composicao-aviso-exportado.png")));
         C->grdItens->setFocus();
         C->grdItens->selectRow(0);
@@ -258,6 +258,24 @@ private slots:
         C->resize(C->minimumSize());
         QCoreApplication::processEvents();
         QVERIFY(C->grab().save(QDir(Artefatos).filePath("composicao-aviso-minimo.png")));
+
+        // A janela do insumo tem a mesma moldura: o recado fica no lugar do status, antes dos botões.
+        TfrmDetalheInsumo Insumo(nullptr);
+        Insumo.CriarComponentes();
+        Insumo.show();
+        AvisarExportacao(&Insumo,
+                         Arquivo(QStringLiteral("insumo-00370-com-um-nome-bem-comprido-para-caber.xlsx")));
+        const auto* AvisoInsumo = Insumo.findChild<QWidget*>(QStringLiteral("avisoSituacao"));
+        QVERIFY(AvisoInsumo != nullptr && AvisoInsumo->isVisible());
+        QVERIFY(AvisoInsumo->geometry().right() < Insumo.btnComparar->x());
+        QVERIFY(Insumo.grab().save(QDir(Artefatos).filePath("insumo-aviso-exportado.png")));
+        Insumo.resize(Insumo.minimumSize());
+        QCoreApplication::processEvents();
+        QVERIFY(AvisoInsumo->geometry().right() < Insumo.btnComparar->x());
+        // Estreito: o começo do recado fica legível, e ainda há como abrir o arquivo.
+        QVERIFY(Texto(AvisoInsumo).startsWith(QStringLiteral("Exportado: ")));
+        QVERIFY(AvisoInsumo->findChild<QPushButton*>(QStringLiteral("btnAbrirArquivo"))->isVisible());
+        QVERIFY(Insumo.grab().save(QDir(Artefatos).filePath("insumo-aviso-minimo.png")));
     }
 
     void todasAsPaginasEmCsvPeloCache() {

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -62,8 +63,6 @@ public:
         FArquivo = Arquivo;
         FTextoCompleto = Texto;
         FTexto->setToolTip(Arquivo.isEmpty() ? QString() : Arquivo);
-        FAbrir->setVisible(!Arquivo.isEmpty());
-        FAbrirPasta->setVisible(!Arquivo.isEmpty());
         Posicionar();
         show();
         raise();
@@ -88,13 +87,30 @@ private:
     void Posicionar() {
         const QRect Area = FRotulo->geometry();
         const int Maxima = std::max(0, FLarguraMaxima ? FLarguraMaxima() : Area.width());
-        // Os botões ficam inteiros; o nome do arquivo encolhe pelo meio quando não cabe.
-        int Botoes = 0;
-        for (const QPushButton* B : {FAbrir, FAbrirPasta})
+        // Os botões ficam inteiros; o nome do arquivo encolhe pelo meio quando não cabe. Área estreita
+        // demais para o começo do recado: sai primeiro o "Abrir pasta", depois o "Abrir".
+        const int MinimoTexto = FTexto->fontMetrics().horizontalAdvance(
+            FTextoCompleto.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" …"));
+        int ParaTexto = Maxima;
+        const bool ComArquivo = !FArquivo.isEmpty();
+        FAbrir->setVisible(ComArquivo);
+        FAbrirPasta->setVisible(ComArquivo);
+        for (QPushButton* B : {FAbrir, FAbrirPasta})
             if (!B->isHidden())
-                Botoes += B->sizeHint().width() + layout()->spacing();
-        const int ParaTexto = std::max(0, Maxima - Botoes);
-        FTexto->setText(FTexto->fontMetrics().elidedText(FTextoCompleto, Qt::ElideMiddle, ParaTexto));
+                ParaTexto -= B->sizeHint().width() + layout()->spacing();
+        for (QPushButton* B : {FAbrirPasta, FAbrir})
+            if (ParaTexto < MinimoTexto && !B->isHidden()) {
+                B->hide();
+                ParaTexto += B->sizeHint().width() + layout()->spacing();
+            }
+        // O começo ("Exportado: ") fica inteiro; o nome encolhe pelo meio, para a extensão aparecer.
+        const QFontMetrics Medidas = FTexto->fontMetrics();
+        const qsizetype Corte = FTextoCompleto.indexOf(QStringLiteral(": "));
+        const QString Prefixo = Corte < 0 ? QString() : FTextoCompleto.left(Corte + 2);
+        const QString Resto = FTextoCompleto.mid(Prefixo.size());
+        FTexto->setText(Prefixo +
+                        Medidas.elidedText(Resto, Qt::ElideMiddle,
+                                           std::max(0, ParaTexto - Medidas.horizontalAdvance(Prefixo))));
         // Ao menos a largura do rótulo: o texto da janela não aparece pela ponta do recado.
         const int Largura = std::min(Maxima, std::max(Area.width(), sizeHint().width()));
         const int Altura = std::max(Area.height(), sizeHint().height());

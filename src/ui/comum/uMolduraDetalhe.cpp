@@ -57,8 +57,8 @@ QFrame* TfrmDetalhe::CriarRodape(int LarguraStatus) {
     LigarAtalhosExportacao(
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
     LigarAjudaTeclado(this);
-    // Cópias e exportações avisam no lugar do status, até perto dos botões de exportar.
-    RegistrarAreaSituacao(lblStatus, [this] { return btnExportar->x() - 10 - lblStatus->x(); });
+    // Cópias e exportações avisam no lugar do status (que a disposição já mantém antes dos botões).
+    RegistrarAreaSituacao(lblStatus);
     DisporRodape();
     return pnlRodape;
 }
