@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -293,6 +294,13 @@ private slots:
         QVERIFY(Aviso != nullptr && Aviso->isVisible());
         QCOMPARE(Aviso->findChild<QLabel*>(QStringLiteral("lblAviso"))->text(),
                  QStringLiteral("Exportado: pelo-botão.csv"));
+        const auto* TextoAviso = Aviso->findChild<QLabel*>(QStringLiteral("lblAviso"));
+        QVERIFY(TextoAviso->width() >= TextoAviso->sizeHint().width());
+        const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+        QVERIFY(J->grab().save(QDir(Artefatos).filePath(QStringLiteral("comparacao-aviso-exportado.png"))));
+        J->resize(J->minimumSize());
+        QCoreApplication::processEvents();
+        QVERIFY(J->grab().save(QDir(Artefatos).filePath(QStringLiteral("comparacao-aviso-minimo.png"))));
         // O Ctrl+E que o menu da grade mostra também exporta.
         const QString PeloAtalho = Pasta.path() + QStringLiteral("/pelo-atalho.csv");
         Dialogos_->Arquivos.push_back({PeloAtalho, QString()});

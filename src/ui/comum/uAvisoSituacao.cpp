@@ -118,6 +118,8 @@ private:
         const int X = Direita ? Area.right() + 1 - Largura : Area.x();
         const int Y = std::max(0, Area.center().y() - Altura / 2);
         setGeometry(std::max(0, X), Y, Largura, Altura);
+        // Texto novo com o mesmo tamanho do recado: sem isto o layout só se refaz no próximo laço.
+        layout()->activate();
     }
 
     QLabel* FRotulo;
