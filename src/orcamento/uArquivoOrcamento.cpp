@@ -2,6 +2,7 @@
 
 #include "app/uDominio.h"
 #include "config/uConfiguracoes.h"
+#include "config/uIni.h"
 #include "config/uPlataforma.h"
 
 #include <algorithm>
@@ -293,4 +294,40 @@ std::vector<TCopiaRecuperacao> CopiasDeixadas(const std::string& Pasta) {
 void ApagarCopiaRecuperacao(const std::string& Caminho) {
     std::error_code Ignorado;
     std::filesystem::remove(CaminhoDeUtf8(Caminho), Ignorado);
+}
+
+std::vector<std::string> RecentesComNovo(std::vector<std::string> Lista, const std::string& Arquivo) {
+    std::erase(Lista, Arquivo);
+    Lista.insert(Lista.begin(), Arquivo);
+    if (Lista.size() > MaximoRecentes)
+        Lista.resize(MaximoRecentes);
+    return Lista;
+}
+
+std::vector<std::string> LerOrcamentosRecentes() {
+    std::vector<std::string> Lista;
+    try {
+        const TArquivoIni Ini = TArquivoIni::Abrir(CaminhoDeUtf8(ArquivoConfiguracoes()));
+        for (std::size_t I = 1; I <= MaximoRecentes; ++I) {
+            const std::string Valor = Ini.LerTexto("Orcamentos", "Arquivo" + std::to_string(I), "");
+            if (!Valor.empty() && std::find(Lista.begin(), Lista.end(), Valor) == Lista.end())
+                Lista.push_back(Valor);
+        }
+    } catch (const std::exception&) {
+        // Preferências ilegíveis: lista vazia, como um programa novo.
+    }
+    return Lista;
+}
+
+void GravarOrcamentosRecentes(const std::vector<std::string>& Lista) {
+    const std::filesystem::path Caminho = CaminhoDeUtf8(ArquivoConfiguracoes());
+    TArquivoIni Ini = TArquivoIni::Abrir(Caminho);
+    for (std::size_t I = 1; I <= MaximoRecentes; ++I) {
+        const std::string Chave = "Arquivo" + std::to_string(I);
+        if (I <= Lista.size())
+            Ini.Gravar("Orcamentos", Chave, Lista[I - 1]);
+        else
+            Ini.Apagar("Orcamentos", Chave);
+    }
+    Ini.Salvar(Caminho);
 }

@@ -37,3 +37,11 @@ bool GravarCopiaRecuperacao(const std::string& Caminho, const TOrcamento& Orcame
 std::vector<TCopiaRecuperacao> CopiasDeixadas(const std::string& Pasta);
 // Apaga uma cópia (ao salvar, ao fechar ou depois de recuperar); sem erro quando ela não existe.
 void ApagarCopiaRecuperacao(const std::string& Caminho);
+
+// ---- Arquivos recentes (seção [Orcamentos] das preferências; as outras seções ficam como estão) ----
+inline constexpr std::size_t MaximoRecentes = 5;
+// A lista com Arquivo na frente, sem repetir, no máximo MaximoRecentes.
+std::vector<std::string> RecentesComNovo(std::vector<std::string> Lista, const std::string& Arquivo);
+std::vector<std::string> LerOrcamentosRecentes();
+// Lança std::runtime_error quando não consegue gravar.
+void GravarOrcamentosRecentes(const std::vector<std::string>& Lista);

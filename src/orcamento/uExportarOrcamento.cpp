@@ -369,3 +369,69 @@ bool ExportarOrcamentoXlsx(const TOrcamento& Orcamento, const TCabecalhoPlanilha
     Mensagem.clear();
     return true;
 }
+
+TAba AbaSintetica(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho) {
+    TAba Aba;
+    Aba.Nome = "Orçamento sintético";
+    Aba.Bloco.Titulo =
+        "Orçamento sintético" + (Orcamento.Obra.empty() ? std::string() : " - " + Orcamento.Obra);
+    Aba.Bloco.Estado = Cabecalho.RotuloEstado;
+    Aba.Bloco.Regime = Cabecalho.RotuloRegime;
+    Aba.Bloco.Referencia = Orcamento.Base.Referencia;
+    Aba.Bloco.Exportacao = Cabecalho.Momento;
+    Aba.Bloco.Campos.push_back(
+        {"BDI", TTipoColuna::Texto, 2, TCelula::DeTexto(FormatarBdi(Orcamento.Bdi) + "%")});
+    for (const char* Titulo : {"Item", "Código", "Banco", "Descrição", "Unid.", "Quant.", "Custo unit. (R$)",
+                               "Preço unit. c/ BDI (R$)", "Total (R$)", "Peso (%)"})
+        Aba.Colunas.push_back({Titulo, TTipoColuna::Texto, 2});
+    for (const TLinhaSintetica& L : LinhasSinteticas(Orcamento)) {
+        std::vector<TCelula> Linha;
+        for (const std::string* Texto : {&L.Numero, &L.Codigo, &L.Banco, &L.Descricao, &L.Unidade,
+                                         &L.Quantidade, &L.Custo, &L.PrecoComBdi, &L.Total, &L.Peso})
+            Linha.push_back(TCelula::DeTexto(*Texto));
+        Aba.Linhas.push_back(std::move(Linha));
+    }
+    const TTotaisOrcamento T = CalcularTotais(Orcamento);
+    auto Total = [&](const std::string& Rotulo, const std::string& Valor) {
+        std::vector<TCelula> Linha(10);
+        Linha[7] = TCelula::DeTexto(Rotulo);
+        Linha[8] = TCelula::DeTexto(Valor);
+        Aba.Linhas.push_back(std::move(Linha));
+    };
+    Total("Custo direto", FormatarCentavos(T.CustoDireto));
+    Total("BDI (R$)", FormatarCentavos(T.ValorBdi));
+    Total("Total com BDI", FormatarCentavos(T.TotalComBdi));
+    if (T.SemPreco > 0)
+        Total("Itens sem preço", std::to_string(T.SemPreco));
+    return Aba;
+}
+
+TAba AbaAnalitica(const std::vector<TAnaliticoComposicao>& Analitico) {
+    TAba Aba;
+    Aba.Nome = "Analítico";
+    Aba.Bloco.Titulo = "Analítico";
+    for (const char* Titulo :
+         {"Tipo", "Código", "Descrição", "Unid.", "Coeficiente", "Preço unit. (R$)", "Total (R$)"})
+        Aba.Colunas.push_back({Titulo, TTipoColuna::Texto, 2});
+    for (const TAnaliticoComposicao& C : Analitico) {
+        Aba.Linhas.push_back({TCelula::DeTexto("COMPOSIÇÃO"), TCelula::DeTexto(C.Codigo),
+                              TCelula::DeTexto(C.Descricao), TCelula::DeTexto(C.Unidade)});
+        if (!C.Carregada) {
+            Aba.Linhas.push_back(
+                {{}, {}, TCelula::DeTexto("Itens da composição indisponíveis na base do orçamento.")});
+            continue;
+        }
+        int64_t Soma = 0;
+        for (const TLinhaAnalitica& I : C.Itens) {
+            Aba.Linhas.push_back(
+                {TCelula::DeTexto(I.Tipo), TCelula::DeTexto(I.Codigo), TCelula::DeTexto(I.Descricao),
+                 TCelula::DeTexto(I.Unidade), TCelula::DeTexto(FormatarNumero(I.Coeficiente, 7, ".", ",")),
+                 TCelula::DeTexto(I.PrecoUnitario ? FormatarCentavos(*I.PrecoUnitario) : TextoSemPreco),
+                 TCelula::DeTexto(I.Total ? FormatarCentavos(*I.Total) : "")});
+            Soma += I.Total.value_or(0);
+        }
+        Aba.Linhas.push_back(
+            {{}, {}, {}, {}, {}, TCelula::DeTexto("Total"), TCelula::DeTexto(FormatarCentavos(Soma))});
+    }
+    return Aba;
+}

@@ -45,3 +45,8 @@ TAnaliticoComposicao AnaliticoDaResposta(const std::string& Codigo, const std::s
 bool ExportarOrcamentoXlsx(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho,
                            const std::vector<TAnaliticoComposicao>& Analitico, const std::string& Arquivo,
                            std::string& Mensagem);
+
+// As mesmas tabelas como abas comuns, para a impressão: textos já formatados como a grade mostra, com os
+// totais no fim do sintético.
+TAba AbaSintetica(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho);
+TAba AbaAnalitica(const std::vector<TAnaliticoComposicao>& Analitico);
