@@ -93,6 +93,8 @@ TfrmOrcamento::TfrmOrcamento(QWidget* Pai) : QMainWindow(Pai) {
 }
 
 TfrmOrcamento::~TfrmOrcamento() {
+    // A pilha é filha da janela e avisa ao se esvaziar, quando a janela já não existe como tal.
+    disconnect(FPilha, nullptr, this, nullptr);
     if (FBusca)
         FBusca->Cancelar();
 }
@@ -101,7 +103,7 @@ void TfrmOrcamento::CriarComponentes() {
     setObjectName(QStringLiteral("frmOrcamento"));
     setFont(Fonte(9, TMedidaFonte::Pontos));
     resize(1200, 720);
-    setMinimumSize(900, 560);
+    setMinimumSize(1040, 560);
 
     auto* Central = new QWidget(this);
     setCentralWidget(Central);
@@ -183,8 +185,10 @@ void TfrmOrcamento::CriarComponentes() {
     grdOrcamento->setAlternatingRowColors(true);
     grdOrcamento->setUniformRowHeights(true);
     grdOrcamento->setRootIsDecorated(true);
+    grdOrcamento->setIndentation(14);
     grdOrcamento->setContextMenuPolicy(Qt::ActionsContextMenu);
-    const int Larguras[] = {70, 80, 70, 380, 60, 100, 120, 150, 120, 80};
+    // A descrição fica com o que sobra; no tamanho mínimo ainda cabem uns 40 caracteres.
+    const int Larguras[] = {80, 70, 60, 380, 50, 90, 115, 150, 110, 70};
     for (int C = 0; C < TitulosGrade.size(); ++C)
         grdOrcamento->setColumnWidth(C, Larguras[C]);
     grdOrcamento->header()->setSectionResizeMode(3, QHeaderView::Stretch);
