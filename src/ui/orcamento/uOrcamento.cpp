@@ -393,7 +393,7 @@ void TfrmOrcamento::changeEvent(QEvent* Evento) {
 bool TfrmOrcamento::PerguntarSalvar() {
     if (!Alterado())
         return true;
-    const int Resposta = Dialogos().Escolher(
+    const int Resposta = PerguntarComBotoes(
         this, QStringLiteral("Salvar as alterações de \"%1\"?").arg(Qs(NomeMostrado())),
         {QStringLiteral("Salvar"), QStringLiteral("Descartar"), QStringLiteral("Cancelar")});
     if (Resposta == 0)
