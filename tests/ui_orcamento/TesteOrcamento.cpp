@@ -456,5 +456,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteOrcamento)
+int ExecutarTesteOrcamento(int argc, char** argv) {
+    TesteOrcamento T;
+    return QTest::qExec(&T, argc, argv);
+}
+
 #include "TesteOrcamento.moc"
