@@ -3,6 +3,7 @@
 // (e cancelada), fechar com alterações, recuperação depois de uma queda, planilha e PDF lidos de volta.
 #include "api/uApiCliente.h"
 #include "orcamento/uArquivoOrcamento.h"
+#include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uImpressao.h"
 #include "ui/orcamento/uCalculoBdi.h"
@@ -11,6 +12,7 @@
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -430,6 +433,57 @@ private slots:
         QVERIFY2(Texto.contains(Qs(FormatarCentavos(T.TotalComBdi))), qPrintable(Texto));
         QVERIFY(Texto.contains(QStringLiteral("sem preço")));
         QVERIFY(Texto.contains(QStringLiteral("Orçamento sintético")));
+    }
+
+    void sessaoRecusadaUmaVezENadaMuda() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens(TresItens);
+        const TOrcamento Antes = J->Orcamento();
+        Servidor->LimparRequisicoes();
+        Servidor->DefinirPadrao([](const TRequisicaoGravada&) {
+            return TRespostaRoteirizada::Json(401, R"({"message": "Sessão expirada."})");
+        });
+        Dialogos_->Limpar();
+        Dialogos_->Respostas = {true, false}; // Sim à troca de base; Não a entrar de novo
+        J->TrocarBase({"RJ", "DESONERADO", "2024-03-01"});
+        QCOMPARE(J->Orcamento(), Antes);
+        QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
+        // A mensagem e a pergunta do novo acesso aparecem uma vez só, não uma por item.
+        QCOMPARE(Dialogos_->Textos().filter(QStringLiteral("Deseja entrar novamente?")).size(), 1);
+        const auto Pedidos = UFsPedidas().size();
+        QVERIFY2(Pedidos >= 1 && Pedidos <= 3, std::to_string(Pedidos).c_str());
+        QVERIFY(J->pnlProgresso->isHidden());
+        QVERIFY(J->grdOrcamento->isEnabled());
+    }
+
+    void itemDaJanelaDeDetalheEGradeDosItens() {
+        TfrmOrcamento* J = Nova();
+        TfrmDetalheComposicao D(nullptr);
+        D.CriarComponentes();
+        D.CarregarComposicao("87316", "SP", "DESONERADO", "2024-03-01");
+        D.show();
+        QVERIFY(QTest::qWaitForWindowActive(&D));
+        // O item da janela (menu do cabeçalho e Ctrl+B fora das grades).
+        auto* Proprio =
+            D.findChild<QAction*>(QStringLiteral("acaoAdicionarOrcamento"), Qt::FindDirectChildrenOnly);
+        QVERIFY(Proprio != nullptr);
+        QVERIFY(D.pnlCabecalho->actions().contains(Proprio));
+        Proprio->trigger();
+        QCOMPARE(J->Orcamento().Etapas.at(0).Itens.size(), std::size_t{1});
+        const TItemOrcamento& Item = J->Orcamento().Etapas[0].Itens[0];
+        QCOMPARE(Item.Codigo, std::string("87316"));
+        QCOMPARE(Item.Tipo, TTipoItemOrcamento::Composicao);
+        QCOMPARE(Item.Descricao, std::string("CONCRETO FCK = 25MPA")); // veio com o preço
+        QCOMPARE(Item.Custo, std::optional<int64_t>(10000));
+        // Ctrl+B na grade dos itens leva a linha selecionada (um insumo).
+        D.activateWindow();
+        D.grdItens->setFocus();
+        D.grdItens->selectRow(0);
+        QTest::keyClick(D.grdItens, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(J->Orcamento().Etapas[0].Itens.size(), std::size_t{2});
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Codigo, std::string("00370"));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Tipo, TTipoItemOrcamento::Insumo);
+        D.reject();
     }
 
     void calculoDoBdiComAFaixaDoTcu() {

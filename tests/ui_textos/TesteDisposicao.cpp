@@ -38,16 +38,22 @@ QString Nome(const QWidget* W) {
 }
 
 QString Retangulo(const QRect& R) {
-    return QStringLiteral("%1..%2 x %3..%4").arg(R.left()).arg(R.right() + 1).arg(R.top()).arg(R.bottom() + 1);
+    return QStringLiteral("%1..%2 x %3..%4")
+        .arg(R.left())
+        .arg(R.right() + 1)
+        .arg(R.top())
+        .arg(R.bottom() + 1);
 }
 
 // Controles compostos do Qt: o que está dentro deles é deles, não da janela.
 bool Composto(const QWidget* W) {
     return (qobject_cast<const QAbstractScrollArea*>(W) != nullptr &&
             qobject_cast<const QScrollArea*>(W) == nullptr) ||
-           qobject_cast<const QComboBox*>(W) != nullptr || qobject_cast<const QAbstractSpinBox*>(W) != nullptr ||
-           qobject_cast<const QAbstractButton*>(W) != nullptr || qobject_cast<const QLineEdit*>(W) != nullptr ||
-           qobject_cast<const QTabBar*>(W) != nullptr || qobject_cast<const QProgressBar*>(W) != nullptr;
+           qobject_cast<const QComboBox*>(W) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(W) != nullptr ||
+           qobject_cast<const QAbstractButton*>(W) != nullptr ||
+           qobject_cast<const QLineEdit*>(W) != nullptr || qobject_cast<const QTabBar*>(W) != nullptr ||
+           qobject_cast<const QProgressBar*>(W) != nullptr;
 }
 
 // Os filhos de Pai que são controles da janela: widgets visíveis que não são janelas nem peças internas.
@@ -55,8 +61,8 @@ QList<QWidget*> ControlesDe(QWidget* Pai) {
     QList<QWidget*> Lista;
     for (QObject* O : Pai->children()) {
         auto* W = qobject_cast<QWidget*>(O);
-        if (W == nullptr || W->isWindow() || W->isHidden() || W->objectName().startsWith(QLatin1String("qt_")) ||
-            qobject_cast<QSplitterHandle*>(W) != nullptr)
+        if (W == nullptr || W->isWindow() || W->isHidden() ||
+            W->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<QSplitterHandle*>(W) != nullptr)
             continue;
         Lista << W;
     }
@@ -121,16 +127,20 @@ QStringList ConferirJanela(QWidget* Janela) {
     Janela->show();
     if (!QTest::qWaitForWindowExposed(Janela))
         return {Nome(Janela) + QStringLiteral(": não apareceu")};
-    for (const auto& [Rotulo, Tamanho] : {std::pair{QStringLiteral("minimo"), Minimo}, std::pair{QStringLiteral("padrao"), Padrao}}) {
+    for (const auto& [Rotulo, Tamanho] :
+         {std::pair{QStringLiteral("minimo"), Minimo}, std::pair{QStringLiteral("padrao"), Padrao}}) {
         Janela->resize(Tamanho);
         QApplication::processEvents();
         PercorrerAbas(Janela, [&](const QString& Aba) {
             QApplication::processEvents();
-            const QString Onde = QStringLiteral("%1 %2x%3").arg(Nome(Janela)).arg(Tamanho.width()).arg(Tamanho.height());
-            Conferir(Janela, Onde + (Aba.isEmpty() ? QString() : QStringLiteral(" [") + Aba + QStringLiteral("]")),
+            const QString Onde =
+                QStringLiteral("%1 %2x%3").arg(Nome(Janela)).arg(Tamanho.width()).arg(Tamanho.height());
+            Conferir(Janela,
+                     Onde + (Aba.isEmpty() ? QString() : QStringLiteral(" [") + Aba + QStringLiteral("]")),
                      Problemas);
             GravarCaptura(Janela, QStringLiteral("disposicao-%1-%2%3")
-                                      .arg(Nome(Janela), Rotulo, Aba.isEmpty() ? QString() : QStringLiteral("-") + Aba));
+                                      .arg(Nome(Janela), Rotulo,
+                                           Aba.isEmpty() ? QString() : QStringLiteral("-") + Aba));
         });
     }
     Janela->hide();
@@ -177,7 +187,7 @@ private slots:
             W = std::move(J);
         } else if (Janela == QLatin1String("comparacao")) {
             auto J = std::make_unique<TfrmComparacaoEstados>(nullptr, TItemComparado::Insumo, "00370", "SP",
-                                                            "DESONERADO", "2024-03-01");
+                                                             "DESONERADO", "2024-03-01");
             J->CriarComponentes();
             W = std::move(J);
         } else if (Janela == QLatin1String("orcamento")) {
