@@ -357,6 +357,36 @@ private slots:
         QVERIFY(Dialogos_->Gravados.empty());
     }
 
+    void atalhosDeArquivoETitulo() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens({TresItens[0]});
+        QVERIFY(QTest::qWaitForWindowActive(J));
+        const QString A = Caminho(QStringLiteral("atalho.orcamento"));
+        Dialogos_->Arquivos.push_back({A, {}});
+        QTest::keyClick(J, Qt::Key_S, Qt::ControlModifier); // sem arquivo: pergunta onde
+        QCOMPARE(J->windowTitle(), QStringLiteral("atalho.orcamento - Orçamento"));
+        QString Motivo;
+        QVERIFY(J->EditarQuantidade(0, 0, QStringLiteral("3"), Motivo));
+        QCOMPARE(J->windowTitle(), QStringLiteral("atalho.orcamento* - Orçamento"));
+        QTest::keyClick(J, Qt::Key_S, Qt::ControlModifier); // com arquivo: grava direto
+        QCOMPARE(J->windowTitle(), QStringLiteral("atalho.orcamento - Orçamento"));
+        const QString B = Caminho(QStringLiteral("outro"));
+        Dialogos_->Arquivos.push_back({B, {}});
+        QTest::keyClick(J, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(J->Arquivo(), (B + QStringLiteral(".orcamento")).toStdString()); // a extensão entra
+        // Ctrl+O abre numa janela nova, exatamente como foi salvo.
+        Dialogos_->ArquivosAbrir = {A};
+        QTest::keyClick(J, Qt::Key_O, Qt::ControlModifier);
+        TfrmOrcamento* Aberta = nullptr;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* O = qobject_cast<TfrmOrcamento*>(W); O && O != J && O->Arquivo() == A.toStdString())
+                Aberta = O;
+        QVERIFY(Aberta != nullptr);
+        QCOMPARE(Aberta->Orcamento(), J->Orcamento());
+        QVERIFY(!Aberta->Alterado());
+        QCOMPARE(LerOrcamentosRecentes().front(), A.toStdString());
+    }
+
     void arquivoRuimRecusadoComONome() {
         const QString Arquivo = Caminho(QStringLiteral("ruim.orcamento"));
         QFile F(Arquivo);

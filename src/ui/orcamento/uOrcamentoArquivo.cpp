@@ -116,6 +116,8 @@ bool TfrmOrcamento::SalvarComo() {
 }
 
 void TfrmOrcamento::GravarRecuperacao() {
+    if (FArquivoRecuperacao.empty())
+        return;
     std::string Mensagem;
     // Uma falha aqui não interrompe o trabalho: a próxima volta do temporizador tenta de novo.
     if (!GravarCopiaRecuperacao(FArquivoRecuperacao, FOrcamento, FArquivo, Mensagem))
