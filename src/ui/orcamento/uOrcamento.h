@@ -149,6 +149,7 @@ private:
     TBasePreco BaseDosControles() const;
 
     TOrcamento FOrcamento;
+    std::vector<TLinhaSintetica> FMostradas; // os textos que a grade tem agora, linha a linha
     std::string FArquivo;
     std::string FArquivoRecuperacao;
     QUndoStack* FPilha = nullptr;
