@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -293,9 +294,14 @@ private slots:
         QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
         QVERIFY(UFsPedidas().empty());
 
-        // Cancelado no meio: nada muda.
+        // Cancelado no meio: nada muda (a captura mostra o progresso com o Cancelar).
         Dialogos_->Respostas = {true};
-        J->AoReceberPreco = [J] { J->CancelarPrecificacao(); };
+        J->AoReceberPreco = [J] {
+            QVERIFY(J->pnlProgresso->isVisible());
+            QVERIFY(J->btnCancelar->isEnabled());
+            SalvarCaptura(J, QStringLiteral("orcamento-progresso.png"));
+            J->CancelarPrecificacao();
+        };
         J->cbEstado->setCurrentIndex(RJ);
         emit J->cbEstado->activated(RJ);
         QCOMPARE(J->Orcamento(), Antes);
@@ -385,6 +391,9 @@ private slots:
         QCOMPARE(Aberta->Orcamento(), J->Orcamento());
         QVERIFY(!Aberta->Alterado());
         QCOMPARE(LerOrcamentosRecentes().front(), A.toStdString());
+        // Abrir de novo o mesmo arquivo traz a janela que já o tem.
+        Dialogos_->ArquivosAbrir = {A};
+        QCOMPARE(AbrirOrcamentoEscolhido(nullptr), Aberta);
     }
 
     void arquivoRuimRecusadoComONome() {
@@ -463,6 +472,25 @@ private slots:
         QVERIFY2(Texto.contains(Qs(FormatarCentavos(T.TotalComBdi))), qPrintable(Texto));
         QVERIFY(Texto.contains(QStringLiteral("sem preço")));
         QVERIFY(Texto.contains(QStringLiteral("Orçamento sintético")));
+
+        // Ctrl+P com a opção do analítico: a pré-visualização recebe as duas partes.
+        const QString Previa = Caminho(QStringLiteral("previa.pdf"));
+        Dialogos_->AoPreVisualizar = [&Previa](const std::function<void(QPrinter&)>& Desenhar) {
+            QPrinter Impressora(QPrinter::HighResolution);
+            Impressora.setOutputFormat(QPrinter::PdfFormat);
+            Impressora.setOutputFileName(Previa);
+            Desenhar(Impressora);
+        };
+        Dialogos_->Escolhas = {1};
+        QTest::keyClick(J, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Dialogos_->BotoesVistos.at(1), QStringLiteral("Sintético e analítico"));
+        const QString Duas =
+            Rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Previa, QStringLiteral("-")})
+                .normalized(QString::NormalizationForm_KC);
+        QVERIFY2(Duas.contains(QStringLiteral("Analítico")) && Duas.contains(QStringLiteral("AREIA MEDIA")),
+                 qPrintable(Duas));
+        QVERIFY(Duas.contains(QStringLiteral("Total com BDI")));
+        Dialogos_->AoPreVisualizar = nullptr;
     }
 
     void sessaoRecusadaUmaVezENadaMuda() {

@@ -7,6 +7,7 @@
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uImpressao.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -45,6 +46,16 @@ TfrmOrcamento* AbrirOrcamentoEscolhido(QWidget* Pai) {
                                                             PastaInicial({}), {FiltroOrcamento});
     if (Caminho.isEmpty())
         return nullptr;
+    // O mesmo arquivo em duas janelas seria salvo por cima um do outro: a que já o tem vem para a frente.
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* Aberta = qobject_cast<TfrmOrcamento*>(W);
+            Aberta != nullptr && !Aberta->Arquivo().empty() &&
+            QFileInfo(Qs(Aberta->Arquivo())).canonicalFilePath() == QFileInfo(Caminho).canonicalFilePath()) {
+            Aberta->show();
+            Aberta->raise();
+            Aberta->activateWindow();
+            return Aberta;
+        }
     auto* Janela = new TfrmOrcamento();
     Janela->setAttribute(Qt::WA_DeleteOnClose);
     Janela->CriarComponentes();
