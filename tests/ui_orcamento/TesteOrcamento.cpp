@@ -187,6 +187,22 @@ private slots:
         QVERIFY(J->windowTitle().startsWith(QStringLiteral("Sem título*")));
     }
 
+    void itensPedidosDuranteUmaPrecificacaoEntramDepois() {
+        TfrmOrcamento* J = Nova();
+        bool Pediu = false;
+        J->AoReceberPreco = [J, &Pediu] {
+            if (!Pediu) {
+                Pediu = true;
+                J->AdicionarItens({TresItens[1]});
+            }
+        };
+        J->AdicionarItens({TresItens[0]});
+        J->AoReceberPreco = nullptr;
+        QCOMPARE(J->Orcamento().Etapas.at(0).Itens.size(), std::size_t{2});
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Codigo, std::string("87316"));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Custo, std::optional<int64_t>(10000));
+    }
+
     void quantidadeRecusadaNoLugarEDesfeita() {
         TfrmOrcamento* J = Nova();
         J->AdicionarItens(TresItens);

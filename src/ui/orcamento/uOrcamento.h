@@ -144,6 +144,8 @@ private:
                          const QString& Rotulo, std::map<std::string, TJson>& Respostas,
                          std::map<std::string, std::string>& Falhas);
     std::function<void()> FReceber;
+    // Itens pedidos enquanto outros ainda são precificados: entram logo depois, na ordem.
+    std::vector<TItemParaOrcamento> FFilaAdicionar;
     bool PerguntarSalvar();
     std::string NomeMostrado() const;
     TBasePreco BaseDosControles() const;
