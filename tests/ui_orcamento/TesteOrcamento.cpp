@@ -265,6 +265,8 @@ private slots:
         J->RemoverSelecionado();
         QCOMPARE(J->Orcamento().Etapas.size(), std::size_t{2});
         QVERIFY(Dialogos_->Textos().constLast().contains(QStringLiteral("Remover a etapa")));
+        Linha(J, 0, -1)->setText(3, QStringLiteral("  ")); // como o editor do nome deixa
+        QCOMPARE(Linha(J, 0, -1)->text(3), QStringLiteral("Estrutura"));
         J->RenomearEtapa(0, QStringLiteral("Fundações"));
         QCOMPARE(Linha(J, 0, -1)->text(3), QStringLiteral("Fundações"));
         J->Pilha()->undo();

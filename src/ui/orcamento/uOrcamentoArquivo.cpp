@@ -209,9 +209,9 @@ bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem) 
 
 void TfrmOrcamento::ExportarEscolhido() {
     QString Filtro = QStringLiteral("Planilha do Excel (*.xlsx)");
-    const QString Base = FArquivo.empty()
-                             ? QDir(PastaInicial({})).filePath(QStringLiteral("orçamento"))
-                             : Qs(FArquivo).chopped(static_cast<int>(std::string(".orcamento").size()));
+    const QFileInfo Atual(Qs(FArquivo));
+    const QString Base = FArquivo.empty() ? QDir(PastaInicial({})).filePath(QStringLiteral("orçamento"))
+                                          : Atual.dir().filePath(Atual.completeBaseName());
     QString Caminho = Dialogos().EscolherArquivoSalvar(this, QStringLiteral("Exportar orçamento"),
                                                        Base + QStringLiteral(".xlsx"), {Filtro}, Filtro);
     if (Caminho.isEmpty())
