@@ -3,6 +3,7 @@
 // (e cancelada), fechar com alterações, recuperação depois de uma queda, planilha e PDF lidos de volta.
 #include "api/uApiCliente.h"
 #include "orcamento/uArquivoOrcamento.h"
+#include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uImpressao.h"
@@ -560,6 +561,23 @@ private slots:
         QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Codigo, std::string("00370"));
         QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Tipo, TTipoItemOrcamento::Insumo);
         D.reject();
+    }
+
+    void itemDaComparacaoEntreEstados() {
+        TfrmOrcamento* J = Nova();
+        TfrmComparacaoEstados C(nullptr, TItemComparado::Insumo, "00123", "SP", "DESONERADO", "2024-03-01");
+        C.CriarComponentes();
+        C.show();
+        C.IniciarConsulta();
+        QTRY_VERIFY_WITH_TIMEOUT(!C.Consultando(), 20000);
+        C.grdComparacao->selectRow(3); // uma linha de outro estado: vai o item, na base do orçamento
+        auto* Acao = C.grdComparacao->findChild<QAction*>(QStringLiteral("acaoAdicionarOrcamento"));
+        QVERIFY(Acao != nullptr);
+        Acao->trigger();
+        QCOMPARE(J->Orcamento().Etapas.at(0).Itens.size(), std::size_t{1});
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Codigo, std::string("00123"));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Custo, std::optional<int64_t>(1005));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Base.Estado, std::string("SP"));
     }
 
     void calculoDoBdiComAFaixaDoTcu() {
