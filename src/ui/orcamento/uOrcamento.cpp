@@ -45,8 +45,7 @@ const QStringList TitulosGrade = {QStringLiteral("Item"),
 
 } // namespace
 
-// Coluna da quantidade (a única editável na grade).
-constexpr int ColunaQuantidade = 5;
+// Onde cada linha da grade guarda a sua etapa e o seu item (-1 na linha da etapa).
 constexpr int PapelEtapa = Qt::UserRole;
 constexpr int PapelItem = Qt::UserRole + 1;
 
