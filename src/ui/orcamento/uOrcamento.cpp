@@ -424,8 +424,9 @@ bool TfrmOrcamento::PerguntarSalvar() {
 }
 
 void TfrmOrcamento::closeEvent(QCloseEvent* Evento) {
-    // Uma consulta em andamento termina antes (a espera adia o fechamento).
+    // Uma precificação em andamento termina antes: o pedido volta depois dela (e das caixas que ela abrir).
     if (FPrecificando || JanelaOcupada(this)) {
+        FFecharDepois = FFecharDepois || FPrecificando;
         Evento->ignore();
         return;
     }
