@@ -6,6 +6,7 @@
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/insumo/uDetalheInsumo.h"
+#include "ui/orcamento/uOrcamento.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QAbstractButton>
@@ -218,8 +219,9 @@ private slots:
                     Instalados << B->shortcut().toString(QKeySequence::PortableText);
             QStringList DasGrades;
             for (const QAction* A : J->findChildren<QAction*>())
-                if (!A->shortcut().isEmpty() && qobject_cast<QTableWidget*>(A->parent()))
-                    DasGrades << A->shortcut().toString(QKeySequence::PortableText);
+                for (const QKeySequence& Tecla : A->shortcuts())
+                    (qobject_cast<QTableWidget*>(A->parent()) ? DasGrades : Instalados)
+                        << Tecla.toString(QKeySequence::PortableText);
             const QStringList DaJanela = Listados(Grupo) + Listados(QStringLiteral("Todas as janelas"));
             for (QString T : Instalados) {
                 T.replace(QStringLiteral("Backtab"), QStringLiteral("Tab"));
@@ -243,6 +245,9 @@ private slots:
                                          "2024-03-01");
         Comparacao.CriarComponentes();
         Conferir(&Comparacao, QStringLiteral("Comparação entre estados"));
+        TfrmOrcamento Orcamento;
+        Orcamento.CriarComponentes();
+        Conferir(&Orcamento, QStringLiteral("Orçamento"));
 
         // F1 na janela principal: a lista, agrupada por janela, com a linha de título de cada grupo.
         Abrir(W);

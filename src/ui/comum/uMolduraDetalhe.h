@@ -82,8 +82,12 @@ protected:
     void DisporRodape();
     // Enquanto vive, liga as marcas e deixa Fechar e Comparar desabilitados (a carga que prende a janela).
     [[nodiscard]] TGuardaOcupado OcuparRodape(std::initializer_list<bool*> Marcas = {});
-    // Ctrl+C e o menu de contexto da grade, com a tabela montada na hora e o exportar e imprimir da janela.
-    void LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar);
+    // Ctrl+C e o menu de contexto da grade, com a tabela montada na hora e o exportar e imprimir da janela;
+    // ParaOrcamento: também "Adicionar ao orçamento" (Ctrl+B) com as linhas selecionadas.
+    void LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar,
+                    bool ParaOrcamento = false);
+    // Ctrl+B fora das grades e o menu do cabeçalho: o próprio item da janela vai para o orçamento.
+    void AdicionarItemAoOrcamento();
     // "Histórico de preços do insumo 00370" (ou "da composição"), do que a janela guarda.
     TAba AbaDoHistorico(const TDataHora& Momento) const;
 

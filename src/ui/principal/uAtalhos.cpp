@@ -61,6 +61,13 @@ void InstalarAtalhos(TfrmPrincipal* Janela) {
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_K), [](TfrmPrincipal* J) {
         J->AbrirComparacao(AbaInsumos(J) ? TTipoCatalogo::Insumos : TTipoCatalogo::Composicoes);
     });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_B), [](TfrmPrincipal* J) {
+        J->AdicionarAoOrcamento(AbaInsumos(J) ? TTipoCatalogo::Insumos : TTipoCatalogo::Composicoes);
+    });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+           [](TfrmPrincipal* J) { J->NovoOrcamentoClick(); });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+           [](TfrmPrincipal* J) { J->AbrirOrcamentoClick(); });
     const auto TrocarAba = [](TfrmPrincipal* J) {
         J->pgPrincipal->setCurrentIndex((J->pgPrincipal->currentIndex() + 1) % J->pgPrincipal->count());
     };
@@ -79,5 +86,8 @@ QString TextoAtalhos() {
                           "Ctrl+PgUp: página anterior\n"
                           "Ctrl+Tab: trocar de aba\n"
                           "Ctrl+K: comparar o item selecionado entre os estados\n"
+                          "Ctrl+B: adicionar os itens selecionados ao orçamento\n"
+                          "Ctrl+Shift+N: novo orçamento\n"
+                          "Ctrl+Shift+O: abrir orçamento\n"
                           "Enter ou duplo clique: ver os detalhes");
 }
