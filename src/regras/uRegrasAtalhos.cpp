@@ -45,7 +45,8 @@ const std::vector<TAtalhoTeclado>& AtalhosDoTeclado() {
         {"Todas as grades", "Ctrl+A", "selecionar todas as linhas"},
         {"Todas as grades", "Shift+clique ou Ctrl+clique", "selecionar várias linhas"},
         {"Todas as grades", "Duplo clique", "abrir os detalhes da linha"},
-        {"Todas as grades", "Botão direito", "copiar, copiar código, adicionar ao orçamento, exportar e imprimir"},
+        {"Todas as grades", "Botão direito",
+         "copiar, copiar código, adicionar ao orçamento, exportar e imprimir"},
         {"Acesso", "Enter", "entrar"},
     };
     return Lista;
