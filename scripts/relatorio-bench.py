@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:200", "/iterations:50", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 
@@ -45,7 +45,8 @@ print("Mediana de 5 repetições de cada medida; piso medido na mesma execução
 print("| Medida | Figura | Piso | Razão | Meta |")
 print("|---|---|---|---|---|")
 for n in (20, 50, 100):
-    print(linha(f"Página do cache na janela, {n} linhas", f"BM_PaginaCacheJanela/{n}", f"BM_PisoPagina/{n}", "até 1.5×"))
+    print(linha(f"Página do cache na janela, {n} linhas", f"BM_PaginaCacheJanela/{n}", f"BM_PisoPagina/{n}",
+                "até 1.2×" if n == 20 else "até 1.5×"))
 print(linha("ConsultarInsumos HTTPS local", "BM_ConsultarInsumos", "BM_PisoCurlCru", "até 1.1×"))
 print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste (conexões novas)", "BM_ConsultarInsumosDemo/reuso:0", "BM_ConsultarInsumosTeste/reuso:0", "até 1.5×"))
 print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste (conexão mantida)", "BM_ConsultarInsumosDemo/reuso:1", "BM_ConsultarInsumosTeste/reuso:1", "até 1.5×"))
@@ -55,9 +56,34 @@ print(linha("GravarCache, 1 000 000 contra 1 000 páginas", "BM_GravarCache/1000
 print(linha("GravarCache, 100 000 contra 1 000 páginas", "BM_GravarCache/100000", "BM_GravarCache/1000", "até 2×"))
 print(linha("Todas as páginas de 2 000 linhas, já no cache", "BM_TodasPaginasCache", "BM_PisoLeiturasCache", "até 1.3×"))
 print(linha("Exportar 10 000 linhas para XLSX", "BM_ExportarXlsx", "BM_PisoXlsxLacoNu", "até 1.5×"))
-print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialogoMinimo", "até 1.5×"))
+print(linha("Orçamento de 2 000 itens para XLSX (sintético com fórmulas)", "BM_ExportarOrcamentoXlsx", "BM_PisoOrcamentoXlsxLacoNu", "até 1.5×"))
+print(linha("Quantidade editada na janela do orçamento, 2 000 itens", "BM_JanelaEditarQuantidade", "BM_PisoNucleoRecalculo", "—"))
+# O piso é um diálogo mínimo que carrega as mesmas bibliotecas que o programa.
+print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialogoMinimo", "até 1.3×"))
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
+
+# As duas consultas alternadas na mesma volta; a razão é a dos contadores da mesma execução.
+cons = medidas.get("BM_ConsultaImportadoContraInventado")
+if not cons or cons.get("error_occurred"):
+    print("| Consulta no catálogo importado de um mês real, contra a mesma no inventado | não medido | | | até 1.2× |")
+else:
+    r = cons["razao"]
+    print(f"| Consulta no catálogo importado de um mês real (busca de insumos e de composições, página de 20), contra a "
+          f"mesma no inventado | {cons['importado_ms']:.3f} ms | {cons['inventado_ms']:.3f} ms | {r:.2f}"
+          f"{' (dentro)' if r <= 1.2 else ' (FORA)'} | até 1.2× |")
+
+# Importação de um mês real: metas absolutas (20 s em 2 núcleos, 200 MB de pico); o piso é só ler o XML.
+imp, u = tempo("BM_ImportarMesReal")
+piso_imp, _ = tempo("BM_PisoLerXml")
+pico_imp = medidas.get("BM_ImportarMesReal", {}).get("pico_KiB")
+if imp is None or piso_imp is None or not pico_imp:
+    print("| Importação de um mês real do SINAPI, 2 núcleos | não medido | | | até 20 s e 200 MB |")
+else:
+    ok = " (dentro)" if imp <= 20000 and pico_imp <= 200 * 1024 else " (FORA)"
+    print(f"| Importação de um mês real do SINAPI (6 100 insumos, 10 600 composições, 56 000 linhas do Analítico), "
+          f"2 núcleos | {imp / 1000:.1f} s, pico {pico_imp / 1024:.0f} MB{ok} | {piso_imp / 1000:.1f} s (só ler o XML) | "
+          f"{imp / piso_imp:.2f} | até 20 s e 200 MB |")
 
 # A meta aqui é absoluta: a maior parada, não a razão contra o piso.
 parada, u = tempo("BM_ParadaDaInterfaceNaEspera")
@@ -72,7 +98,7 @@ mem = medidas.get("BM_MemoriaPrincipalDuasPaginas", {}).get("pico_KiB")
 piso = medidas.get("BM_PisoDialogoMinimo", {}).get("pico_KiB")
 if mem and piso:
     r = mem / piso
-    print(f"| Pico de memória, principal com duas páginas de 100 linhas | {mem:.0f} KiB | {piso:.0f} KiB | {r:.2f}{' (dentro)' if r <= 1.5 else ' (FORA)'} | até 1.5× |")
+    print(f"| Pico de memória, principal com duas páginas de 100 linhas | {mem:.0f} KiB | {piso:.0f} KiB | {r:.2f}{' (dentro)' if r <= 1.3 else ' (FORA)'} | até 1.3× |")
 
 print("\nPartes da consulta de página vinda do cache (µs):\n")
 print("| Linhas | Ler cache | Analisar JSON | Textos das linhas | Preencher grade | Janela inteira |")
@@ -84,37 +110,64 @@ for n in (20, 50, 100):
     fmt = lambda v: "—" if v is None else f"{v:.1f}"
     print(f"| {n} | " + " | ".join(fmt(v) for v in partes) + f" | {fmt(total)} |")
 
-print("\nImportação da planilha do SINAPI (processo inteiro: leitura, mapeamento e gravação no banco):\n")
-print("| Planilha | Tempo | Pico de memória |")
-print("|---|---|---|")
-for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 itens analíticos"),
-                  (5000, "5 000 insumos × 27 UFs, 10 000 composições, 150 000 itens analíticos")):
-    b = medidas.get(f"BM_ImportarPlanilha/{n}")
-    if not b or b.get("error_occurred"):
-        print(f"| {titulo} | não medido | |")
-    else:
-        print(f"| {titulo} | {b['real_time'] / 1000:.2f} s | {b.get('pico_KiB', 0) / 1024:.1f} MiB |")
+# Planilhas hostis: cada uma recusada, em bem menos de um segundo por MB do arquivo (meio segundo, contando ao
+# menos 1 MB: um arquivo de poucos KB paga o início do processo e a criação do banco) e abaixo de 256 MB.
+print("\nPlanilhas hostis no tamanho real (importação recusada; \"-mente\": o zip declara o tamanho comprimido "
+      "como o descomprimido):\n")
+print("| Planilha | Arquivo | Tempo | s por MB (ao menos 1) | Pico de memória | Pico na pasta de estado | Meta |")
+print("|---|---|---|---|---|---|---|")
+piso_recusa, _ = tempo("BM_PisoRecusa")
+for nome in sorted(n for n in medidas if n.startswith("BM_PlanilhaHostil/")):
+    b = medidas[nome]
+    titulo = nome.split("/", 1)[1]
+    if b.get("error_occurred"):
+        print(f"| {titulo} | | {b.get('error_message', 'erro')} (FORA) | | | | recusada |")
+        continue
+    s = b["real_time"] / 1000
+    mb = b.get("arquivo_MB", 0)
+    pico = b.get("pico_KiB", 0) / 1024
+    por_mb = s / max(mb, 1)
+    ok = " (dentro)" if por_mb < 0.5 and pico < 256 else " (FORA)"
+    print(f"| {titulo} | {mb:.3f} MB | {s:.2f} s | {por_mb:.2f} | {pico:.1f} MiB | "
+          f"{b.get('disco_KiB', 0) / 1024:.1f} MiB | < 0,5 s/MB, < 256 MB{ok} |")
+if piso_recusa is not None:
+    print(f"\nPiso: recusa de um zip vazio, {piso_recusa:.0f} ms.")
+
 # Linha com atraso: o relé segura 25 ms em cada sentido (50 ms de ida e volta). Idas e voltas a mais =
 # (tempo a 50 ms - tempo sem atraso) / 50 ms, medidos na mesma execução, com o reuso ligado e desligado.
 IDA_E_VOLTA_MS = 50.0
+for titulo, nome, meta in (("Abrir um orçamento de 2 000 itens", "BM_AbrirOrcamento", 200.0),
+                           ("Salvar um orçamento de 2 000 itens", "BM_SalvarOrcamento", 100.0),
+                           ("Quantidade editada na janela do orçamento, 2 000 itens", "BM_JanelaEditarQuantidade", 5.0)):
+    f, u = tempo(nome)
+    if f is None:
+        print(f"\n{titulo}: não medido (meta {meta:g} ms)")
+    else:
+        print(f"\n{titulo}: {f:.2f} {u}{' (dentro)' if f <= meta else ' (FORA)'} (meta {meta:g} ms)")
+b = medidas.get("BM_Reprecificar200")
+if b and not b.get("error_occurred"):
+    print(f"\nPreço de 200 itens distintos pela linha de 50 ms: {b['real_time']:.0f} {b['time_unit']}, "
+          f"{b.get('idas_e_voltas', 0):.1f} idas e voltas{' (dentro)' if b.get('idas_e_voltas', 99) <= 40 else ' (FORA)'} (meta 40)")
 print("\nCliente numa linha com 50 ms de ida e volta (relé TCP), contra o serviço de demonstração real:\n")
 print("| Medida | Reuso de conexões | A 50 ms | Sem atraso | Idas e voltas a mais | Conexões por chamada | Meta |")
 print("|---|---|---|---|---|---|---|")
 for titulo, nome, meta in (
         ("Consulta de página depois da primeira", "BM_RedePagina", 1.3),
-        ("Abrir um insumo (detalhes, figura, primeiro histórico)", "BM_RedeInsumo", 4.0),
-        ("Início completo (login, referências, primeira página)", "BM_RedeInicio", 5.0)):
+        ("Abrir um insumo (detalhes, figura, primeiro histórico), uma chamada depois da outra", "BM_RedeInsumo", 4.0),
+        ("Abrir uma composição e as duas abas, uma chamada depois da outra", "BM_RedeComposicao", None),
+        ("Início completo (login, referências, primeira página)", "BM_RedeInicio", 4.1)):
     for reuso, rotulo in ((1, "ligado"), (0, "desligado")):
         com, u = tempo(f"{nome}/atraso:25/reuso:{reuso}")
         sem, _ = tempo(f"{nome}/atraso:0/reuso:{reuso}")
         conexoes = medidas.get(f"{nome}/atraso:25/reuso:{reuso}", {}).get("conexoes_por_operacao")
         cx = "—" if conexoes is None else f"{conexoes:.2f}"
         if com is None or sem is None:
-            print(f"| {titulo} | {rotulo} | não medido | | | {cx} | até {meta:g} |")
+            print(f"| {titulo} | {rotulo} | não medido | | | {cx} | {'—' if meta is None else f'até {meta:g}'} |")
             continue
         voltas = (com - sem) / IDA_E_VOLTA_MS
-        ok = "" if reuso == 0 else (" (dentro)" if voltas <= meta else " (FORA)")
-        print(f"| {titulo} | {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | até {meta:g} |")
+        ok = "" if reuso == 0 or meta is None else (" (dentro)" if voltas <= meta else " (FORA)")
+        m = "—" if meta is None else f"até {meta:g}"
+        print(f"| {titulo} | {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | {m} |")
 
 # Um insumo nos 27 estados e na média nacional (28 consultas) pela mesma linha: até seis em voo com o reuso
 # (a janela da comparação) contra uma por vez com conexões novas.
@@ -134,3 +187,30 @@ for rotulo, sufixo, meta in (("até 6 em voo, conexões reaproveitadas", "reuso:
     voltas = (com - sem) / IDA_E_VOLTA_MS
     ok = "" if meta is None else (" (dentro)" if voltas <= meta else " (FORA)")
     print(f"| {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | {m} |")
+
+# As janelas de detalhe reais, cada abertura com a primeira ativação das abas, pela mesma linha.
+print("\nJanelas de detalhe a 50 ms de ida e volta (abertura e primeira ativação das abas), serviço de demonstração real:\n")
+print("| Janela | A 50 ms | Sem atraso | Idas e voltas a mais | Conexões por abertura | Meta |")
+print("|---|---|---|---|---|---|")
+for titulo, nome in (("Insumo (detalhes, foto, histórico)", "BM_JanelaInsumo"),
+                     ("Composição (detalhes e itens, explodida, histórico)", "BM_JanelaComposicao")):
+    com, u = tempo(f"{nome}/atraso:25")
+    sem, _ = tempo(f"{nome}/atraso:0")
+    conexoes = medidas.get(f"{nome}/atraso:25", {}).get("conexoes_por_abertura")
+    cx = "—" if conexoes is None else f"{conexoes:.2f}"
+    if com is None or sem is None:
+        print(f"| {titulo} | não medido | | | {cx} | até 1.3 |")
+        continue
+    voltas = (com - sem) / IDA_E_VOLTA_MS
+    print(f"| {titulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{' (dentro)' if voltas <= 1.3 else ' (FORA)'} | {cx} | até 1.3 |")
+
+print("\nJanelas de detalhe sem serviço, do que ficou guardado, contra a página de 20 linhas do cache na principal:\n")
+print("| Janela | Sem conexão | Página do cache (20) | Razão | Meta |")
+print("|---|---|---|---|---|")
+pagina, up = tempo("BM_PaginaCacheJanela/20")
+for titulo, nome in (("Insumo", "BM_JanelaInsumoSemConexao/0"), ("Composição", "BM_JanelaComposicaoSemConexao/0")):
+    f, u = tempo(nome)
+    if f is None or pagina is None:
+        print(f"| {titulo} | não medido | | | até 2× |")
+        continue
+    print(f"| {titulo} | {f:.1f} {u} | {pagina:.1f} {up} | {f / pagina:.2f}{' (dentro)' if f / pagina <= 2 else ' (FORA)'} | até 2× |")

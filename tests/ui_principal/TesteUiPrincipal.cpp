@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -574,6 +575,68 @@ private slots:
         QVERIFY(!LerCache("INSUMO", "cimento|SP|2024-03-01|20|2", Guardada));
     }
 
+    // Serviço fora do ar: a página guardada volta com a hora em que foi guardada; sem ela, a falha de sempre.
+    void semConexaoMostraAPaginaGuardada() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 3, 60, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        DefinirDataHoraCacheParaTestes("2024-03-05 14:07:09");
+        PesquisarInsumos(W, "cimento");
+        DefinirDataHoraCacheParaTestes("");
+        const QStringList Antes = TextosLinhaGrade(W.grdInsumos, 0);
+        int PortaLivre = 0;
+        {
+            TServidorTeste Outro;
+            PortaLivre = Outro.Porta();
+        }
+        DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(PortaLivre));
+        const auto Restaurar = qScopeGuard([] { DefinirEnderecoServicoParaTestes(Servidor().Endereco()); });
+        W.grdInsumos->clearContents();
+
+        QTest::mouseClick(W.btnAtualizar, Qt::LeftButton);
+        QCOMPARE(W.lblCacheInsumos->text(),
+                 QStringLiteral("Sem conexão: mostrando dados salvos em 05/03/2024 14:07"));
+        QVERIFY(D->Textos().isEmpty());
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 0), Antes);
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Página 1 de 3 | 60 resultados"));
+        QVERIFY(W.btnProxima->isEnabled());
+        // O rótulo cresce para a esquerda sem cobrir a lista de páginas nem o botão Atualizar.
+        QCOMPARE(W.lblCacheInsumos->geometry().right() + 1, 1038);
+        QVERIFY(W.lblCacheInsumos->geometry().left() > W.btnCarregarTodosInsumos->geometry().right());
+        W.grab().save(QString::fromLocal8Bit(qgetenv("TARVELINDARO_ARTEFATOS")) +
+                      "/principal-sem-conexao.png");
+        QCOMPARE(W.lblCacheInsumos->toolTip(), QString());
+        // Na largura mínima o texto é encurtado no desenho, inteiro no rótulo e na dica.
+        W.resize(W.minimumSize());
+        QTest::qWait(20);
+        QVERIFY(W.lblCacheInsumos->geometry().left() > W.btnCarregarTodosInsumos->geometry().right());
+        QCOMPARE(W.lblCacheInsumos->text(),
+                 QStringLiteral("Sem conexão: mostrando dados salvos em 05/03/2024 14:07"));
+        QCOMPARE(W.lblCacheInsumos->toolTip(), W.lblCacheInsumos->text());
+        W.grab().save(QString::fromLocal8Bit(qgetenv("TARVELINDARO_ARTEFATOS")) +
+                      "/principal-sem-conexao-minimo.png");
+
+        // A página 2 nunca foi guardada: a falha de sempre.
+        QTest::mouseClick(W.btnProxima, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({"Erro ao consultar os insumos. Verifique sua conexão."}));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Falha na consulta à API"));
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 0), Antes);
+    }
+
+    // Uma recusa do serviço (ele respondeu) não troca a falha pela página guardada.
+    void recusaDoServicoNaoUsaAPaginaGuardada() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 3, 60, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(403, R"({"message":"Acesso negado."})"));
+        QTest::mouseClick(W.btnAtualizar, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({"Acesso negado."}));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Falha na consulta à API"));
+    }
+
     void paginaGuardadaQueNaoAnalisa_data() {
         QTest::addColumn<QString>("Guardada");
         QTest::newRow("texto quebrado") << "{\"pagina\":1,\"dados\":[";
@@ -770,6 +833,40 @@ private slots:
         QTest::qWait(20);
         Conferir(W.grdComposicoes, 250);
         QCOMPARE(W.grdComposicoes->columnWidth(6), 110);
+    }
+
+    // A regra da descrição vale já quando a janela aparece (e a aba escondida, quando aparece); a largura
+    // arrastada pelo usuário fica numa carga de página, mesmo quando a barra de rolagem surge.
+    void descricaoEsticadaAoAparecerELarguraArrastadaFica() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TJson Linhas = TJson::array();
+        for (int N = 0; N < 40; ++N)
+            Linhas.push_back(LinhaInsumo(std::to_string(1000 + N), "VERGALHÃO DE AÇO CA-50", 10 + N));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 40, Linhas)));
+        const auto Regra = [](QTableWidget* G) {
+            int Outras = 0;
+            for (int C = 0; C < G->columnCount(); ++C)
+                if (C != 1)
+                    Outras += G->columnWidth(C);
+            return std::max(250, G->viewport()->width() - Outras - 24);
+        };
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        QCOMPARE(W.grdInsumos->columnWidth(1), Regra(W.grdInsumos));
+        QVERIFY(W.grdInsumos->columnWidth(1) > 600);
+
+        W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
+        QTest::qWait(20);
+        QCOMPARE(W.grdComposicoes->columnWidth(1), Regra(W.grdComposicoes));
+        W.pgPrincipal->setCurrentWidget(W.tabInsumos);
+
+        W.grdInsumos->horizontalHeader()->resizeSection(1, 400);
+        PesquisarInsumos(W, "vergalhao");
+        QTest::qWait(20);
+        QCOMPARE(W.grdInsumos->rowCount(), 40);
+        QVERIFY(W.grdInsumos->verticalScrollBar()->isVisible());
+        QCOMPARE(W.grdInsumos->columnWidth(1), 400);
     }
 
     void geometriaDeProjeto() {

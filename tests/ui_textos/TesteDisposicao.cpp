@@ -10,6 +10,8 @@
 #include "ui/inicio/uLogin.h"
 #include "ui/inicio/uSobre.h"
 #include "ui/insumo/uDetalheInsumo.h"
+#include "ui/orcamento/uCalculoBdi.h"
+#include "ui/orcamento/uOrcamento.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QAbstractButton>
@@ -166,8 +168,8 @@ private slots:
 
     void nenhumControleSobrepostoNemForaDoPai_data() {
         QTest::addColumn<QString>("Janela");
-        for (const char* J :
-             {"login", "principal", "sobre", "configuracoes", "insumo", "composicao", "comparacao"})
+        for (const char* J : {"login", "principal", "sobre", "configuracoes", "insumo", "composicao",
+                              "comparacao", "orcamento", "bdi"})
             QTest::newRow(J) << QString::fromLatin1(J);
     }
     void nenhumControleSobrepostoNemForaDoPai() {
@@ -193,6 +195,12 @@ private slots:
                                                              "DESONERADO", "2024-03-01");
             J->CriarComponentes();
             W = std::move(J);
+        } else if (Janela == QLatin1String("orcamento")) {
+            auto J = std::make_unique<TfrmOrcamento>();
+            J->CriarComponentes();
+            W = std::move(J);
+        } else if (Janela == QLatin1String("bdi")) {
+            W = std::make_unique<TfrmCalculoBdi>();
         }
         const QStringList Problemas = W ? ConferirJanela(W.get()) : ConferirJanela(&Principal);
         for (const QString& P : Problemas)

@@ -5,11 +5,14 @@
 #include "exportacao/uTabela.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGraficoComparacao.h"
 #include "ui/comum/uSessaoExpirada.h"
+#include "ui/orcamento/uAdicionarOrcamento.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -20,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -220,6 +224,12 @@ void TfrmComparacaoEstados::CriarComponentes() {
         H->addWidget(btnFechar);
     }
     Layout->addWidget(pnlRodape);
+    RegistrarAreaSituacao(lblStatus);
+    LigarAjudaTeclado(this);
+    // O menu da grade mostra Ctrl+E: a janela o atende.
+    auto* AtalhoExportar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    AtalhoExportar->setObjectName(QStringLiteral("atalhoExportar"));
+    connect(AtalhoExportar, &QShortcut::activated, this, [this] { btnExportarClick(); });
 
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
@@ -229,6 +239,16 @@ void TfrmComparacaoEstados::CriarComponentes() {
     Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaMostrada(Linhas); };
     Copia.ColunaCodigo = 0;
     Copia.Exportar = [this] { btnExportarClick(); };
+    // As linhas são estados do mesmo item: o que vai ao orçamento é o item, com o preço na base dele.
+    Copia.AdicionarAoOrcamento = [this](const TAba&) {
+        if (UltimoOrcamentoAtivo() == nullptr)
+            ContextoOrcamento().Base = {FEstado, RegimeDaPosicao(RegimeSelecionado()), FDataReferencia};
+        ::AdicionarAoOrcamento(this, {{FItem == TItemComparado::Insumo ? TTipoItemOrcamento::Insumo
+                                                                       : TTipoItemOrcamento::Composicao,
+                                       FCodigo,
+                                       FNome,
+                                       {}}});
+    };
     LigarCopiaGrade(grdComparacao, std::move(Copia));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });

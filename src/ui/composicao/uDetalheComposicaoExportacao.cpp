@@ -4,10 +4,13 @@
 #include "ui/composicao/uDetalheComposicao.h"
 
 void TfrmDetalheComposicao::LigarCopiaGrades() {
-    LigarCopia(grdItens, 1, [this] { return AbaComposicao(FResposta, FRegime, DataHoraAgora()); });
-    LigarCopia(grdExplodida, 1, [this] {
-        return AbaExplodida(FRespostaExplodida, FResposta, FRegimeExplodida, DataHoraAgora());
-    });
+    // Os itens e a lista explodida também vão para o orçamento (Ctrl+B nas linhas selecionadas).
+    LigarCopia(
+        grdItens, 1, [this] { return AbaComposicao(FResposta, FRegime, DataHoraAgora()); }, true);
+    LigarCopia(
+        grdExplodida, 1,
+        [this] { return AbaExplodida(FRespostaExplodida, FResposta, FRegimeExplodida, DataHoraAgora()); },
+        true);
     LigarCopia(grdHistorico, 0, [this] { return AbaDoHistorico(DataHoraAgora()); });
 }
 

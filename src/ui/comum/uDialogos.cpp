@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -33,6 +34,10 @@ public:
     }
     bool AbrirEndereco(const QString& Endereco) override {
         return QDesktopServices::openUrl(QUrl(Endereco, QUrl::TolerantMode));
+    }
+    bool AbrirLocal(const QString& Caminho) override {
+        // fromLocalFile: o caminho é sempre arquivo local, nunca lido como endereço ou esquema.
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(Caminho));
     }
 
 private:
@@ -68,6 +73,36 @@ private:
         Caixa.resize(900, 800);
         Caixa.exec();
     }
+    QString EscolherArquivoAbrir(QWidget* Pai, const QString& Titulo, const QString& Pasta,
+                                 const QStringList& Filtros) override {
+        QFileDialog Caixa(Pai, Titulo, Pasta);
+        Caixa.setAcceptMode(QFileDialog::AcceptOpen);
+        Caixa.setFileMode(QFileDialog::ExistingFile);
+        Caixa.setNameFilters(Filtros);
+        if (Caixa.exec() != QDialog::Accepted || Caixa.selectedFiles().isEmpty())
+            return {};
+        return Caixa.selectedFiles().constFirst();
+    }
+    int Escolher(QWidget* Pai, const QString& Texto, const QStringList& Botoes) override {
+        QMessageBox M(QMessageBox::Question, TituloPadrao, Texto, QMessageBox::NoButton, Pai);
+        M.setTextFormat(Qt::PlainText);
+        std::vector<QAbstractButton*> Criados;
+        for (int I = 0; I < Botoes.size(); ++I) {
+            const auto Papel = I == 0                   ? QMessageBox::AcceptRole
+                               : I + 1 == Botoes.size() ? QMessageBox::RejectRole
+                                                        : QMessageBox::DestructiveRole;
+            Criados.push_back(M.addButton(Botoes[I], Papel));
+        }
+        if (!Criados.empty()) {
+            M.setDefaultButton(qobject_cast<QPushButton*>(Criados.front()));
+            M.setEscapeButton(Criados.back());
+        }
+        M.exec();
+        for (std::size_t I = 0; I < Criados.size(); ++I)
+            if (M.clickedButton() == Criados[I])
+                return static_cast<int>(I);
+        return -1;
+    }
 };
 
 std::unique_ptr<IDialogos>& Instalada() {
@@ -82,7 +117,19 @@ QString IDialogos::EscolherArquivoSalvar(QWidget*, const QString&, const QString
     return {};
 }
 
+bool IDialogos::AbrirLocal(const QString&) {
+    return false;
+}
+
 void IDialogos::PreVisualizarImpressao(QWidget*, const std::function<void(QPrinter&)>&) {}
+
+QString IDialogos::EscolherArquivoAbrir(QWidget*, const QString&, const QString&, const QStringList&) {
+    return {};
+}
+
+int IDialogos::Escolher(QWidget*, const QString&, const QStringList&) {
+    return -1;
+}
 
 IDialogos& Dialogos() {
     auto& Atual = Instalada();
@@ -160,6 +207,11 @@ void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto) {
 bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso) {
     const TCaixaAberta Caixa;
     return Dialogos().Confirmar(Pai, Texto, Aviso);
+}
+
+int PerguntarComBotoes(QWidget* Pai, const QString& Texto, const QStringList& Botoes) {
+    const TCaixaAberta Caixa;
+    return Dialogos().Escolher(Pai, Texto, Botoes);
 }
 
 bool AbrirNavegadorSeguro(const QString& Endereco) {

@@ -26,8 +26,17 @@ public:
     // escolhido (vazio: cancelado) e, em FiltroEscolhido, o filtro em uso. Sem implementação: cancela.
     virtual QString EscolherArquivoSalvar(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
                                           const QStringList& Filtros, QString& FiltroEscolhido);
+    // Abre um arquivo ou uma pasta local (o que o programa acabou de gravar) no programa padrão do
+    // sistema; falso quando não foi possível. Sem implementação: não abre.
+    virtual bool AbrirLocal(const QString& Caminho);
     // Pré-visualização de impressão modal; Desenhar pinta o documento na impressora que ela dá.
     virtual void PreVisualizarImpressao(QWidget* Pai, const std::function<void(QPrinter&)>& Desenhar);
+    // Caixa de abrir arquivo existente, começando em Pasta; vazio: cancelado. Sem implementação: cancela.
+    virtual QString EscolherArquivoAbrir(QWidget* Pai, const QString& Titulo, const QString& Pasta,
+                                         const QStringList& Filtros);
+    // Pergunta com os botões dados (o primeiro é o padrão, o último responde ao Esc); devolve a posição
+    // do escolhido, ou -1 quando a caixa foi fechada. Sem implementação: -1.
+    virtual int Escolher(QWidget* Pai, const QString& Texto, const QStringList& Botoes);
 };
 
 // A implementação em uso (QMessageBox/QDesktopServices quando nada foi instalado).
@@ -53,5 +62,7 @@ void MostrarMensagem(QWidget* Pai, const QString& Texto);
 void MostrarErro(QWidget* Pai, const QString& Titulo, const QString& Texto);
 void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto);
 bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso = false);
+// Pergunta com botões próprios (ver IDialogos::Escolher), contada como caixa aberta.
+int PerguntarComBotoes(QWidget* Pai, const QString& Texto, const QStringList& Botoes);
 // Só endereços http e https são abertos; qualquer outro esquema é recusado (falso).
 bool AbrirNavegadorSeguro(const QString& Endereco);

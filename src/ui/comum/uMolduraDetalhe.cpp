@@ -1,15 +1,20 @@
 #include "ui/comum/uMolduraDetalhe.h"
 
 #include "exportacao/uTabela.h"
+#include "orcamento/uItensDaTabela.h"
 #include "regras/uRegrasDisposicao.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/comparacao/uComparacaoEstados.h"
+#include "ui/comum/uAtalhosTeclado.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGraficoHistorico.h"
 #include "ui/comum/uImpressao.h"
 #include "ui/comum/uPintorGrafico.h"
+#include "ui/orcamento/uAdicionarOrcamento.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -54,6 +59,19 @@ QFrame* TfrmDetalhe::CriarRodape(int LarguraStatus) {
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     LigarAtalhosExportacao(
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
+    LigarAjudaTeclado(this);
+    // Cópias e exportações avisam no lugar do status (que a disposição já mantém antes dos botões).
+    RegistrarAreaSituacao(lblStatus);
+    auto* Adicionar = new QAction(QStringLiteral("Adicionar ao orçamento"), this);
+    Adicionar->setObjectName(QStringLiteral("acaoAdicionarOrcamento"));
+    Adicionar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    Adicionar->setShortcutContext(Qt::WindowShortcut);
+    addAction(Adicionar);
+    if (pnlCabecalho != nullptr) {
+        pnlCabecalho->addAction(Adicionar);
+        pnlCabecalho->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    connect(Adicionar, &QAction::triggered, this, [this] { AdicionarItemAoOrcamento(); });
     DisporRodape();
     return pnlRodape;
 }
@@ -91,7 +109,8 @@ void TfrmDetalhe::btnCompararClick() {
     AbrirComparacaoEstados(this, FItem, FCodigo, FEstado, FRegime, FDataReferencia);
 }
 
-void TfrmDetalhe::LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar) {
+void TfrmDetalhe::LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar,
+                             bool ParaOrcamento) {
     TCopiaGrade Copia;
     Copia.MontarAba = [Montar = std::move(Montar)](const std::vector<int>& Linhas) {
         return FiltrarLinhas(Montar(), Linhas);
@@ -99,7 +118,23 @@ void TfrmDetalhe::LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::functio
     Copia.ColunaCodigo = ColunaCodigo;
     Copia.Exportar = [this] { btnExportarClick(); };
     Copia.Imprimir = [this] { btnImprimirClick(); };
+    if (ParaOrcamento)
+        Copia.AdicionarAoOrcamento = [this](const TAba& Linhas) {
+            if (!Consultando())
+                ::AdicionarAoOrcamento(this, ItensDaTabela(Linhas, std::nullopt));
+        };
     LigarCopiaGrade(Grade, std::move(Copia));
+}
+
+void TfrmDetalhe::AdicionarItemAoOrcamento() {
+    if (FCodigo.empty() || Consultando())
+        return;
+    // Sem orçamento aberto, o novo começa na base desta janela.
+    if (UltimoOrcamentoAtivo() == nullptr)
+        ContextoOrcamento().Base = {FEstado, FRegime, FDataReferencia};
+    const TTipoItemOrcamento Tipo =
+        FItem == TItemComparado::Insumo ? TTipoItemOrcamento::Insumo : TTipoItemOrcamento::Composicao;
+    ::AdicionarAoOrcamento(this, {{Tipo, FCodigo, {}, {}}});
 }
 
 TAba TfrmDetalhe::AbaDoHistorico(const TDataHora& Momento) const {

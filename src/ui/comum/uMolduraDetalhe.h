@@ -8,6 +8,7 @@
 #include "app/uDominio.h"
 #include "app/uHistorico.h"
 #include "regras/uRegrasComparacao.h"
+#include "regras/uRegrasNavegacao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uDialogos.h"
 
@@ -81,8 +82,12 @@ protected:
     void DisporRodape();
     // Enquanto vive, liga as marcas e deixa Fechar e Comparar desabilitados (a carga que prende a janela).
     [[nodiscard]] TGuardaOcupado OcuparRodape(std::initializer_list<bool*> Marcas = {});
-    // Ctrl+C e o menu de contexto da grade, com a tabela montada na hora e o exportar e imprimir da janela.
-    void LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar);
+    // Ctrl+C e o menu de contexto da grade, com a tabela montada na hora e o exportar e imprimir da janela;
+    // ParaOrcamento: também "Adicionar ao orçamento" (Ctrl+B) com as linhas selecionadas.
+    void LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar,
+                    bool ParaOrcamento = false);
+    // Ctrl+B fora das grades e o menu do cabeçalho: o próprio item da janela vai para o orçamento.
+    void AdicionarItemAoOrcamento();
     // "Histórico de preços do insumo 00370" (ou "da composição"), do que a janela guarda.
     TAba AbaDoHistorico(const TDataHora& Momento) const;
 
@@ -118,6 +123,8 @@ template <typename TJanela, typename FCarregar> void AbrirDetalhe(QWidget* Owner
         MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
         return;
     }
-    Centrar(Janela.get());
+    // O código na barra de título; aberta de outra janela de detalhe, em cascata a partir dela.
+    Janela->setWindowTitle(Qs(TituloComCodigo(Janela->windowTitle().toStdString(), Janela->Codigo())));
+    PosicionarDetalhe(Janela.get(), Owner);
     Janela->exec();
 }

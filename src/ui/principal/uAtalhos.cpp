@@ -1,5 +1,6 @@
 #include "ui/principal/uAtalhos.h"
 
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QKeySequence>
@@ -60,21 +61,33 @@ void InstalarAtalhos(TfrmPrincipal* Janela) {
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_K), [](TfrmPrincipal* J) {
         J->AbrirComparacao(AbaInsumos(J) ? TTipoCatalogo::Insumos : TTipoCatalogo::Composicoes);
     });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_B), [](TfrmPrincipal* J) {
+        J->AdicionarAoOrcamento(AbaInsumos(J) ? TTipoCatalogo::Insumos : TTipoCatalogo::Composicoes);
+    });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+           [](TfrmPrincipal* J) { J->NovoOrcamentoClick(); });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+           [](TfrmPrincipal* J) { J->AbrirOrcamentoClick(); });
     const auto TrocarAba = [](TfrmPrincipal* J) {
         J->pgPrincipal->setCurrentIndex((J->pgPrincipal->currentIndex() + 1) % J->pgPrincipal->count());
     };
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_Tab), TrocarAba);
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), TrocarAba);
+    LigarAjudaTeclado(Janela);
 }
 
 QString TextoAtalhos() {
     return QStringLiteral("Sobre o Tarvelindaro Consulta\n\n"
-                          "Atalhos do teclado:\n"
+                          "F1: atalhos do teclado de todas as janelas\n\n"
+                          "Atalhos do teclado desta janela:\n"
                           "Ctrl+F: pesquisar na aba atual\n"
                           "F5: atualizar a consulta da aba atual\n"
                           "Ctrl+PgDown: próxima página\n"
                           "Ctrl+PgUp: página anterior\n"
                           "Ctrl+Tab: trocar de aba\n"
                           "Ctrl+K: comparar o item selecionado entre os estados\n"
+                          "Ctrl+B: adicionar os itens selecionados ao orçamento\n"
+                          "Ctrl+Shift+N: novo orçamento\n"
+                          "Ctrl+Shift+O: abrir orçamento\n"
                           "Enter ou duplo clique: ver os detalhes");
 }

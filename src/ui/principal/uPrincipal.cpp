@@ -6,6 +6,7 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uDicas.h"
 #include "ui/comum/uLeituraConfiguracoes.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -34,6 +36,26 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Rótulo que, mais estreito que o texto, desenha o texto encurtado com reticências em vez de cortá-lo;
+// text() continua o texto inteiro.
+class TRotuloReduzivel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* Evento) override {
+        if (sizeHint().width() <= width()) {
+            QLabel::paintEvent(Evento);
+            return;
+        }
+        QPainter Pintor(this);
+        const QRect Area = contentsRect();
+        const QString Curto = fontMetrics().elidedText(text(), Qt::ElideRight, Area.width());
+        style()->drawItemText(&Pintor, Area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), Curto,
+                              foregroundRole());
+    }
+};
 
 // Largura de projeto da área cliente: controles ancorados à direita andam o quanto ela muda.
 constexpr int LarguraProjeto = 1160;
@@ -189,6 +211,10 @@ void TfrmPrincipal::CriarComponentes() {
     PintarTexto(lblStatusConexao, QColor(130, 130, 130), {QPalette::WindowText});
     lblStatusConexao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Layout->addWidget(pnlRodape);
+    // Cópias e exportações avisam no rodapé: o recado cresce para a esquerda até perto da versão.
+    RegistrarAreaSituacao(lblStatusConexao, [this] {
+        return lblStatusConexao->geometry().right() - lblVersao->geometry().right() - 24;
+    });
 
     // Botões ligados pelo desenho da janela.
     connect(btnConfiguracoes, &QPushButton::clicked, this, [this] { btnConfiguracoesClick(); });
@@ -222,8 +248,9 @@ QWidget* TfrmPrincipal::CriarAba(TTipoCatalogo Tipo) {
     C.CarregarTodos = NovoBotao(Topo, Ins ? "btnCarregarTodosInsumos" : "btnCarregarTodasComposicoes",
                                 Ins ? QStringLiteral("Carregar todos") : QStringLiteral("Carregar todas"),
                                 QRect(504, 17, 136, 26));
-    C.Origem = NovoRotulo(Topo, Ins ? "lblCacheInsumos" : "lblCacheComposicoes",
-                          QStringLiteral("Aguardando consulta"), QPoint(930, 23));
+    C.Origem = new TRotuloReduzivel(QStringLiteral("Aguardando consulta"), Topo);
+    C.Origem->setObjectName(Ins ? QStringLiteral("lblCacheInsumos") : QStringLiteral("lblCacheComposicoes"));
+    C.Origem->move(930, 23);
     C.Origem->setFont(
         FonteDe(this, 11, TMedidaFonte::Pixels, {.Negrito = true}, QStringLiteral("Segoe UI Semibold")));
     PintarTexto(C.Origem, Cinza, {QPalette::WindowText});
@@ -432,12 +459,15 @@ bool TfrmPrincipal::eventFilter(QObject* Objeto, QEvent* Evento) {
                 grdComposicoesKeyDown(Key);
             return Key == 0;
         }
-    } else if (Evento->type() == QEvent::Resize && grdInsumos && grdComposicoes &&
-               (Objeto == grdInsumos->viewport() || Objeto == grdComposicoes->viewport())) {
-        // A grade de uma aba escondida só se arruma quando aparece: estica então o que a janela pediu.
-        // A barra de rolagem que surge com uma página nova não estica nada (a largura arrastada fica).
+    } else if ((Evento->type() == QEvent::Resize || Evento->type() == QEvent::Show) && grdInsumos &&
+               grdComposicoes && (Objeto == grdInsumos->viewport() || Objeto == grdComposicoes->viewport())) {
+        // A janela pede o esticar ao aparecer e a cada redimensionamento, mas a grade só chega ao tamanho
+        // final depois (o layout assenta após o Show; a aba de trás, quando aparece): estica quando a própria
+        // grade mudou de largura desde o último esticar, ou quando ficou pendente. A barra de rolagem que
+        // surge com uma página nova muda só a área útil, não a grade: a largura arrastada fica.
         QTableWidget* Grade = Objeto == grdInsumos->viewport() ? grdInsumos : grdComposicoes;
-        if (Grade->property("esticarPendente").toBool() && Grade->isVisible())
+        const bool GradeMudou = Grade->property("larguraEsticada").toInt() != Grade->width();
+        if (Grade->isVisible() && (GradeMudou || Grade->property("esticarPendente").toBool()))
             EsticarDescricao(Grade);
     }
     return QWidget::eventFilter(Objeto, Evento);
@@ -478,12 +508,16 @@ void TfrmPrincipal::PosicionarAncorados() {
 
 void TfrmPrincipal::AjustarRotuloOrigem(QLabel* Rotulo) {
     // Ancorado à direita: cresce para a esquerda, 10 pixels antes do botão Atualizar, mas não passa por
-    // cima de "Carregar todos" (numa janela estreita o texto se corta e a dica o mostra inteiro).
+    // cima do botão "Carregar": numa janela estreita o texto é encurtado com reticências (e vai inteiro
+    // na dica).
     const int Direita = 1038 + (width() - LarguraProjeto);
     const QSize Tamanho = Rotulo->sizeHint();
     const QWidget* Vizinho = Rotulo == FInsumos.Origem ? FInsumos.CarregarTodos : FComposicoes.CarregarTodos;
-    const int Esquerda = std::max(Direita - Tamanho.width(), Vizinho->geometry().right() + 1 + 10);
-    Rotulo->setGeometry(Esquerda, 23, std::max(0, Direita - Esquerda), Tamanho.height());
+    const int Espaco =
+        Vizinho ? std::max(0, Direita - (Vizinho->geometry().right() + 1 + 10)) : Tamanho.width();
+    const int Largura = std::min(Tamanho.width(), Espaco);
+    Rotulo->setGeometry(Direita - Largura, 23, Largura, Tamanho.height());
+    Rotulo->setToolTip(Largura < Tamanho.width() ? Rotulo->text() : QString());
 }
 
 void TfrmPrincipal::DefinirStatusConexao(const QString& Texto) {
@@ -507,6 +541,7 @@ void TfrmPrincipal::FormResize() {
 
 void TfrmPrincipal::EsticarDescricao(QTableWidget* Grade) {
     Grade->setProperty("esticarPendente", false);
+    Grade->setProperty("larguraEsticada", Grade->width());
     std::vector<int> Larguras;
     for (int C = 0; C < Grade->columnCount(); ++C)
         Larguras.push_back(Grade->columnWidth(C));
