@@ -258,7 +258,7 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
     FPeriodoAdiantado = PeriodoSelecionado();
     EsperarChamada(this, [&, Codigo, Estado, DataReferencia, Cod = FCodigo,
                           RegimeExplodida = FRegimeExplodida, Periodo = FPeriodoAdiantado] {
-        ExecutarJuntas({
+        ExecutarJuntas(ComSessaoDaChamada({
             [&] {
                 ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
                     return ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Json, Mensagem);
@@ -275,7 +275,7 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
                     return ConsultarHistorico(Cod, Estado, "composicao", Periodo, Json, Mensagem);
                 });
             },
-        });
+        }));
     });
     FTemExplodidaAdiantada = true;
     FTemHistoricoAdiantado = true;

@@ -19,10 +19,12 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Marca a janela de Controle (a de topo que o contém) como ocupada enquanto existir.
 class TJanelaOcupada {
@@ -39,6 +41,18 @@ private:
 
 // Verdadeiro enquanto a janela de topo de Controle espera uma chamada.
 bool JanelaOcupada(const QWidget* Controle);
+
+// Chamadas que vão para outras threads de dentro de uma chamada (as juntas de regras/uChamadasJuntas):
+// cada uma leva uma cópia da sessão que a chamada de fora recebeu.
+inline std::vector<std::function<void()>> ComSessaoDaChamada(std::vector<std::function<void()>> Chamadas) {
+    const TSessao Copia = SessaoDaThread();
+    for (auto& C : Chamadas)
+        C = [Copia, C = std::move(C)] {
+            const TSessaoDaChamada Uso(Copia);
+            C();
+        };
+    return Chamadas;
+}
 
 // Roda Chamada numa thread de trabalho e espera por ela; devolve o que ela devolver. A chamada pode
 // capturar variáveis locais por referência: a espera só volta quando ela terminou. Ela vê a sessão como

@@ -304,7 +304,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     FPeriodoAdiantado = PeriodoSelecionado();
     AgendarGancho();
     EsperarChamada(this, [&, Codigo, Estado, DataReferencia, Cod = FCodigo, Periodo = FPeriodoAdiantado] {
-        ExecutarJuntas({
+        ExecutarJuntas(ComSessaoDaChamada({
             [&] {
                 ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
                     return ConsultarInsumo(Codigo, Estado, DataReferencia, Json, Mensagem);
@@ -316,7 +316,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
                     return ConsultarHistorico(Cod, Estado, "insumo", Periodo, Json, Mensagem);
                 });
             },
-        });
+        }));
     });
     FTemHistoricoAdiantado = true;
     GuardarOuRecuperar(ChaveHistorico("insumo", FCodigo, FEstado, FPeriodoAdiantado), FHistoricoAdiantado,

@@ -82,7 +82,9 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
         bool Recusada = false;
         FBusca = std::make_unique<TBuscaEstados>(
             Faltam,
-            [Consulta, Base](const std::string& Chave, TJson& Json, std::string& Mensagem) {
+            // Cada consulta vê a sessão de quando esta leva começou, copiada aqui, na thread da janela.
+            [Consulta, Base, Copia = Sessao](const std::string& Chave, TJson& Json, std::string& Mensagem) {
+                const TSessaoDaChamada Uso(Copia);
                 return Consulta(Chave, Base, Json, Mensagem);
             },
             // As threads só agendam a leitura; o orçamento muda sempre na thread da janela.
