@@ -1,5 +1,8 @@
 #include "orcamento/uCurvaAbc.h"
 
+#include "config/uConfiguracoes.h"
+#include "config/uPlataforma.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -169,6 +172,24 @@ double NumeroDeDecimal(int64_t Valor, int Casas) {
            static_cast<double>(Valor % Escala) / static_cast<double>(Escala);
 }
 
+std::string TextoDecimal(int64_t Valor, int Casas) {
+    const uint64_t Modulo = Valor < 0 ? 0 - static_cast<uint64_t>(Valor) : static_cast<uint64_t>(Valor);
+    std::string Digitos = std::to_string(Modulo);
+    if (Digitos.size() <= static_cast<std::size_t>(Casas))
+        Digitos.insert(0, static_cast<std::size_t>(Casas) + 1 - Digitos.size(), '0');
+    std::string Inteira = Digitos.substr(0, Digitos.size() - static_cast<std::size_t>(Casas));
+    std::string Fracao = Digitos.substr(Inteira.size());
+    while (!Fracao.empty() && Fracao.back() == '0')
+        Fracao.pop_back();
+    return (Valor < 0 ? "-" : "") + Inteira + (Fracao.empty() ? "" : "." + Fracao);
+}
+
+std::string TextoPercentual(int64_t Centesimos) {
+    std::string Texto = TextoDecimal(Centesimos, 2);
+    std::replace(Texto.begin(), Texto.end(), '.', ',');
+    return Texto;
+}
+
 bool FaixasValidas(const TFaixasAbc& Faixas) {
     return Faixas.LimiteA >= 0 && Faixas.LimiteA <= Faixas.LimiteB && Faixas.LimiteB <= EscalaPercentual;
 }
@@ -182,6 +203,47 @@ std::string_view LetraClasse(TClasseAbc Classe) {
     default:
         return "C";
     }
+}
+
+std::string TextoFaixas(const TFaixasAbc& Faixas) {
+    return "A até " + TextoPercentual(Faixas.LimiteA) + " %, B até " + TextoPercentual(Faixas.LimiteB) +
+           " %, C o resto";
+}
+
+namespace {
+constexpr std::string_view SecaoFaixas = "CurvaABC";
+} // namespace
+
+TFaixasAbc LerFaixasAbc(const TArquivoIni& Ini) {
+    const auto Limite = [&Ini](std::string_view Chave) -> std::optional<int64_t> {
+        const auto Texto = Ini.Ler(SecaoFaixas, Chave);
+        return Texto ? LerDecimal(*Texto, 2) : std::nullopt;
+    };
+    const auto A = Limite("LimiteA"), B = Limite("LimiteB");
+    if (!A || !B || !FaixasValidas({*A, *B}))
+        return {};
+    return {*A, *B};
+}
+
+void GravarFaixasAbc(TArquivoIni& Ini, const TFaixasAbc& Faixas) {
+    Ini.Gravar(SecaoFaixas, "LimiteA", TextoDecimal(Faixas.LimiteA, 2));
+    Ini.Gravar(SecaoFaixas, "LimiteB", TextoDecimal(Faixas.LimiteB, 2));
+}
+
+TFaixasAbc CarregarFaixasAbc() {
+    try {
+        return LerFaixasAbc(TArquivoIni::Abrir(CaminhoDeUtf8(ArquivoConfiguracoes())));
+    } catch (const std::runtime_error&) {
+        return {}; // preferências ilegíveis: as faixas de sempre
+    }
+}
+
+void SalvarFaixasAbc(const TFaixasAbc& Faixas) {
+    // Relê o arquivo: as outras seções e chaves alheias ficam como estão.
+    const auto Caminho = CaminhoDeUtf8(ArquivoConfiguracoes());
+    TArquivoIni Ini = TArquivoIni::Abrir(Caminho);
+    GravarFaixasAbc(Ini, Faixas);
+    Ini.Salvar(Caminho);
 }
 
 void ClassificarAbc(TCurvaAbc& Curva) {

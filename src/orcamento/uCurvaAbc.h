@@ -7,6 +7,8 @@
 // Dinheiro em centavos inteiros; quantidades em inteiros de escala fixa; cada arredondamento tem um nome
 // só, aqui, e todos arredondam a metade para longe do zero (como o ARRED das planilhas).
 
+#include "config/uIni.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -52,6 +54,11 @@ std::optional<int64_t> LerDecimal(std::string_view Texto, int Casas);
 std::optional<int64_t> DecimalDeNumero(double Valor, int Casas);
 // Valor de escala fixa como número, só para mostrar ou exportar (nunca somado de volta).
 double NumeroDeDecimal(int64_t Valor, int Casas);
+// Texto com ponto e sem zeros sobrando à direita, o inverso de LerDecimal: 12345000 com 4 casas dá
+// "1234.5"; 5000 com 2 dá "50".
+std::string TextoDecimal(int64_t Valor, int Casas);
+// Percentual em centésimos de ponto como o Brasil escreve, sem zeros sobrando: "50", "50,5", "-0,25".
+std::string TextoPercentual(int64_t Centesimos);
 
 // ---- Entrada ----
 enum class TTipoItemAbc { Insumo, Composicao };
@@ -92,6 +99,16 @@ struct TFaixasAbc {
 bool FaixasValidas(const TFaixasAbc& Faixas);
 // "A", "B", "C".
 std::string_view LetraClasse(TClasseAbc Classe);
+// "A até 50 %, B até 80 %, C o resto".
+std::string TextoFaixas(const TFaixasAbc& Faixas);
+// Faixas nas preferências, seção "CurvaABC", chaves "LimiteA" e "LimiteB" em pontos percentuais com
+// ponto decimal ("50", "80.5"). Ausentes, ilegíveis ou fora de ordem: o padrão (as duas juntas).
+TFaixasAbc LerFaixasAbc(const TArquivoIni& Ini);
+void GravarFaixasAbc(TArquivoIni& Ini, const TFaixasAbc& Faixas);
+// As mesmas no arquivo de preferências do usuário; salvar lança std::runtime_error no erro de gravação
+// (as outras seções ficam como estão).
+TFaixasAbc CarregarFaixasAbc();
+void SalvarFaixasAbc(const TFaixasAbc& Faixas);
 
 // ---- Saída ----
 struct TLinhaAbc {

@@ -12,7 +12,8 @@
 #include <vector>
 
 struct TItemReajuste {
-    std::string Etapa; // nome da etapa do item; as etapas saem na ordem em que aparecem
+    std::string Etapa;  // nome da etapa do item; as etapas saem na ordem em que aparecem
+    std::string Numero; // "1.2", como o orçamento numera
     std::string Codigo;
     TTipoItemAbc Tipo = TTipoItemAbc::Composicao;
     std::string Descricao;

@@ -73,10 +73,18 @@ TEST(PercentualCentesimos, FronteirasETotalZero) {
         int64_t Parte, Todo;
         std::optional<int64_t> Esperado;
     } Casos[] = {
-        {1, 3, 3333},         {2, 3, 6667},         {1, 8, 1250},    {1, 20000, 1}, // 0,005 % arredonda para
-                                                                                    // 0,01 %
-        {1, 20001, 0},        {-1, 20000, -1},      {1, -20000, -1}, {5, 10, 5000}, {10, 10, 10000},
-        {0, 0, std::nullopt}, {7, 0, std::nullopt},
+        {1, 3, 3333},
+        {2, 3, 6667},
+        {1, 8, 1250},
+        {1, 20000, 1}, // 0,005 % arredonda para
+                       // 0,01 %
+        {1, 20001, 0},
+        {-1, 20000, -1},
+        {1, -20000, -1},
+        {5, 10, 5000},
+        {10, 10, 10000},
+        {0, 0, std::nullopt},
+        {7, 0, std::nullopt},
     };
     for (const auto& C : Casos)
         EXPECT_EQ(PercentualCentesimos(C.Parte, C.Todo), C.Esperado) << C.Parte << " / " << C.Todo;
@@ -134,7 +142,32 @@ TEST(DecimalDeNumero, PelaMenorEscritaDoBinario) {
     for (const auto& C : Casos)
         EXPECT_EQ(DecimalDeNumero(C.Valor, C.Casas), C.Esperado) << C.Valor << " com " << C.Casas;
     EXPECT_DOUBLE_EQ(NumeroDeDecimal(12345000, CasasQuantidade), 1234.5);
+    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-12345000, CasasQuantidade), -1234.5);
     EXPECT_DOUBLE_EQ(NumeroDeDecimal(-1, CasasQuantidade), -0.0001);
+}
+
+TEST(TextoDecimal, InversoDeLerDecimal) {
+    const struct {
+        int64_t Valor;
+        int Casas;
+        const char* Texto;
+    } Casos[] = {
+        {12345000, 4, "1234.5"},
+        {5000, 2, "50"},
+        {5, 2, "0.05"},
+        {-25, 2, "-0.25"},
+        {0, 4, "0"},
+        {Maximo, 0, "9223372036854775807"},
+        {-Maximo, 2, "-92233720368547758.07"},
+    };
+    for (const auto& C : Casos) {
+        EXPECT_EQ(TextoDecimal(C.Valor, C.Casas), C.Texto) << C.Valor;
+        EXPECT_EQ(LerDecimal(C.Texto, C.Casas), C.Valor) << C.Texto;
+    }
+    EXPECT_EQ(TextoDecimal(-Maximo - 1, 2), "-92233720368547758.08");
+    EXPECT_EQ(TextoPercentual(5000), "50");
+    EXPECT_EQ(TextoPercentual(8050), "80,5");
+    EXPECT_EQ(TextoPercentual(-25), "-0,25");
 }
 
 } // namespace
