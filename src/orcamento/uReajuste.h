@@ -18,7 +18,7 @@ struct TItemReajuste {
     TTipoItemAbc Tipo = TTipoItemAbc::Composicao;
     std::string Descricao;
     std::string Unidade;
-    int64_t Quantidade = 0;            // EscalaQuantidade
+    int64_t Quantidade = 0;            // EscalaQuantidadeItem
     std::optional<int64_t> PrecoAtual; // centavos, na base do orçamento
     bool EncontradoNaNova = true;      // o código existe na base nova
     std::optional<int64_t> PrecoNovo;  // centavos, na base nova

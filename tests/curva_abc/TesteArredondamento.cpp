@@ -141,12 +141,12 @@ TEST(DecimalDeNumero, PelaMenorEscritaDoBinario) {
     };
     for (const auto& C : Casos)
         EXPECT_EQ(DecimalDeNumero(C.Valor, C.Casas), C.Esperado) << C.Valor << " com " << C.Casas;
-    EXPECT_DOUBLE_EQ(NumeroDeDecimal(12345000, CasasQuantidade), 1234.5);
-    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-12345000, CasasQuantidade), -1234.5);
-    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-1, CasasQuantidade), -0.0001);
+    EXPECT_DOUBLE_EQ(NumeroDeDecimal(12345000, CasasQuantidadeItem), 1234.5);
+    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-12345000, CasasQuantidadeItem), -1234.5);
+    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-1, CasasQuantidadeItem), -0.0001);
 }
 
-TEST(TextoDecimal, InversoDeLerDecimal) {
+TEST(TextoDoDecimal, InversoDeLerDecimal) {
     const struct {
         int64_t Valor;
         int Casas;
@@ -161,10 +161,10 @@ TEST(TextoDecimal, InversoDeLerDecimal) {
         {-Maximo, 2, "-92233720368547758.07"},
     };
     for (const auto& C : Casos) {
-        EXPECT_EQ(TextoDecimal(C.Valor, C.Casas), C.Texto) << C.Valor;
+        EXPECT_EQ(TextoDoDecimal(C.Valor, C.Casas), C.Texto) << C.Valor;
         EXPECT_EQ(LerDecimal(C.Texto, C.Casas), C.Valor) << C.Texto;
     }
-    EXPECT_EQ(TextoDecimal(-Maximo - 1, 2), "-92233720368547758.08");
+    EXPECT_EQ(TextoDoDecimal(-Maximo - 1, 2), "-92233720368547758.08");
     EXPECT_EQ(TextoPercentual(5000), "50");
     EXPECT_EQ(TextoPercentual(8050), "80,5");
     EXPECT_EQ(TextoPercentual(-25), "-0,25");

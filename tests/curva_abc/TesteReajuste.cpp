@@ -19,7 +19,7 @@ TItemReajuste Item(const std::string& Etapa, const std::string& Codigo, const ch
     I.Codigo = Codigo;
     I.Descricao = "Serviço " + Codigo;
     I.Unidade = "M2";
-    I.Quantidade = LerDecimal(Quantidade, CasasQuantidade).value();
+    I.Quantidade = LerDecimal(Quantidade, CasasQuantidadeItem).value();
     I.PrecoAtual = Atual;
     I.EncontradoNaNova = Encontrado;
     I.PrecoNovo = Novo;
