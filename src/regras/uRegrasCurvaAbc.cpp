@@ -1,0 +1,234 @@
+#include "regras/uRegrasCurvaAbc.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+bool ListaExplodidaDaResposta(const std::string& Composicao, const TJson& Resposta,
+                              std::vector<TInsumoExplodidoAbc>& Lista, std::string& Mensagem) {
+    Lista.clear();
+    const TJson* Insumos = MembroArrayJSON(Resposta, "insumos");
+    if (Insumos == nullptr) {
+        Mensagem = "A API não retornou a lista de insumos.";
+        return false;
+    }
+    for (const TJson& Elemento : *Insumos) {
+        if (!Elemento.is_object())
+            continue;
+        TInsumoExplodidoAbc Linha;
+        Linha.Tipo = LerTextoJSON(Elemento, "tipo");
+        Linha.Codigo = LerTextoJSON(Elemento, "codigo");
+        Linha.Descricao = LerTextoJSON(Elemento, "nome");
+        Linha.Unidade = LerTextoJSON(Elemento, "unidade");
+        double Numero = 0;
+        const auto Coeficiente = LerNumeroMembroJSON(Elemento, "quantidade", Numero)
+                                     ? DecimalDeNumero(Numero, CasasCoeficiente)
+                                     : std::nullopt;
+        if (!Coeficiente) {
+            Lista.clear();
+            Mensagem = "A lista explodida da composição " + Composicao + " tem um coeficiente ilegível.";
+            return false;
+        }
+        Linha.Coeficiente = *Coeficiente;
+        if (LerNumeroMembroJSON(Elemento, "preco_unitario", Numero))
+            Linha.PrecoCentavos = DecimalDeNumero(Numero, 2);
+        Lista.push_back(std::move(Linha));
+    }
+    Mensagem.clear();
+    return true;
+}
+
+std::vector<std::string> ComposicoesDosItens(const std::vector<TItemAbc>& Itens) {
+    std::vector<std::string> Codigos;
+    std::set<std::string> Vistos;
+    for (const auto& Item : Itens)
+        if (Item.Tipo == TTipoItemAbc::Composicao && Vistos.insert(Item.Codigo).second)
+            Codigos.push_back(Item.Codigo);
+    return Codigos;
+}
+
+TPlanoListas PlanejarListas(const std::vector<std::string>& Composicoes, const TListaGuardada& Guardada) {
+    TPlanoListas Plano;
+    for (const auto& Codigo : Composicoes) {
+        TJson Resposta;
+        std::vector<TInsumoExplodidoAbc> Lista;
+        std::string Mensagem;
+        if (Guardada && Guardada(Codigo, Resposta) &&
+            ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem))
+            Plano.Prontas.emplace(Codigo, std::move(Lista));
+        else
+            Plano.Pedir.push_back(Codigo);
+    }
+    return Plano;
+}
+
+std::string TextoProgressoListas(std::size_t Recebidas, std::size_t Total) {
+    return "Listas explodidas: " + std::to_string(Recebidas) + " de " + std::to_string(Total);
+}
+
+TCorGrafico CorClasseAbc(TClasseAbc Classe) {
+    switch (Classe) {
+    case TClasseAbc::A:
+        return TCorGrafico::Rgb(82, 107, 65);
+    case TClasseAbc::B:
+        return TCorGrafico::Rgb(214, 160, 40);
+    default:
+        return TCorGrafico::Rgb(160, 160, 160);
+    }
+}
+
+namespace {
+
+// Primitivas em coordenadas de 64 bits: o que não cabe num int não é desenhado.
+class TTelaPareto {
+public:
+    std::vector<TPrimitiva> Primitivas;
+
+    void Preencher(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
+        Acrescentar(TTipoPrimitiva::PreencherRetangulo, X1, Y1, X2, Y2, Cor, 1);
+    }
+    void Linha(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor, int Largura) {
+        Acrescentar(TTipoPrimitiva::Linha, X1, Y1, X2, Y2, Cor, Largura);
+    }
+    void Elipse(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
+        Acrescentar(TTipoPrimitiva::Elipse, X1, Y1, X2, Y2, Cor, 1);
+    }
+    void Texto(int64_t X, int64_t Y, const std::string& Texto, TCorGrafico Cor) {
+        if (!CabeEmInt(X) || !CabeEmInt(Y))
+            return;
+        TPrimitiva P;
+        P.Tipo = TTipoPrimitiva::Texto;
+        P.X1 = P.X2 = static_cast<int>(X);
+        P.Y1 = P.Y2 = static_cast<int>(Y);
+        P.Cor = Cor;
+        P.Texto = Texto;
+        P.TamanhoFonte = 8;
+        P.FundoTransparente = true;
+        Primitivas.push_back(std::move(P));
+    }
+
+private:
+    void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor,
+                     int Largura) {
+        if (!CabeEmInt(X1) || !CabeEmInt(Y1) || !CabeEmInt(X2) || !CabeEmInt(Y2))
+            return;
+        TPrimitiva P;
+        P.Tipo = Tipo;
+        P.X1 = static_cast<int>(X1);
+        P.Y1 = static_cast<int>(Y1);
+        P.X2 = static_cast<int>(X2);
+        P.Y2 = static_cast<int>(Y2);
+        P.Cor = Cor;
+        P.CorFundo = Cor;
+        P.LarguraCaneta = Largura;
+        Primitivas.push_back(std::move(P));
+    }
+};
+
+} // namespace
+
+std::vector<TPrimitiva> CalcularGraficoPareto(const TCurvaAbc& Curva, int W, int H,
+                                              const TLarguraTexto& LarguraTexto) {
+    constexpr TCorGrafico Branco = TCorGrafico::Rgb(255, 255, 255);
+    constexpr TCorGrafico Grade = TCorGrafico::Rgb(237, 234, 232);
+    constexpr TCorGrafico Eixo = TCorGrafico::Rgb(197, 190, 184);
+    constexpr TCorGrafico CorFaixa = TCorGrafico::Rgb(204, 0, 0);
+    constexpr TCorGrafico CorAcumulado = TCorGrafico::Rgb(53, 120, 192);
+    auto Largura = [&LarguraTexto](const std::string& Texto) -> int64_t {
+        return LarguraTexto ? std::max(0, LarguraTexto(Texto, 8)) : 0;
+    };
+
+    TTelaPareto Tela;
+    Tela.Preencher(0, 0, W, H, Branco);
+    if (Curva.Linhas.empty()) {
+        Tela.Texto(20, 40, "Não há itens com preço para desenhar a curva.", TCorGrafico::Cinza());
+        return std::move(Tela.Primitivas);
+    }
+
+    const std::string RotuloAB = "A | B", RotuloBC = "B | C";
+    const int64_t L = 10 + Largura("100 %") + 6;
+    const int64_t R = static_cast<int64_t>(W) - 10 - std::max(Largura(RotuloAB), Largura(RotuloBC)) - 6;
+    const int64_t T = 34;
+    const int64_t B = static_cast<int64_t>(H) - 12;
+    const int64_t PW = R - L;
+    const int64_t PH = B - T;
+    if (PW <= 0 || PH <= 0)
+        return std::move(Tela.Primitivas);
+    // Altura de um percentual (centésimos de ponto) na escala de 0 a 100 %.
+    auto YDoPercentual = [&](int64_t Centesimos) {
+        int64_t D = 0;
+        ArredondarCoordenada(static_cast<double>(PH) *
+                                 static_cast<double>(std::clamp<int64_t>(Centesimos, 0, EscalaPercentual)) /
+                                 static_cast<double>(EscalaPercentual),
+                             D);
+        return B - D;
+    };
+
+    for (int J = 0; J <= 4; ++J) {
+        const int64_t Y = YDoPercentual(J * 2500);
+        if (J > 0)
+            Tela.Linha(L, Y, R, Y, Grade, 1);
+        const std::string Rotulo = std::to_string(J * 25) + " %";
+        Tela.Texto(L - 6 - Largura(Rotulo), Y - 7, Rotulo, TCorGrafico::Cinza());
+    }
+
+    // Barras lado a lado em colunas inteiras; com folga, um pixel de espaço entre elas.
+    const std::size_t N = Curva.Linhas.size();
+    auto XDaColuna = [&](std::size_t I) {
+        return L + static_cast<int64_t>(static_cast<double>(PW) * static_cast<double>(I) /
+                                        static_cast<double>(N));
+    };
+    std::vector<std::pair<int64_t, int64_t>> Pontos;
+    Pontos.reserve(N + 1);
+    Pontos.emplace_back(L, B);
+    int64_t MenorColuna = PW;
+    for (std::size_t I = 0; I < N; ++I) {
+        const TLinhaAbc& Linha = Curva.Linhas[I];
+        const int64_t X1 = XDaColuna(I);
+        int64_t X2 = std::max(XDaColuna(I + 1), X1 + 1);
+        MenorColuna = std::min(MenorColuna, X2 - X1);
+        if (X2 - X1 >= 4)
+            --X2;
+        // Um item com valor tem ao menos um pixel de altura, por menor que seja a sua parte.
+        int64_t Y = YDoPercentual(Linha.Percentual);
+        if (Y == B && Linha.TotalCentavos > 0)
+            Y = B - 1;
+        if (Y < B)
+            Tela.Preencher(X1, Y, X2, B, CorClasseAbc(Linha.Classe));
+        Pontos.emplace_back(X1 + (X2 - X1) / 2, YDoPercentual(Linha.PercentualAcumulado));
+    }
+
+    // As fronteiras por cima das barras, com o nome à direita.
+    const std::pair<int64_t, const std::string*> Faixas[] = {{Curva.Faixas.LimiteA, &RotuloAB},
+                                                             {Curva.Faixas.LimiteB, &RotuloBC}};
+    for (const auto& [Limite, Rotulo] : Faixas) {
+        if (Limite <= 0 || Limite >= EscalaPercentual)
+            continue;
+        const int64_t Y = YDoPercentual(Limite);
+        Tela.Linha(L, Y, R, Y, CorFaixa, 1);
+        Tela.Texto(R + 6, Y - 7, *Rotulo, CorFaixa);
+    }
+
+    Tela.Linha(L, T, L, B, Eixo, 1);
+    Tela.Linha(L, B, R, B, Eixo, 1);
+
+    for (std::size_t I = 1; I < Pontos.size(); ++I)
+        Tela.Linha(Pontos[I - 1].first, Pontos[I - 1].second, Pontos[I].first, Pontos[I].second, CorAcumulado,
+                   1);
+    if (MenorColuna >= 8)
+        for (std::size_t I = 1; I < Pontos.size(); ++I)
+            Tela.Elipse(Pontos[I].first - 2, Pontos[I].second - 2, Pontos[I].first + 3, Pontos[I].second + 3,
+                        CorAcumulado);
+
+    // Legenda no alto: um quadrado por classe e um traço para o acumulado.
+    int64_t X = L;
+    for (TClasseAbc Classe : {TClasseAbc::A, TClasseAbc::B, TClasseAbc::C}) {
+        const std::string Texto = "Classe " + std::string(LetraClasse(Classe));
+        Tela.Preencher(X, 10, X + 10, 20, CorClasseAbc(Classe));
+        Tela.Texto(X + 14, 8, Texto, TCorGrafico::Cinza());
+        X += 14 + Largura(Texto) + 16;
+    }
+    Tela.Linha(X, 15, X + 16, 15, CorAcumulado, 2);
+    Tela.Texto(X + 20, 8, "% acumulado", TCorGrafico::Cinza());
+    return std::move(Tela.Primitivas);
+}
