@@ -66,6 +66,45 @@ std::string TextoProgressoListas(std::size_t Recebidas, std::size_t Total) {
     return "Listas explodidas: " + std::to_string(Recebidas) + " de " + std::to_string(Total);
 }
 
+std::string ChaveListaExplodida(const std::string& Codigo, const std::string& Estado,
+                                const std::string& Regime, const std::string& Referencia) {
+    return Codigo + "|" + Estado + "|" + Regime + "|" + Referencia;
+}
+
+std::string RegimeDaExplodida(const std::string& Regime) {
+    return Regime == RegimeNaoDesonerado ? RegimeNaoDesonerado : RegimeDesonerado;
+}
+
+std::string TextoNaGrade(const TColuna& Coluna, const TCelula& Celula) {
+    if (Celula.Genero == TCelula::TGenero::Vazia)
+        return {};
+    if (Celula.Genero == TCelula::TGenero::Texto)
+        return Celula.Texto;
+    switch (Coluna.Tipo) {
+    case TTipoColuna::Dinheiro:
+        return FormatarMoeda(Celula.Numero);
+    case TTipoColuna::Percentual:
+        return FormatarNumero(Celula.Numero, Coluna.Casas, ".", ",") + "%";
+    default:
+        return FormatarNumero(Celula.Numero, Coluna.Casas, ".", ",");
+    }
+}
+
+std::string TextoResumoCurva(const TCurvaAbc& Curva) {
+    const auto Itens = [](std::size_t N) { return std::to_string(N) + (N == 1 ? " item" : " itens"); };
+    std::string Texto;
+    for (TClasseAbc Classe : {TClasseAbc::A, TClasseAbc::B, TClasseAbc::C}) {
+        const auto& R = Curva.Classes[static_cast<std::size_t>(Classe)];
+        Texto += "Classe " + std::string(LetraClasse(Classe)) + ": " + Itens(R.Itens) + ", " +
+                 FormatarMoeda(NumeroDeDecimal(R.TotalCentavos, 2)) + " (" +
+                 FormatarNumero(NumeroDeDecimal(R.Percentual, 2), 2, ".", ",") + "%)   |   ";
+    }
+    Texto += "Total: " + FormatarMoeda(NumeroDeDecimal(Curva.TotalCentavos, 2));
+    if (!Curva.SemPreco.empty())
+        Texto += "   |   Sem preço: " + Itens(Curva.SemPreco.size()) + ", fora da curva";
+    return Texto;
+}
+
 TCorGrafico CorClasseAbc(TClasseAbc Classe) {
     switch (Classe) {
     case TClasseAbc::A:

@@ -4,6 +4,7 @@
 
 #include "app/uDominio.h"
 #include "app/uGrafico.h"
+#include "exportacao/uTabela.h"
 #include "orcamento/uCurvaAbc.h"
 
 #include <cstddef>
@@ -34,6 +35,22 @@ TPlanoListas PlanejarListas(const std::vector<std::string>& Composicoes, const T
 
 // "Listas explodidas: 3 de 10".
 std::string TextoProgressoListas(std::size_t Recebidas, std::size_t Total);
+
+// Chave das listas explodidas guardadas no cache (tipo TipoCacheExplodida): código|UF|regime|referência.
+inline constexpr const char* TipoCacheExplodida = "EXPLODIDA";
+std::string ChaveListaExplodida(const std::string& Codigo, const std::string& Estado,
+                                const std::string& Regime, const std::string& Referencia);
+// O regime que a lista explodida aceita: NAO_DESONERADO fica; qualquer outro vira DESONERADO (o serviço
+// não explode sem encargos).
+std::string RegimeDaExplodida(const std::string& Regime);
+
+// ---- Textos da janela ----
+// Célula da tabela como a grade mostra: dinheiro "R$ 1.234,56", percentual "52,10%", número com as casas
+// da coluna ("1.234,5000"), texto como está; vazia dá vazio.
+std::string TextoNaGrade(const TColuna& Coluna, const TCelula& Celula);
+// "Classe A: 3 itens, R$ 500,00 (50,00%)   |   Classe B: ...   |   Classe C: ...   |   Total: R$ 1.000,00",
+// e "   |   Sem preço: 2 itens, fora da curva" quando há.
+std::string TextoResumoCurva(const TCurvaAbc& Curva);
 
 // ---- Gráfico de Pareto ----
 // Primitivas na ordem de desenho para uma caixa W × H: fundo branco, grade e rótulos de 0 a 100 % à

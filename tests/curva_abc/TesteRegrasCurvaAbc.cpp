@@ -92,6 +92,42 @@ TEST(PlanejarListas, GuardadasPrimeiroSoOQueFaltaVaiAoServico) {
     EXPECT_EQ(TextoProgressoListas(3, 10), "Listas explodidas: 3 de 10");
 }
 
+TEST(TextosDaJanela, CelulasResumoChaveERegime) {
+    const struct {
+        TColuna Coluna;
+        TCelula Celula;
+        const char* Texto;
+    } Casos[] = {
+        {{"Total", TTipoColuna::Dinheiro, 2}, TCelula::DeNumero(1234.5), "R$ 1.234,50"},
+        {{"%", TTipoColuna::Percentual, 2}, TCelula::DeNumero(52.1), "52,10%"},
+        {{"Quant.", TTipoColuna::Coeficiente, 4}, TCelula::DeNumero(1234.5), "1.234,5000"},
+        {{"Posição", TTipoColuna::Coeficiente, 0}, TCelula::DeNumero(3), "3"},
+        {{"Código", TTipoColuna::Texto, 0}, TCelula::DeTexto("00123"), "00123"},
+        {{"Total", TTipoColuna::Dinheiro, 2}, TCelula{}, ""},
+    };
+    for (const auto& C : Casos)
+        EXPECT_EQ(TextoNaGrade(C.Coluna, C.Celula), C.Texto) << C.Texto;
+
+    std::vector<TItemAbc> Itens = {{"1", TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, 50000},
+                                   {"2", TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, 30000},
+                                   {"3", TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, 20000}};
+    EXPECT_EQ(TextoResumoCurva(CurvaAbcServicos(Itens, {})),
+              "Classe A: 1 item, R$ 500,00 (50,00%)   |   Classe B: 1 item, R$ 300,00 (30,00%)   |   "
+              "Classe C: 1 item, R$ 200,00 (20,00%)   |   Total: R$ 1.000,00");
+    Itens.push_back({"4", TTipoItemAbc::Composicao, "", "", 1, std::nullopt});
+    Itens.push_back({"5", TTipoItemAbc::Composicao, "", "", 1, std::nullopt});
+    EXPECT_EQ(
+        TextoResumoCurva(CurvaAbcServicos({Itens[3], Itens[4]}, {})),
+        "Classe A: 0 itens, R$ 0,00 (0,00%)   |   Classe B: 0 itens, R$ 0,00 (0,00%)   |   "
+        "Classe C: 0 itens, R$ 0,00 (0,00%)   |   Total: R$ 0,00   |   Sem preço: 2 itens, fora da curva");
+
+    EXPECT_EQ(ChaveListaExplodida("87316", "SP", "DESONERADO", "2024-03-01"),
+              "87316|SP|DESONERADO|2024-03-01");
+    EXPECT_EQ(RegimeDaExplodida("NAO_DESONERADO"), "NAO_DESONERADO");
+    EXPECT_EQ(RegimeDaExplodida("DESONERADO"), "DESONERADO");
+    EXPECT_EQ(RegimeDaExplodida("SEM_ENCARGOS"), "DESONERADO");
+}
+
 // Curva de quatro serviços: 50 %, 30 %, 15 % e 5 %.
 TCurvaAbc CurvaExemplo() {
     std::vector<TItemAbc> Itens;
