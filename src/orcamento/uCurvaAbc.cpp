@@ -90,12 +90,8 @@ int64_t MultiplicarDividirArredondando(int64_t A, int64_t B, int64_t Divisor) {
     return Negativo ? static_cast<int64_t>(0 - Q) : static_cast<int64_t>(Q);
 }
 
-int64_t TotalItemCentavos(int64_t Quantidade, int64_t PrecoCentavos) {
-    return MultiplicarDividirArredondando(Quantidade, PrecoCentavos, EscalaQuantidadeItem);
-}
-
 int64_t QuantidadeNaEscalaCoeficiente(int64_t Quantidade) {
-    return MultiplicarDividirArredondando(Quantidade, EscalaCoeficiente / EscalaQuantidadeItem, 1);
+    return MultiplicarDividirArredondando(Quantidade, EscalaCoeficiente / EscalaQuantidade, 1);
 }
 
 int64_t QuantidadeInsumoDoItem(int64_t Coeficiente, int64_t QuantidadeComposicao) {
@@ -172,7 +168,7 @@ double NumeroDeDecimal(int64_t Valor, int Casas) {
            static_cast<double>(Valor % Escala) / static_cast<double>(Escala);
 }
 
-std::string TextoDoDecimal(int64_t Valor, int Casas) {
+std::string TextoDecimalCurto(int64_t Valor, int Casas) {
     const uint64_t Modulo = Valor < 0 ? 0 - static_cast<uint64_t>(Valor) : static_cast<uint64_t>(Valor);
     std::string Digitos = std::to_string(Modulo);
     if (Digitos.size() <= static_cast<std::size_t>(Casas))
@@ -185,7 +181,7 @@ std::string TextoDoDecimal(int64_t Valor, int Casas) {
 }
 
 std::string TextoPercentual(int64_t Centesimos) {
-    std::string Texto = TextoDoDecimal(Centesimos, 2);
+    std::string Texto = TextoDecimalCurto(Centesimos, 2);
     std::replace(Texto.begin(), Texto.end(), '.', ',');
     return Texto;
 }
@@ -226,8 +222,8 @@ TFaixasAbc LerFaixasAbc(const TArquivoIni& Ini) {
 }
 
 void GravarFaixasAbc(TArquivoIni& Ini, const TFaixasAbc& Faixas) {
-    Ini.Gravar(SecaoFaixas, "LimiteA", TextoDoDecimal(Faixas.LimiteA, 2));
-    Ini.Gravar(SecaoFaixas, "LimiteB", TextoDoDecimal(Faixas.LimiteB, 2));
+    Ini.Gravar(SecaoFaixas, "LimiteA", TextoDecimalCurto(Faixas.LimiteA, 2));
+    Ini.Gravar(SecaoFaixas, "LimiteB", TextoDecimalCurto(Faixas.LimiteB, 2));
 }
 
 TFaixasAbc CarregarFaixasAbc() {
@@ -296,7 +292,7 @@ TCurvaAbc CurvaAbcServicos(const std::vector<TItemAbc>& Itens, const TFaixasAbc&
         Linha.Quantidade += Item.Quantidade;
         // Cada item arredondado com o seu preço, como o orçamento mostra; a linha soma os totais.
         if (ComPreco)
-            Linha.TotalCentavos += TotalItemCentavos(Item.Quantidade, *Item.PrecoCentavos);
+            Linha.TotalCentavos += TotalItem(Item.Quantidade, *Item.PrecoCentavos);
     }
     ClassificarAbc(Curva);
     return Curva;

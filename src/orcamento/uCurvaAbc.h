@@ -8,6 +8,7 @@
 // só, aqui, e todos arredondam a metade para longe do zero (como o ARRED das planilhas).
 
 #include "config/uIni.h"
+#include "orcamento/uOrcamento.h"
 
 #include <array>
 #include <cstdint>
@@ -18,9 +19,8 @@
 #include <vector>
 
 // ---- Escalas ----
-// Quantidade de um item do orçamento: 4 casas (1,5 = 15000).
-inline constexpr int64_t EscalaQuantidadeItem = 10000;
-inline constexpr int CasasQuantidadeItem = 4;
+// Quantidade de um item do orçamento: a do orçamento (EscalaQuantidade, 4 casas: 1,5 = 15000).
+inline constexpr int CasasQuantidade = 4;
 // Coeficiente de uma lista explodida e quantidade somada de um insumo: 10 casas. O serviço manda o
 // coeficiente como número binário; 10 casas guardam com folga as 7 que o SINAPI publica e os produtos
 // das sub-composições.
@@ -33,9 +33,8 @@ inline constexpr int64_t EscalaPercentual = 10000;
 // A × B / Divisor arredondado, exato em qualquer tamanho intermediário (Divisor > 0). Lança
 // std::overflow_error quando o resultado não cabe em 64 bits.
 int64_t MultiplicarDividirArredondando(int64_t A, int64_t B, int64_t Divisor);
-// Total de um item: quantidade (EscalaQuantidadeItem) × preço unitário em centavos, arredondado ao centavo.
-int64_t TotalItemCentavos(int64_t Quantidade, int64_t PrecoCentavos);
-// Quantidade de um item do orçamento (EscalaQuantidadeItem) na escala dos coeficientes (exato).
+// O total de um item é o do orçamento (TotalItem, uOrcamento.h): quantidade × preço unitário ao centavo.
+// Quantidade de um item do orçamento (EscalaQuantidade) na escala dos coeficientes (exato).
 int64_t QuantidadeNaEscalaCoeficiente(int64_t Quantidade);
 // Quantidade de insumo que uma composição pede: coeficiente × quantidade da composição, os dois e o
 // resultado em EscalaCoeficiente (arredondado a 10 casas).
@@ -56,7 +55,7 @@ std::optional<int64_t> DecimalDeNumero(double Valor, int Casas);
 double NumeroDeDecimal(int64_t Valor, int Casas);
 // Texto com ponto e sem zeros sobrando à direita, o inverso de LerDecimal: 12345000 com 4 casas dá
 // "1234.5"; 5000 com 2 dá "50".
-std::string TextoDoDecimal(int64_t Valor, int Casas);
+std::string TextoDecimalCurto(int64_t Valor, int Casas);
 // Percentual em centésimos de ponto como o Brasil escreve, sem zeros sobrando: "50", "50,5", "-0,25".
 std::string TextoPercentual(int64_t Centesimos);
 
@@ -69,7 +68,7 @@ struct TItemAbc {
     TTipoItemAbc Tipo = TTipoItemAbc::Composicao;
     std::string Descricao;
     std::string Unidade;
-    int64_t Quantidade = 0;               // EscalaQuantidadeItem
+    int64_t Quantidade = 0;               // EscalaQuantidade
     std::optional<int64_t> PrecoCentavos; // preço unitário na base do orçamento; ausente: sem preço
 };
 
@@ -117,7 +116,7 @@ struct TLinhaAbc {
     std::string Descricao;
     std::string Unidade;
     int64_t Quantidade = 0; // na escala EscalaLinha
-    int64_t EscalaLinha = EscalaQuantidadeItem;
+    int64_t EscalaLinha = EscalaQuantidade;
     std::optional<int64_t> PrecoCentavos;
     int64_t TotalCentavos = 0; // 0 nas linhas sem preço (que ficam fora das somas)
     int64_t Percentual = 0;    // do total geral, centésimos de ponto

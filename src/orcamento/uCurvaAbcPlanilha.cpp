@@ -46,7 +46,7 @@ TAba AbaCurvaAbc(const TCurvaAbc& Curva, const std::string& NomeAba, TBlocoTitul
     const TLinhaAbc* Primeira = !Curva.Linhas.empty()     ? &Curva.Linhas.front()
                                 : !Curva.SemPreco.empty() ? &Curva.SemPreco.front()
                                                           : nullptr;
-    const int CasasQuant = Primeira && Primeira->EscalaLinha == EscalaCoeficiente ? 7 : CasasQuantidadeItem;
+    const int CasasQuant = Primeira && Primeira->EscalaLinha == EscalaCoeficiente ? 7 : CasasQuantidade;
     Aba.Colunas = {{"Posição", TTipoColuna::Coeficiente, 0},
                    {"Classe", TTipoColuna::Texto, 0},
                    {"Código", TTipoColuna::Texto, 0},
@@ -120,7 +120,7 @@ TAba AbaReajuste(const TReajuste& Reajuste, const std::string& BaseAtual, const 
                    {"Código", TTipoColuna::Texto, 0},
                    {"Descrição", TTipoColuna::Texto, 0},
                    {"Unid.", TTipoColuna::Texto, 0},
-                   {"Quant.", TTipoColuna::Coeficiente, CasasQuantidadeItem},
+                   {"Quant.", TTipoColuna::Coeficiente, CasasQuantidade},
                    {"Preço atual (R$)", TTipoColuna::Dinheiro, 2},
                    {"Preço novo (R$)", TTipoColuna::Dinheiro, 2},
                    {"Diferença (R$)", TTipoColuna::Dinheiro, 2},
@@ -131,10 +131,11 @@ TAba AbaReajuste(const TReajuste& Reajuste, const std::string& BaseAtual, const 
     for (const auto& L : Reajuste.Linhas) {
         const auto& I = L.Item;
         // O preço de um item não encontrado na base nova não é dela: fica vazio.
-        const std::optional<int64_t> PrecoNovo = I.EncontradoNaNova ? I.PrecoNovo : std::nullopt;
+        const std::optional<int64_t> PrecoNovo =
+            I.EncontradoNaNova && I.FalhaNova.empty() ? I.PrecoNovo : std::nullopt;
         Aba.Linhas.push_back({TCelula::DeTexto(I.Numero), TCelula::DeTexto(I.Codigo),
                               TCelula::DeTexto(I.Descricao), TCelula::DeTexto(I.Unidade),
-                              TCelula::DeNumero(NumeroDeDecimal(I.Quantidade, CasasQuantidadeItem)),
+                              TCelula::DeNumero(NumeroDeDecimal(I.Quantidade, CasasQuantidade)),
                               Dinheiro(I.PrecoAtual), Dinheiro(PrecoNovo), Dinheiro(L.DiferencaUnitaria),
                               Percentual(L.Variacao), Dinheiro(L.TotalAtual), Dinheiro(L.TotalNovo),
                               TCelula::DeTexto(std::string(TextoMarcaReajuste(L.Marca)))});

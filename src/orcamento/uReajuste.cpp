@@ -4,6 +4,8 @@
 
 std::string_view TextoMarcaReajuste(TMarcaReajuste Marca) {
     switch (Marca) {
+    case TMarcaReajuste::FalhaConsulta:
+        return "falha na consulta";
     case TMarcaReajuste::NaoEncontrado:
         return "não encontrado";
     case TMarcaReajuste::SemPrecoNova:
@@ -15,9 +17,17 @@ std::string_view TextoMarcaReajuste(TMarcaReajuste Marca) {
     }
 }
 
+bool MensagemDeNaoEncontrado(std::string_view Mensagem) {
+    return Mensagem.find("não encontrad") != std::string_view::npos ||
+           Mensagem.find("Não encontrad") != std::string_view::npos;
+}
+
 namespace {
 
 TMarcaReajuste MarcaDoItem(const TItemReajuste& Item) {
+    if (!Item.FalhaNova.empty())
+        return MensagemDeNaoEncontrado(Item.FalhaNova) ? TMarcaReajuste::NaoEncontrado
+                                                       : TMarcaReajuste::FalhaConsulta;
     if (!Item.EncontradoNaNova)
         return TMarcaReajuste::NaoEncontrado;
     if (!Item.PrecoNovo)
@@ -52,10 +62,11 @@ TReajuste CalcularReajuste(const std::vector<TItemReajuste>& Itens) {
         Linha.Item = Item;
         Linha.Marca = MarcaDoItem(Item);
         if (Item.PrecoAtual)
-            Linha.TotalAtual = TotalItemCentavos(Item.Quantidade, *Item.PrecoAtual);
-        // Um preço que a base nova não tem (item não encontrado) nunca entra, mesmo que venha preenchido.
-        if (Item.EncontradoNaNova && Item.PrecoNovo)
-            Linha.TotalNovo = TotalItemCentavos(Item.Quantidade, *Item.PrecoNovo);
+            Linha.TotalAtual = TotalItem(Item.Quantidade, *Item.PrecoAtual);
+        // Um preço que a base nova não tem (item não encontrado, consulta falha) nunca entra, mesmo que venha
+        // preenchido.
+        if (Item.EncontradoNaNova && Item.FalhaNova.empty() && Item.PrecoNovo)
+            Linha.TotalNovo = TotalItem(Item.Quantidade, *Item.PrecoNovo);
         if (Linha.TotalAtual && Linha.TotalNovo) {
             Linha.DiferencaUnitaria = *Item.PrecoNovo - *Item.PrecoAtual;
             Linha.DiferencaTotal = *Linha.TotalNovo - *Linha.TotalAtual;

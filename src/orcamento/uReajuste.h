@@ -18,15 +18,20 @@ struct TItemReajuste {
     TTipoItemAbc Tipo = TTipoItemAbc::Composicao;
     std::string Descricao;
     std::string Unidade;
-    int64_t Quantidade = 0;            // EscalaQuantidadeItem
+    int64_t Quantidade = 0;            // EscalaQuantidade
     std::optional<int64_t> PrecoAtual; // centavos, na base do orçamento
     bool EncontradoNaNova = true;      // o código existe na base nova
     std::optional<int64_t> PrecoNovo;  // centavos, na base nova
+    std::string FalhaNova; // a consulta na base nova falhou com esta mensagem (vazia: não falhou)
 };
 
-enum class TMarcaReajuste { Nenhuma, NaoEncontrado, SemPrecoNova, SemPrecoAtual };
-// "", "não encontrado", "sem preço na base nova", "sem preço na base atual".
+enum class TMarcaReajuste { Nenhuma, FalhaConsulta, NaoEncontrado, SemPrecoNova, SemPrecoAtual };
+// "", "falha na consulta", "não encontrado", "sem preço na base nova", "sem preço na base atual".
 std::string_view TextoMarcaReajuste(TMarcaReajuste Marca);
+
+// A consulta de um código que a base não tem volta como falha ("Composição não encontrada: 87316."): a API
+// não passa o status adiante, então o texto decide entre "não encontrado" e uma falha de verdade.
+bool MensagemDeNaoEncontrado(std::string_view Mensagem);
 
 struct TLinhaReajuste {
     TItemReajuste Item;
@@ -59,7 +64,7 @@ struct TReajuste {
     std::vector<TEtapaReajuste> Etapas;
 };
 
-// Cada item com seus totais, diferenças e a marca: "não encontrado" antes de "sem preço na base nova",
-// e esta antes de "sem preço na base atual". Totais gerais e por etapa só com os itens sem marca; a
-// diferença de cada total é a diferença dos totais já arredondados, então as linhas somam o total.
+// Cada item com seus totais, diferenças e a marca: a falha da consulta primeiro, depois "não encontrado",
+// "sem preço na base nova" e "sem preço na base atual". Totais gerais e por etapa só com os itens sem marca;
+// a diferença de cada total é a diferença dos totais já arredondados, então as linhas somam o total.
 TReajuste CalcularReajuste(const std::vector<TItemReajuste>& Itens);

@@ -30,8 +30,10 @@ bool ListaExplodidaDaResposta(const std::string& Composicao, const TJson& Respos
             return false;
         }
         Linha.Coeficiente = *Coeficiente;
-        if (LerNumeroMembroJSON(Elemento, "preco_unitario", Numero))
-            Linha.PrecoCentavos = DecimalDeNumero(Numero, 2);
+        // O preço vira centavos pelo mesmo ponto do orçamento; negativo ou ilegível é sem preço.
+        int64_t Centavos = 0;
+        if (LerNumeroMembroJSON(Elemento, "preco_unitario", Numero) && CentavosDoServico(Numero, Centavos))
+            Linha.PrecoCentavos = Centavos;
         Lista.push_back(std::move(Linha));
     }
     Mensagem.clear();

@@ -13,10 +13,11 @@
 #include <vector>
 
 // Linhas de uma resposta de ConsultarComposicaoExplodida: "insumos" com "tipo", "codigo", "nome",
-// "unidade", "quantidade" (o coeficiente) e "preco_unitario" (ausente, nulo ou ilegível: sem preço, nunca
-// zero). Elementos que não são objeto ficam de fora. Falso com a mensagem quando falta o array ("A API não
-// retornou a lista de insumos.") ou quando um coeficiente não é número ("A lista explodida da composição
-// <código> tem um coeficiente ilegível."): sem o coeficiente a quantidade do insumo não existe.
+// "unidade", "quantidade" (o coeficiente) e "preco_unitario" (em centavos por CentavosDoServico; ausente,
+// nulo, negativo ou ilegível: sem preço, nunca zero). Elementos que não são objeto ficam de fora. Falso com a
+// mensagem quando falta o array ("A API não retornou a lista de insumos.") ou quando um coeficiente não é
+// número ("A lista explodida da composição <código> tem um coeficiente ilegível."): sem o coeficiente a
+// quantidade do insumo não existe.
 bool ListaExplodidaDaResposta(const std::string& Composicao, const TJson& Resposta,
                               std::vector<TInsumoExplodidoAbc>& Lista, std::string& Mensagem);
 

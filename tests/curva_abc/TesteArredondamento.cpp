@@ -39,7 +39,7 @@ TEST(MultiplicarDividirArredondando, MetadeParaLongeDoZeroEProdutosMaioresQue64B
     EXPECT_THROW(MultiplicarDividirArredondando(1, 1, 0), std::invalid_argument);
 }
 
-TEST(TotalItemCentavos, FronteirasDoCentavo) {
+TEST(TotalItem, FronteirasDoCentavo) {
     const struct {
         int64_t Quantidade, Preco, Esperado;
     } Casos[] = {
@@ -53,7 +53,7 @@ TEST(TotalItemCentavos, FronteirasDoCentavo) {
         {10000, 0, 0},
     };
     for (const auto& C : Casos)
-        EXPECT_EQ(TotalItemCentavos(C.Quantidade, C.Preco), C.Esperado) << C.Quantidade << " × " << C.Preco;
+        EXPECT_EQ(TotalItem(C.Quantidade, C.Preco), C.Esperado) << C.Quantidade << " × " << C.Preco;
 }
 
 TEST(QuantidadesDosInsumos, CoeficienteVezesQuantidadeEmDezCasas) {
@@ -141,12 +141,12 @@ TEST(DecimalDeNumero, PelaMenorEscritaDoBinario) {
     };
     for (const auto& C : Casos)
         EXPECT_EQ(DecimalDeNumero(C.Valor, C.Casas), C.Esperado) << C.Valor << " com " << C.Casas;
-    EXPECT_DOUBLE_EQ(NumeroDeDecimal(12345000, CasasQuantidadeItem), 1234.5);
-    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-12345000, CasasQuantidadeItem), -1234.5);
-    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-1, CasasQuantidadeItem), -0.0001);
+    EXPECT_DOUBLE_EQ(NumeroDeDecimal(12345000, CasasQuantidade), 1234.5);
+    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-12345000, CasasQuantidade), -1234.5);
+    EXPECT_DOUBLE_EQ(NumeroDeDecimal(-1, CasasQuantidade), -0.0001);
 }
 
-TEST(TextoDoDecimal, InversoDeLerDecimal) {
+TEST(TextoDecimalCurto, InversoDeLerDecimal) {
     const struct {
         int64_t Valor;
         int Casas;
@@ -161,10 +161,10 @@ TEST(TextoDoDecimal, InversoDeLerDecimal) {
         {-Maximo, 2, "-92233720368547758.07"},
     };
     for (const auto& C : Casos) {
-        EXPECT_EQ(TextoDoDecimal(C.Valor, C.Casas), C.Texto) << C.Valor;
+        EXPECT_EQ(TextoDecimalCurto(C.Valor, C.Casas), C.Texto) << C.Valor;
         EXPECT_EQ(LerDecimal(C.Texto, C.Casas), C.Valor) << C.Texto;
     }
-    EXPECT_EQ(TextoDoDecimal(-Maximo - 1, 2), "-92233720368547758.08");
+    EXPECT_EQ(TextoDecimalCurto(-Maximo - 1, 2), "-92233720368547758.08");
     EXPECT_EQ(TextoPercentual(5000), "50");
     EXPECT_EQ(TextoPercentual(8050), "80,5");
     EXPECT_EQ(TextoPercentual(-25), "-0,25");

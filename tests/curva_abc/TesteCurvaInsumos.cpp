@@ -18,7 +18,7 @@ TItemAbc Item(const std::string& Codigo, TTipoItemAbc Tipo, const char* Quantida
     I.Tipo = Tipo;
     I.Descricao = "Item " + Codigo;
     I.Unidade = "UN";
-    I.Quantidade = LerDecimal(Quantidade, CasasQuantidadeItem).value();
+    I.Quantidade = LerDecimal(Quantidade, CasasQuantidade).value();
     I.PrecoCentavos = Preco;
     return I;
 }

@@ -12,7 +12,7 @@ namespace {
 
 // Item de quantidade 1 com o total dado em centavos (ou sem preço).
 TItemAbc Servico(const std::string& Codigo, std::optional<int64_t> Preco,
-                 int64_t Quantidade = EscalaQuantidadeItem) {
+                 int64_t Quantidade = EscalaQuantidade) {
     TItemAbc Item;
     Item.Codigo = Codigo;
     Item.Descricao = "Serviço " + Codigo;

@@ -19,11 +19,16 @@ TItemReajuste Item(const std::string& Etapa, const std::string& Codigo, const ch
     I.Codigo = Codigo;
     I.Descricao = "Serviço " + Codigo;
     I.Unidade = "M2";
-    I.Quantidade = LerDecimal(Quantidade, CasasQuantidadeItem).value();
+    I.Quantidade = LerDecimal(Quantidade, CasasQuantidade).value();
     I.PrecoAtual = Atual;
     I.EncontradoNaNova = Encontrado;
     I.PrecoNovo = Novo;
     return I;
+}
+
+TItemReajuste Falhou(TItemReajuste Item, const std::string& Mensagem) {
+    Item.FalhaNova = Mensagem;
+    return Item;
 }
 
 TEST(CalcularReajuste, LinhasMarcasEDiferencas) {
@@ -49,6 +54,12 @@ TEST(CalcularReajuste, LinhasMarcasEDiferencas) {
          300, nullopt, nullopt, nullopt},
         {"sem preço nas duas: vale a da base nova", Item("2", "f", "1", nullopt, nullopt),
          TMarcaReajuste::SemPrecoNova, nullopt, nullopt, nullopt, nullopt, nullopt},
+        {"consulta falhou: não é não encontrado",
+         Falhou(Item("2", "h", "1", 100, 200), "Erro ao consultar a composição. Verifique sua conexão."),
+         TMarcaReajuste::FalhaConsulta, 100, nullopt, nullopt, nullopt, nullopt},
+        {"consulta recusada com 404 do serviço",
+         Falhou(Item("2", "i", "1", 100, 200), "Composição não encontrada: 87316."),
+         TMarcaReajuste::NaoEncontrado, 100, nullopt, nullopt, nullopt, nullopt},
     };
     for (const auto& C : Casos) {
         const TReajuste R = CalcularReajuste({C.Item});
@@ -117,6 +128,10 @@ TEST(TextoMarcaReajuste, TextosDaJanela) {
     EXPECT_EQ(TextoMarcaReajuste(TMarcaReajuste::NaoEncontrado), "não encontrado");
     EXPECT_EQ(TextoMarcaReajuste(TMarcaReajuste::SemPrecoNova), "sem preço na base nova");
     EXPECT_EQ(TextoMarcaReajuste(TMarcaReajuste::SemPrecoAtual), "sem preço na base atual");
+    EXPECT_EQ(TextoMarcaReajuste(TMarcaReajuste::FalhaConsulta), "falha na consulta");
+    EXPECT_TRUE(MensagemDeNaoEncontrado("Insumo não encontrado: 00123."));
+    EXPECT_TRUE(MensagemDeNaoEncontrado("Não encontrado."));
+    EXPECT_FALSE(MensagemDeNaoEncontrado("Erro ao consultar o insumo. Verifique sua conexão."));
 }
 
 } // namespace

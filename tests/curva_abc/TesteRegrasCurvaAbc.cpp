@@ -12,7 +12,7 @@ namespace {
 TEST(ListaExplodidaDaResposta, LinhasPrecosAusentesEFalhas) {
     const TJson Resposta = TJson::parse(R"({"insumos": [
         {"tipo": "MATERIAL", "codigo": "00367", "nome": "Areia", "unidade": "M3", "quantidade": 0.0123,
-         "preco_unitario": 12.345, "valor_total": 0.15},
+         "preco_unitario": 12.34, "valor_total": 0.15},
         {"tipo": "MAO_DE_OBRA", "codigo": "88309", "nome": "Pedreiro", "unidade": "H", "quantidade": 2,
          "preco_unitario": null},
         "não é objeto",
@@ -20,25 +20,28 @@ TEST(ListaExplodidaDaResposta, LinhasPrecosAusentesEFalhas) {
         {"tipo": "MATERIAL", "codigo": "2", "nome": "Preço em texto", "unidade": "UN", "quantidade": 1,
          "preco_unitario": "7.5"},
         {"tipo": "MATERIAL", "codigo": "3", "nome": "Preço ilegível", "unidade": "UN", "quantidade": 1,
-         "preco_unitario": "abc"}
+         "preco_unitario": "abc"},
+        {"tipo": "MATERIAL", "codigo": "4", "nome": "Preço negativo", "unidade": "UN", "quantidade": 1,
+         "preco_unitario": -2}
     ], "valor_total": 1})");
     std::vector<TInsumoExplodidoAbc> Lista;
     std::string Mensagem = "antiga";
     ASSERT_TRUE(ListaExplodidaDaResposta("87316", Resposta, Lista, Mensagem));
     EXPECT_EQ(Mensagem, "");
-    ASSERT_EQ(Lista.size(), 5u);
+    ASSERT_EQ(Lista.size(), 6u);
     EXPECT_EQ(Lista[0].Codigo, "00367");
     EXPECT_EQ(Lista[0].Tipo, "MATERIAL");
     EXPECT_EQ(Lista[0].Descricao, "Areia");
     EXPECT_EQ(Lista[0].Unidade, "M3");
     EXPECT_EQ(Lista[0].Coeficiente, 123000000);
-    EXPECT_EQ(Lista[0].PrecoCentavos, 1235); // 12,345 como o serviço escreveu
+    EXPECT_EQ(Lista[0].PrecoCentavos, 1234);
     EXPECT_EQ(Lista[1].Coeficiente, 2 * EscalaCoeficiente);
     EXPECT_FALSE(Lista[1].PrecoCentavos) << "nulo é sem preço, não zero";
     EXPECT_EQ(Lista[2].Coeficiente, EscalaCoeficiente / 2);
     EXPECT_FALSE(Lista[2].PrecoCentavos);
     EXPECT_EQ(Lista[3].PrecoCentavos, 750);
     EXPECT_FALSE(Lista[4].PrecoCentavos);
+    EXPECT_FALSE(Lista[5].PrecoCentavos);
 
     const struct {
         const char* Nome;
@@ -108,9 +111,9 @@ TEST(TextosDaJanela, CelulasResumoChaveERegime) {
     for (const auto& C : Casos)
         EXPECT_EQ(TextoNaGrade(C.Coluna, C.Celula), C.Texto) << C.Texto;
 
-    std::vector<TItemAbc> Itens = {{"1", TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, 50000},
-                                   {"2", TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, 30000},
-                                   {"3", TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, 20000}};
+    std::vector<TItemAbc> Itens = {{"1", TTipoItemAbc::Composicao, "", "", EscalaQuantidade, 50000},
+                                   {"2", TTipoItemAbc::Composicao, "", "", EscalaQuantidade, 30000},
+                                   {"3", TTipoItemAbc::Composicao, "", "", EscalaQuantidade, 20000}};
     EXPECT_EQ(TextoResumoCurva(CurvaAbcServicos(Itens, {})),
               "Classe A: 1 item, R$ 500,00 (50,00%)   |   Classe B: 1 item, R$ 300,00 (30,00%)   |   "
               "Classe C: 1 item, R$ 200,00 (20,00%)   |   Total: R$ 1.000,00");
@@ -133,7 +136,7 @@ TCurvaAbc CurvaExemplo() {
     std::vector<TItemAbc> Itens;
     for (const auto& [Codigo, Preco] :
          std::vector<std::pair<std::string, int64_t>>{{"1", 5000}, {"2", 3000}, {"3", 1500}, {"4", 500}})
-        Itens.push_back({Codigo, TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, Preco});
+        Itens.push_back({Codigo, TTipoItemAbc::Composicao, "", "", EscalaQuantidade, Preco});
     return CurvaAbcServicos(Itens, {});
 }
 
@@ -207,8 +210,7 @@ TEST(CalcularGraficoPareto, MuitosItensCurvaVaziaECaixaPequena) {
     // 1000 itens em 308 pixels: toda barra tem ao menos um pixel e nenhuma tem ponto.
     std::vector<TItemAbc> Itens;
     for (int I = 0; I < 1000; ++I)
-        Itens.push_back(
-            {std::to_string(I), TTipoItemAbc::Composicao, "", "", EscalaQuantidadeItem, 1000 + I});
+        Itens.push_back({std::to_string(I), TTipoItemAbc::Composicao, "", "", EscalaQuantidade, 1000 + I});
     const auto P = CalcularGraficoPareto(CurvaAbcServicos(Itens, {}), 400, 300, SeisPorLetra);
     int Barras = 0;
     for (const auto& X : P)

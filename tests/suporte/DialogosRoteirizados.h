@@ -12,7 +12,7 @@
 #include <vector>
 
 struct TDialogoGravado {
-    enum class TTipo { Mensagem, Confirmacao, Navegador, Salvar, Impressao } Tipo;
+    enum class TTipo { Mensagem, Confirmacao, Navegador, Salvar, Impressao, Abrir, Escolha } Tipo;
     TTipoMensagem TipoMensagem = TTipoMensagem::Informacao;
     QString Titulo;
     QString Texto;
@@ -65,6 +65,30 @@ public:
         Gravados.push_back({TDialogoGravado::TTipo::Impressao, TTipoMensagem::Informacao, {}, {}, false});
         if (AoPreVisualizar)
             AoPreVisualizar(Desenhar);
+    }
+
+    // Respostas às próximas caixas de abrir (vazio: cancela) e às próximas escolhas (vazio: -1, fechada).
+    std::deque<QString> ArquivosAbrir;
+    std::deque<int> Escolhas;
+    QStringList BotoesVistos; // os botões da última escolha
+    QString EscolherArquivoAbrir(QWidget*, const QString& Titulo, const QString& Pasta,
+                                 const QStringList& Filtros) override {
+        Gravados.push_back({TDialogoGravado::TTipo::Abrir, TTipoMensagem::Informacao, Titulo, Pasta, false});
+        FiltrosVistos = Filtros;
+        if (ArquivosAbrir.empty())
+            return {};
+        QString Caminho = ArquivosAbrir.front();
+        ArquivosAbrir.pop_front();
+        return Caminho;
+    }
+    int Escolher(QWidget*, const QString& Texto, const QStringList& Botoes) override {
+        Gravados.push_back({TDialogoGravado::TTipo::Escolha, TTipoMensagem::Informacao, {}, Texto, false});
+        BotoesVistos = Botoes;
+        if (Escolhas.empty())
+            return -1;
+        const int R = Escolhas.front();
+        Escolhas.pop_front();
+        return R;
     }
 
     QStringList Textos() const {

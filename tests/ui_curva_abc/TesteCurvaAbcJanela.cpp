@@ -52,7 +52,7 @@ TItemAbc Item(const char* Codigo, TTipoItemAbc Tipo, const char* Quantidade, int
             Tipo,
             std::string("SERVIÇO ") + Codigo,
             "UN",
-            LerDecimal(Quantidade, CasasQuantidadeItem).value(),
+            LerDecimal(Quantidade, CasasQuantidade).value(),
             Preco};
 }
 

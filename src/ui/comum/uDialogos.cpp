@@ -5,7 +5,10 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QUrl>
+
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,36 @@ private:
         Caixa.resize(900, 800);
         Caixa.exec();
     }
+    QString EscolherArquivoAbrir(QWidget* Pai, const QString& Titulo, const QString& Pasta,
+                                 const QStringList& Filtros) override {
+        QFileDialog Caixa(Pai, Titulo, Pasta);
+        Caixa.setAcceptMode(QFileDialog::AcceptOpen);
+        Caixa.setFileMode(QFileDialog::ExistingFile);
+        Caixa.setNameFilters(Filtros);
+        if (Caixa.exec() != QDialog::Accepted || Caixa.selectedFiles().isEmpty())
+            return {};
+        return Caixa.selectedFiles().constFirst();
+    }
+    int Escolher(QWidget* Pai, const QString& Texto, const QStringList& Botoes) override {
+        QMessageBox M(QMessageBox::Question, TituloPadrao, Texto, QMessageBox::NoButton, Pai);
+        M.setTextFormat(Qt::PlainText);
+        std::vector<QAbstractButton*> Criados;
+        for (int I = 0; I < Botoes.size(); ++I) {
+            const auto Papel = I == 0                   ? QMessageBox::AcceptRole
+                               : I + 1 == Botoes.size() ? QMessageBox::RejectRole
+                                                        : QMessageBox::DestructiveRole;
+            Criados.push_back(M.addButton(Botoes[I], Papel));
+        }
+        if (!Criados.empty()) {
+            M.setDefaultButton(qobject_cast<QPushButton*>(Criados.front()));
+            M.setEscapeButton(Criados.back());
+        }
+        M.exec();
+        for (std::size_t I = 0; I < Criados.size(); ++I)
+            if (M.clickedButton() == Criados[I])
+                return static_cast<int>(I);
+        return -1;
+    }
 };
 
 std::unique_ptr<IDialogos>& Instalada() {
@@ -78,6 +111,14 @@ QString IDialogos::EscolherArquivoSalvar(QWidget*, const QString&, const QString
 }
 
 void IDialogos::PreVisualizarImpressao(QWidget*, const std::function<void(QPrinter&)>&) {}
+
+QString IDialogos::EscolherArquivoAbrir(QWidget*, const QString&, const QString&, const QStringList&) {
+    return {};
+}
+
+int IDialogos::Escolher(QWidget*, const QString&, const QStringList&) {
+    return -1;
+}
 
 IDialogos& Dialogos() {
     auto& Atual = Instalada();

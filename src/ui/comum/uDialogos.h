@@ -27,6 +27,12 @@ public:
                                           const QStringList& Filtros, QString& FiltroEscolhido);
     // Pré-visualização de impressão modal; Desenhar pinta o documento na impressora que ela dá.
     virtual void PreVisualizarImpressao(QWidget* Pai, const std::function<void(QPrinter&)>& Desenhar);
+    // Caixa de abrir arquivo existente, começando em Pasta; vazio: cancelado. Sem implementação: cancela.
+    virtual QString EscolherArquivoAbrir(QWidget* Pai, const QString& Titulo, const QString& Pasta,
+                                         const QStringList& Filtros);
+    // Pergunta com os botões dados (o primeiro é o padrão, o último responde ao Esc); devolve a posição
+    // do escolhido, ou -1 quando a caixa foi fechada. Sem implementação: -1.
+    virtual int Escolher(QWidget* Pai, const QString& Texto, const QStringList& Botoes);
 };
 
 // A implementação em uso (QMessageBox/QDesktopServices quando nada foi instalado).

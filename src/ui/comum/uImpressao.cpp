@@ -98,7 +98,7 @@ QString HtmlDocumento(const TDocumentoImpressao& Documento) {
 
 int DesenharDocumento(QPagedPaintDevice& Dispositivo, const TDocumentoImpressao& Documento) {
     Dispositivo.setPageSize(QPageSize(QPageSize::A4));
-    Dispositivo.setPageOrientation(QPageLayout::Portrait);
+    Dispositivo.setPageOrientation(Documento.Paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
     Dispositivo.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
     const int Resolucao = Dispositivo.logicalDpiX();
     const QRect Area = Dispositivo.pageLayout().paintRectPixels(Resolucao);

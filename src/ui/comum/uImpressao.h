@@ -23,15 +23,16 @@ struct TSecaoImpressao {
 struct TDocumentoImpressao {
     QString Titulo; // no alto de cada página, ao lado do nome do produto
     std::vector<TSecaoImpressao> Secoes;
-    TDataHora Geracao; // Ano 0: agora
+    TDataHora Geracao;     // Ano 0: agora
+    bool Paisagem = false; // A4 deitado (tabelas largas, como o orçamento)
 };
 
 // O conteúdo em HTML, com todo texto de fora escapado: nada do serviço vira marcação, e as figuras são
 // recursos do próprio documento (nenhum endereço é carregado).
 QString HtmlDocumento(const TDocumentoImpressao& Documento);
 
-// Desenha o documento inteiro no dispositivo (impressora ou gerador de PDF), pondo nele A4 retrato e as
-// margens. Devolve o número de páginas.
+// Desenha o documento inteiro no dispositivo (impressora ou gerador de PDF), pondo nele A4 (retrato, ou
+// paisagem quando pedido) e as margens. Devolve o número de páginas.
 int DesenharDocumento(QPagedPaintDevice& Dispositivo, const TDocumentoImpressao& Documento);
 
 // PDF gravado por temporário e troca de nome, como as planilhas; falso com a mensagem de falha.

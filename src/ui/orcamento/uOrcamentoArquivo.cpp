@@ -1,0 +1,241 @@
+// Janela do orçamento: abrir, salvar, recentes, cópia de recuperação, planilha e impressão.
+#include "ui/orcamento/uOrcamento.h"
+
+#include "orcamento/uArquivoOrcamento.h"
+#include "orcamento/uExportarOrcamento.h"
+#include "ui/comum/uAparencia.h"
+#include "ui/comum/uDialogos.h"
+#include "ui/comum/uImpressao.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+namespace {
+
+const QString FiltroOrcamento = QStringLiteral("Orçamentos (*.orcamento)");
+
+void Lembrar(const std::string& Arquivo) {
+    try {
+        GravarOrcamentosRecentes(RecentesComNovo(LerOrcamentosRecentes(), Arquivo));
+    } catch (const std::exception&) {
+        // A lista de recentes é conveniência: uma falha ao gravá-la não desfaz o arquivo salvo.
+    }
+}
+
+std::string RotuloEstado(const std::string& UF) {
+    const int Posicao = PosicaoDaUF(RotulosEstados(), UF);
+    return Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : UF;
+}
+
+// Onde começar as caixas de arquivo: a pasta do arquivo atual ou a do último recente.
+QString PastaInicial(const std::string& Atual) {
+    if (!Atual.empty())
+        return QFileInfo(Qs(Atual)).absolutePath();
+    const auto Recentes = LerOrcamentosRecentes();
+    return Recentes.empty() ? QDir::homePath() : QFileInfo(Qs(Recentes.front())).absolutePath();
+}
+
+} // namespace
+
+TfrmOrcamento* AbrirOrcamentoEscolhido(QWidget* Pai) {
+    const QString Caminho = Dialogos().EscolherArquivoAbrir(Pai, QStringLiteral("Abrir orçamento"),
+                                                            PastaInicial({}), {FiltroOrcamento});
+    if (Caminho.isEmpty())
+        return nullptr;
+    auto* Janela = new TfrmOrcamento();
+    Janela->setAttribute(Qt::WA_DeleteOnClose);
+    Janela->CriarComponentes();
+    if (!Janela->AbrirArquivo(Caminho.toStdString())) {
+        delete Janela;
+        return nullptr;
+    }
+    Janela->show();
+    return Janela;
+}
+
+void TfrmOrcamento::CarregarOrcamento(const TOrcamento& Orcamento, const std::string& Arquivo) {
+    FOrcamento = Orcamento;
+    FArquivo = Arquivo;
+    FPilha->clear();
+    MostrarBase();
+    PreencherGrade();
+    if (grdOrcamento->topLevelItemCount() > 0)
+        Selecionar({0, -1});
+    AtualizarTitulo();
+}
+
+bool TfrmOrcamento::AbrirArquivo(const std::string& Arquivo) {
+    TOrcamento Lido;
+    std::string Mensagem;
+    if (!AbrirOrcamento(Arquivo, Lido, Mensagem)) {
+        MostrarErro(this, QStringLiteral("Abrir orçamento"), Qs(Mensagem));
+        return false;
+    }
+    CarregarOrcamento(Lido, Arquivo);
+    Lembrar(Arquivo);
+    lblStatus->setText(QStringLiteral("Orçamento aberto: ") + Qs(Arquivo));
+    return true;
+}
+
+bool TfrmOrcamento::Salvar(const std::string& Arquivo) {
+    std::string Destino = Arquivo.empty() ? FArquivo : Arquivo;
+    if (Destino.empty())
+        return SalvarComo();
+    std::string Mensagem;
+    if (!SalvarOrcamento(FOrcamento, Destino, Mensagem)) {
+        MostrarErro(this, QStringLiteral("Salvar orçamento"), Qs(Mensagem));
+        return false;
+    }
+    FArquivo = Destino;
+    FPilha->setClean();
+    ApagarCopiaRecuperacao(FArquivoRecuperacao);
+    Lembrar(Destino);
+    AtualizarTitulo();
+    lblStatus->setText(QStringLiteral("Orçamento salvo: ") + Qs(Destino));
+    return true;
+}
+
+bool TfrmOrcamento::SalvarComo() {
+    QString Filtro = FiltroOrcamento;
+    const QString Sugestao =
+        FArquivo.empty()
+            ? QDir(PastaInicial({}))
+                  .filePath((FOrcamento.Obra.empty() ? QStringLiteral("orçamento") : Qs(FOrcamento.Obra)) +
+                            QStringLiteral(".orcamento"))
+            : Qs(FArquivo);
+    QString Caminho = Dialogos().EscolherArquivoSalvar(this, QStringLiteral("Salvar orçamento"), Sugestao,
+                                                       {FiltroOrcamento}, Filtro);
+    if (Caminho.isEmpty())
+        return false;
+    if (!Caminho.endsWith(QStringLiteral(".orcamento"), Qt::CaseInsensitive))
+        Caminho += QStringLiteral(".orcamento");
+    return Salvar(Caminho.toStdString());
+}
+
+void TfrmOrcamento::GravarRecuperacao() {
+    std::string Mensagem;
+    // Uma falha aqui não interrompe o trabalho: a próxima volta do temporizador tenta de novo.
+    if (!GravarCopiaRecuperacao(FArquivoRecuperacao, FOrcamento, FArquivo, Mensagem))
+        lblStatus->setText(Qs(Mensagem));
+}
+
+void OferecerRecuperacao(QWidget* Pai) {
+    for (const TCopiaRecuperacao& Copia : CopiasDeixadas(PastaRecuperacao())) {
+        const QString Nome =
+            Copia.ArquivoOrigem.empty()
+                ? (Copia.Orcamento.Obra.empty() ? QStringLiteral("Sem título") : Qs(Copia.Orcamento.Obra))
+                : QFileInfo(Qs(Copia.ArquivoOrigem)).fileName();
+        const int Resposta = Dialogos().Escolher(
+            Pai,
+            QStringLiteral("O orçamento \"%1\" tinha alterações não salvas quando o programa fechou. "
+                           "Recuperar essas alterações?")
+                .arg(Nome),
+            {QStringLiteral("Recuperar"), QStringLiteral("Descartar"), QStringLiteral("Depois")});
+        if (Resposta == 1)
+            ApagarCopiaRecuperacao(Copia.Caminho);
+        if (Resposta != 0)
+            continue;
+        auto* Janela = new TfrmOrcamento();
+        Janela->setAttribute(Qt::WA_DeleteOnClose);
+        Janela->CriarComponentes();
+        Janela->CarregarOrcamento(Copia.Orcamento, Copia.ArquivoOrigem);
+        // O recuperado ainda não está em arquivo: fica alterado até ser salvo.
+        Janela->Pilha()->resetClean();
+        Janela->GravarRecuperacao();
+        ApagarCopiaRecuperacao(Copia.Caminho);
+        Janela->show();
+    }
+}
+
+bool TfrmOrcamento::ColherAnalitico(std::vector<TAnaliticoComposicao>& Analitico) {
+    // O analítico vem da consulta da composição na base do orçamento, uma por código.
+    std::vector<std::string> Chaves;
+    const std::vector<std::string> Codigos = ComposicoesDoOrcamento(FOrcamento);
+    for (const std::string& Codigo : Codigos)
+        Chaves.push_back(ChavePreco(TTipoItemOrcamento::Composicao, Codigo));
+    std::map<std::string, TJson> Respostas;
+    std::map<std::string, std::string> Falhas;
+    if (!ConsultarEmLote(Chaves, FOrcamento.Base, QStringLiteral("Consultando composições"), Respostas,
+                         Falhas))
+        return false;
+    Analitico.clear();
+    for (const std::string& Codigo : Codigos) {
+        const auto It = Respostas.find(ChavePreco(TTipoItemOrcamento::Composicao, Codigo));
+        if (It != Respostas.end()) {
+            Analitico.push_back(AnaliticoDaResposta(Codigo, FOrcamento.Base.Regime, It->second));
+            continue;
+        }
+        // Não veio: a composição aparece com o que o orçamento sabe dela, avisada como indisponível.
+        TAnaliticoComposicao Faltou;
+        Faltou.Codigo = Codigo;
+        for (const auto& Etapa : FOrcamento.Etapas)
+            for (const auto& Item : Etapa.Itens)
+                if (Item.Tipo == TTipoItemOrcamento::Composicao && Item.Codigo == Codigo) {
+                    Faltou.Descricao = Item.Descricao;
+                    Faltou.Unidade = Item.Unidade;
+                }
+        Analitico.push_back(std::move(Faltou));
+    }
+    return true;
+}
+
+bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem) {
+    std::vector<TAnaliticoComposicao> Analitico;
+    if (!ColherAnalitico(Analitico)) {
+        Mensagem = "Exportação cancelada.";
+        return false;
+    }
+    const TCabecalhoPlanilha Cabecalho{
+        RotuloEstado(FOrcamento.Base.Estado),
+        RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(FOrcamento.Base.Regime))], DataHoraAgora()};
+    return ExportarOrcamentoXlsx(FOrcamento, Cabecalho, Analitico, Arquivo, Mensagem);
+}
+
+void TfrmOrcamento::ExportarEscolhido() {
+    QString Filtro = QStringLiteral("Planilha do Excel (*.xlsx)");
+    const QString Base = FArquivo.empty()
+                             ? QDir(PastaInicial({})).filePath(QStringLiteral("orçamento"))
+                             : Qs(FArquivo).chopped(static_cast<int>(std::string(".orcamento").size()));
+    QString Caminho = Dialogos().EscolherArquivoSalvar(this, QStringLiteral("Exportar orçamento"),
+                                                       Base + QStringLiteral(".xlsx"), {Filtro}, Filtro);
+    if (Caminho.isEmpty())
+        return;
+    if (!Caminho.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        Caminho += QStringLiteral(".xlsx");
+    std::string Mensagem;
+    if (!Exportar(Caminho.toStdString(), Mensagem)) {
+        MostrarErro(this, QStringLiteral("Exportar"), Qs(Mensagem));
+        return;
+    }
+    lblStatus->setText(QStringLiteral("Planilha gravada: ") + Caminho);
+}
+
+TDocumentoImpressao
+TfrmOrcamento::DocumentoImpressao(const std::vector<TAnaliticoComposicao>* Analitico) const {
+    TDocumentoImpressao Documento;
+    Documento.Titulo = QStringLiteral("Orçamento sintético");
+    Documento.Paisagem = true;
+    const TCabecalhoPlanilha Cabecalho{
+        RotuloEstado(FOrcamento.Base.Estado),
+        RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(FOrcamento.Base.Regime))],
+        {}};
+    Documento.Secoes.push_back({AbaSintetica(FOrcamento, Cabecalho), {}, false});
+    if (Analitico != nullptr)
+        Documento.Secoes.push_back({AbaAnalitica(*Analitico), {}, false});
+    return Documento;
+}
+
+void TfrmOrcamento::Imprimir() {
+    const int Escolha = Dialogos().Escolher(
+        this, QStringLiteral("O que imprimir?"),
+        {QStringLiteral("Sintético"), QStringLiteral("Sintético e analítico"), QStringLiteral("Cancelar")});
+    if (Escolha < 0 || Escolha > 1)
+        return;
+    std::vector<TAnaliticoComposicao> Analitico;
+    if (Escolha == 1 && !ColherAnalitico(Analitico))
+        return;
+    PreVisualizarDocumento(this, DocumentoImpressao(Escolha == 1 ? &Analitico : nullptr));
+}

@@ -1,0 +1,460 @@
+// Janela do orçamento dirigida de verdade (fora da tela) contra o servidor HTTPS roteirizado: preços na
+// base do orçamento, quantidade editada no lugar, desfazer/refazer, mover, troca de UF com reprecificação
+// (e cancelada), fechar com alterações, recuperação depois de uma queda, planilha e PDF lidos de volta.
+#include "api/uApiCliente.h"
+#include "orcamento/uArquivoOrcamento.h"
+#include "ui/comum/uAparencia.h"
+#include "ui/comum/uImpressao.h"
+#include "ui/orcamento/uCalculoBdi.h"
+#include "ui/orcamento/uOrcamento.h"
+
+#include "DialogosRoteirizados.h"
+#include "ServidorTeste.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Preço de cada código por UF: o do Rio é outro, e 99999 não tem preço no regime.
+double PrecoDe(const std::string& Codigo, const std::string& UF) {
+    const double Base = Codigo == "00123" ? 10.05 : Codigo == "87316" ? 100.00 : 55.55;
+    return UF == "RJ" ? Base + 2.29 : Base;
+}
+
+std::atomic<int> Abertas{0};
+std::atomic<int> MaximoAbertas{0};
+
+TRespostaRoteirizada Responder(const TRequisicaoGravada& Pedido) {
+    const TJson Corpo = TJson::parse(Pedido.Corpo, nullptr, false);
+    const std::string UF = Corpo.value("estado", "");
+    const std::string Codigo = Corpo.value("codigo", Corpo.value("termo", ""));
+    TJson Item = {{"codigo", Codigo},
+                  {"nome", Codigo == "00123" ? "CIMENTO PORTLAND CP II-32" : "CONCRETO FCK = 25MPA"},
+                  {"unidade", Codigo == "00123" ? "SC" : "M3"},
+                  {"preco_desonerado", PrecoDe(Codigo, UF)},
+                  {"preco_naodesonerado", PrecoDe(Codigo, UF) + 1}};
+    if (Codigo == "99999")
+        Item["preco_desonerado"] = nullptr;
+    TJson Resposta;
+    if (Pedido.Caminho == "/api/desktop/composicao.php") {
+        Resposta = Item;
+        Resposta["itens"] = TJson::array({{{"tipo", "INSUMO"},
+                                           {"codigo", "00370"},
+                                           {"nome", "AREIA MEDIA"},
+                                           {"unidade", "M3"},
+                                           {"quantidade", 2.0},
+                                           {"preco_desonerado", 50.0}}});
+    } else {
+        Resposta = {{"dados", TJson::array({Item})}};
+    }
+    return TRespostaRoteirizada::Json(200, Resposta.dump());
+}
+
+QString Rodar(const QString& Programa, const QStringList& Argumentos) {
+    QProcess P;
+    P.start(Programa, Argumentos);
+    if (!P.waitForFinished(60000) || P.exitCode() != 0)
+        return QStringLiteral("!falhou: ") + QString::fromUtf8(P.readAllStandardError());
+    return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+void SalvarCaptura(QWidget* W, const QString& Nome) {
+    const QString Pasta = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+    if (!Pasta.isEmpty())
+        QVERIFY(W->grab().save(Pasta + "/" + Nome));
+}
+
+const std::vector<TItemParaOrcamento> TresItens = {
+    {TTipoItemOrcamento::Insumo, "00123", "CIMENTO PORTLAND CP II-32", "SC"},
+    {TTipoItemOrcamento::Composicao, "87316", "CONCRETO FCK = 25MPA", "M3"},
+    {TTipoItemOrcamento::Composicao, "99999", "SEM PREÇO NO REGIME", "M2"},
+};
+
+} // namespace
+
+class TesteOrcamento : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TServidorTeste> Servidor;
+    TDialogosRoteirizados* Dialogos_ = nullptr;
+    QTemporaryDir Pasta;
+
+    // Janela nova com a base SP / desonerado / março de 2024 e a consulta da API contando as abertas.
+    TfrmOrcamento* Nova() {
+        ContextoOrcamento() = {{"2024-03-01", "2024-02-01"}, {"SP", "DESONERADO", "2024-03-01"}};
+        TfrmOrcamento* J = NovoOrcamento();
+        J->DefinirConsulta([](const std::string& Chave, const TBasePreco& Base, TJson& Json, std::string& M) {
+            const int Agora = ++Abertas;
+            int Max = MaximoAbertas.load();
+            while (Agora > Max && !MaximoAbertas.compare_exchange_weak(Max, Agora)) {
+            }
+            const bool Ok = ConsultaPrecoDaApi()(Chave, Base, Json, M);
+            --Abertas;
+            return Ok;
+        });
+        return J;
+    }
+    std::vector<std::string> UFsPedidas() const {
+        std::vector<std::string> UFs;
+        for (const char* Caminho : {"/api/desktop/insumos.php", "/api/desktop/composicao.php"})
+            for (const auto& Req : Servidor->RequisicoesPara(Caminho))
+                UFs.push_back(TJson::parse(Req.Corpo).value("estado", ""));
+        return UFs;
+    }
+    static QTreeWidgetItem* Linha(TfrmOrcamento* J, int Etapa, int Item) {
+        QTreeWidgetItem* E = J->grdOrcamento->topLevelItem(Etapa);
+        return Item < 0 ? E : E->child(Item);
+    }
+    QString Caminho(const QString& Nome) const { return Pasta.filePath(Nome); }
+
+private slots:
+    void initTestCase() {
+        Servidor = std::make_unique<TServidorTeste>();
+        DefinirEnderecoServicoParaTestes(Servidor->Endereco());
+        DefinirCertificadosCAParaTestes(TServidorTeste::ArquivoCA());
+        Sessao.Token = std::string(64, 'a');
+        QVERIFY(Pasta.isValid());
+    }
+
+    void init() {
+        Servidor->LimparRoteiros();
+        Servidor->LimparRequisicoes();
+        Servidor->ZerarContagens();
+        Servidor->DefinirConexao(TServidorTeste::TConexao::Manter);
+        Servidor->DefinirPadrao(Responder);
+        Dialogos_ = TDialogosRoteirizados::Instalar();
+        MaximoAbertas = 0;
+    }
+
+    void cleanup() {
+        // Fecha o que sobrou sem perguntar: descarta as alterações.
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* J = qobject_cast<TfrmOrcamento*>(W)) {
+                Dialogos_->Escolhas = {1};
+                J->close();
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(Qs(PastaRecuperacao())).removeRecursively();
+    }
+
+    void cleanupTestCase() {
+        InstalarDialogos(nullptr);
+        DefinirEnderecoServicoParaTestes({});
+        DefinirCertificadosCAParaTestes({});
+        Servidor.reset();
+    }
+
+    void itensPrecificadosNaBaseDoOrcamento() {
+        TfrmOrcamento* J = Nova();
+        AdicionarAoOrcamento(nullptr, TresItens);
+        QCOMPARE(UltimoOrcamentoAtivo(), J);
+        const TOrcamento& O = J->Orcamento();
+        QCOMPARE(O.Etapas.size(), std::size_t{1});
+        QCOMPARE(O.Etapas[0].Nome, std::string("Etapa 1"));
+        QCOMPARE(O.Etapas[0].Itens.size(), std::size_t{3});
+        QCOMPARE(O.Etapas[0].Itens[0].Custo, std::optional<int64_t>(1005));
+        QCOMPARE(O.Etapas[0].Itens[1].Custo, std::optional<int64_t>(10000));
+        QVERIFY(!O.Etapas[0].Itens[2].Custo); // sem preço: fica, mas fora dos totais
+        QCOMPARE(O.Etapas[0].Itens[0].Quantidade, EscalaQuantidade);
+        // Uma consulta por código, todas na base do orçamento.
+        QCOMPARE(UFsPedidas(), (std::vector<std::string>{"SP", "SP", "SP"}));
+        QVERIFY(MaximoAbertas.load() <= MaximoConsultasEmVoo);
+
+        QCOMPARE(Linha(J, 0, 0)->text(0), QStringLiteral("1.1"));
+        QCOMPARE(Linha(J, 0, 0)->text(2), QStringLiteral("SINAPI"));
+        QCOMPARE(Linha(J, 0, 2)->text(8), QStringLiteral("sem preço"));
+        QCOMPARE(J->lblTotal->text(), QStringLiteral("Total com BDI: R$ 110,05"));
+        QCOMPARE(J->lblSemPreco->text(), QStringLiteral("1 item sem preço (fora dos totais)"));
+        QVERIFY(J->windowTitle().startsWith(QStringLiteral("Sem título*")));
+    }
+
+    void quantidadeRecusadaNoLugarEDesfeita() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens(TresItens);
+        QVERIFY(QTest::qWaitForWindowActive(J));
+        QTreeWidgetItem* Item = Linha(J, 0, 0);
+        J->grdOrcamento->setCurrentItem(Item, 5);
+        J->grdOrcamento->editItem(Item, 5);
+        auto* Editor = J->grdOrcamento->findChild<QLineEdit*>(QStringLiteral("edQuantidade"));
+        QVERIFY(Editor != nullptr);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, QStringLiteral("12,34567"));
+        QTest::keyClick(Editor, Qt::Key_Return);
+        QApplication::processEvents();
+        // Recusado: o editor fica aberto com a dica, e a quantidade não virou 0 nem mudou.
+        QVERIFY(J->grdOrcamento->findChild<QLineEdit*>(QStringLiteral("edQuantidade")) == Editor);
+        QCOMPARE(Editor->toolTip(), QStringLiteral("Use no máximo 4 casas decimais."));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Quantidade, EscalaQuantidade);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, QStringLiteral("1.234,5"));
+        QTest::keyClick(Editor, Qt::Key_Return);
+        // A gravação do editor chega como evento postado.
+        QTRY_COMPARE(J->Orcamento().Etapas[0].Itens[0].Quantidade, int64_t{12345000});
+        QCOMPARE(Linha(J, 0, 0)->text(5), QStringLiteral("1.234,5"));
+        QCOMPARE(Linha(J, 0, 0)->text(8), QStringLiteral("12.406,73")); // 1.234,5 × 10,05
+        QCOMPARE(J->lblTotal->text(), QStringLiteral("Total com BDI: R$ 12.506,73"));
+
+        QString Motivo;
+        QVERIFY(!J->EditarQuantidade(0, 0, QStringLiteral("abc"), Motivo));
+        QVERIFY(!Motivo.isEmpty());
+
+        QTest::keyClick(J, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Quantidade, EscalaQuantidade);
+        QCOMPARE(J->lblTotal->text(), QStringLiteral("Total com BDI: R$ 110,05"));
+        QTest::keyClick(J, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Quantidade, int64_t{12345000});
+    }
+
+    void etapasEItensMovidos() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens(TresItens);
+        J->NovaEtapa(QStringLiteral("Estrutura"));
+        QCOMPARE(J->Orcamento().Etapas.size(), std::size_t{2});
+        QVERIFY(QTest::qWaitForWindowActive(J));
+        // O último item da etapa 1 desce para o começo da etapa 2 (Alt+Baixo na grade).
+        J->grdOrcamento->setFocus();
+        J->grdOrcamento->setCurrentItem(Linha(J, 0, 2));
+        QTest::keyClick(J->grdOrcamento, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(J->Orcamento().Etapas[0].Itens.size(), std::size_t{2});
+        QCOMPARE(J->Orcamento().Etapas[1].Itens.at(0).Codigo, std::string("99999"));
+        QCOMPARE(Linha(J, 1, 0)->text(0), QStringLiteral("2.1")); // renumerado
+        QCOMPARE(J->grdOrcamento->currentItem(), Linha(J, 1, 0)); // a seleção acompanha
+        QTest::keyClick(J->grdOrcamento, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(J->Orcamento().Etapas[0].Itens.size(), std::size_t{3});
+        // A etapa inteira sobe.
+        J->grdOrcamento->setCurrentItem(Linha(J, 1, -1));
+        QTest::keyClick(J->grdOrcamento, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(J->Orcamento().Etapas[0].Nome, std::string("Estrutura"));
+        // Remover a etapa com itens pergunta; Não deixa tudo como está.
+        J->grdOrcamento->setCurrentItem(Linha(J, 1, -1));
+        J->RemoverSelecionado();
+        QCOMPARE(J->Orcamento().Etapas.size(), std::size_t{2});
+        QVERIFY(Dialogos_->Textos().constLast().contains(QStringLiteral("Remover a etapa")));
+        J->RenomearEtapa(0, QStringLiteral("Fundações"));
+        QCOMPARE(Linha(J, 0, -1)->text(3), QStringLiteral("Fundações"));
+        J->Pilha()->undo();
+        QCOMPARE(Linha(J, 0, -1)->text(3), QStringLiteral("Estrutura"));
+    }
+
+    void capturaComDuasEtapas() {
+        TfrmOrcamento* J = Nova();
+        J->edObra->setText(QStringLiteral("Escola Municipal Jardim das Flores — bloco A"));
+        J->edBdi->setText(QStringLiteral("22,23"));
+        emit J->edBdi->editingFinished();
+        J->NovaEtapa(QStringLiteral("Serviços preliminares"));
+        J->AdicionarItens({TresItens[0], TresItens[2]});
+        J->NovaEtapa(QStringLiteral("Estrutura"));
+        J->AdicionarItens({TresItens[1]});
+        QString Motivo;
+        QVERIFY(J->EditarQuantidade(0, 0, QStringLiteral("1.250"), Motivo));
+        QVERIFY(J->EditarQuantidade(1, 0, QStringLiteral("37,5"), Motivo));
+        QCOMPARE(J->Orcamento().Etapas.size(), std::size_t{2});
+        QCOMPARE(J->Orcamento().Obra, std::string("Escola Municipal Jardim das Flores — bloco A"));
+        QCOMPARE(J->Orcamento().Bdi, int64_t{2223});
+        J->resize(1200, 720);
+        QApplication::processEvents();
+        SalvarCaptura(J, QStringLiteral("orcamento-padrao.png"));
+        J->resize(J->minimumSize());
+        QApplication::processEvents();
+        SalvarCaptura(J, QStringLiteral("orcamento-minimo.png"));
+    }
+
+    void trocarUFReprecificaTudoOuNada() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens(TresItens);
+        Servidor->LimparRequisicoes();
+        const TOrcamento Antes = J->Orcamento();
+        const int RJ = J->cbEstado->findText(QStringLiteral("RJ"), Qt::MatchStartsWith);
+
+        // Não na pergunta: nada muda, e a lista volta para SP.
+        J->cbEstado->setCurrentIndex(RJ);
+        emit J->cbEstado->activated(RJ);
+        QVERIFY(
+            Dialogos_->Textos().constLast().startsWith(QStringLiteral("Trocar a base do orçamento para RJ")));
+        QCOMPARE(J->Orcamento(), Antes);
+        QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
+        QVERIFY(UFsPedidas().empty());
+
+        // Cancelado no meio: nada muda.
+        Dialogos_->Respostas = {true};
+        J->AoReceberPreco = [J] { J->CancelarPrecificacao(); };
+        J->cbEstado->setCurrentIndex(RJ);
+        emit J->cbEstado->activated(RJ);
+        QCOMPARE(J->Orcamento(), Antes);
+        QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
+        QVERIFY(J->pnlProgresso->isHidden());
+
+        // Sim: todos os itens com o preço do Rio.
+        Servidor->LimparRequisicoes();
+        J->AoReceberPreco = nullptr;
+        Dialogos_->Respostas = {true};
+        J->cbEstado->setCurrentIndex(RJ);
+        emit J->cbEstado->activated(RJ);
+        const TOrcamento& O = J->Orcamento();
+        QCOMPARE(O.Base.Estado, std::string("RJ"));
+        QCOMPARE(UFsPedidas(), (std::vector<std::string>{"RJ", "RJ", "RJ"}));
+        QCOMPARE(O.Etapas[0].Itens[0].Custo, std::optional<int64_t>(1234));
+        QCOMPARE(O.Etapas[0].Itens[1].Custo, std::optional<int64_t>(10229));
+        QVERIFY(!O.Etapas[0].Itens[2].Custo);
+        for (const auto& Item : O.Etapas[0].Itens)
+            QCOMPARE(Item.Base.Estado, std::string("RJ"));
+        // E desfazer volta a base e os preços de São Paulo.
+        J->Pilha()->undo();
+        QCOMPARE(J->Orcamento(), Antes);
+        QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
+    }
+
+    void fecharComAlteracoesPerguntaCadaBotao() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens({TresItens[0]});
+        QPointer<TfrmOrcamento> Viva(J);
+        // Cancelar: fica aberta.
+        Dialogos_->Escolhas = {2};
+        QVERIFY(!J->close());
+        QCOMPARE(Dialogos_->Textos().constLast(), QStringLiteral("Salvar as alterações de \"Sem título\"?"));
+        QCOMPARE(Dialogos_->BotoesVistos, (QStringList{QStringLiteral("Salvar"), QStringLiteral("Descartar"),
+                                                       QStringLiteral("Cancelar")}));
+        // Salvar, e a caixa de salvar cancelada: continua aberta.
+        Dialogos_->Escolhas = {0};
+        QVERIFY(!J->close());
+        // Salvar com arquivo: grava e fecha.
+        const QString Arquivo = Caminho(QStringLiteral("fechar.orcamento"));
+        Dialogos_->Escolhas = {0};
+        Dialogos_->Arquivos.push_back({Arquivo, {}});
+        QVERIFY(J->close());
+        TOrcamento Lido;
+        std::string Mensagem;
+        QVERIFY(AbrirOrcamento(Arquivo.toStdString(), Lido, Mensagem));
+        QCOMPARE(Lido.Etapas[0].Itens[0].Codigo, std::string("00123"));
+        QCOMPARE(LerOrcamentosRecentes().front(), Arquivo.toStdString());
+        // Descartar: fecha sem gravar.
+        TfrmOrcamento* K = Nova();
+        K->AdicionarItens({TresItens[0]});
+        Dialogos_->Escolhas = {1};
+        QVERIFY(K->close());
+        // Sem alterações não pergunta.
+        TfrmOrcamento* L = Nova();
+        Dialogos_->Limpar();
+        QVERIFY(L->close());
+        QVERIFY(Dialogos_->Gravados.empty());
+    }
+
+    void arquivoRuimRecusadoComONome() {
+        const QString Arquivo = Caminho(QStringLiteral("ruim.orcamento"));
+        QFile F(Arquivo);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write("{\"formato\": \"tarvelindaro-orcamento\", \"versao\": 7}");
+        F.close();
+        Dialogos_->ArquivosAbrir = {Arquivo};
+        QVERIFY(AbrirOrcamentoEscolhido(nullptr) == nullptr);
+        QVERIFY(
+            Dialogos_->Textos().constLast().contains(QStringLiteral("\"") + Arquivo + QStringLiteral("\"")));
+        QVERIFY(Dialogos_->Textos().constLast().contains(QStringLiteral("versão mais nova")));
+    }
+
+    void recuperacaoDepoisDeUmaQueda() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens(TresItens);
+        J->GravarRecuperacao();
+        const TOrcamento Esperado = J->Orcamento();
+        // Queda: a janela some sem fechar (nada pergunta, nada apaga a cópia).
+        delete J;
+        QCOMPARE(CopiasDeixadas(PastaRecuperacao()).size(), std::size_t{1});
+        Dialogos_->Escolhas = {0};
+        OferecerRecuperacao(nullptr);
+        QVERIFY(Dialogos_->Textos().constLast().contains(QStringLiteral("Recuperar")));
+        QCOMPARE(Dialogos_->BotoesVistos.constFirst(), QStringLiteral("Recuperar"));
+        TfrmOrcamento* R = UltimoOrcamentoAtivo();
+        QTRY_VERIFY(UltimoOrcamentoAtivo() != nullptr);
+        R = nullptr;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* O = qobject_cast<TfrmOrcamento*>(W); O && O->isVisible())
+                R = O;
+        QVERIFY(R != nullptr);
+        QCOMPARE(R->Orcamento(), Esperado);
+        QVERIFY(R->Alterado()); // recuperado ainda não está salvo
+        // A cópia antiga saiu; a da janela nova ficou no lugar.
+        const auto Copias = CopiasDeixadas(PastaRecuperacao());
+        QCOMPARE(Copias.size(), std::size_t{1});
+        QCOMPARE(Copias[0].Caminho, R->ArquivoRecuperacao());
+    }
+
+    void planilhaEPdfLidosDeVolta() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens(TresItens);
+        J->DefinirBdi(2500);
+        QString Motivo;
+        QVERIFY(J->EditarQuantidade(0, 1, QStringLiteral("2,5"), Motivo));
+        const TTotaisOrcamento T = CalcularTotais(J->Orcamento());
+        const QString Xlsx = Caminho(QStringLiteral("orcamento.xlsx"));
+        std::string Mensagem;
+        Servidor->LimparRequisicoes();
+        QVERIFY2(J->Exportar(Xlsx.toStdString(), Mensagem), Mensagem.c_str());
+        QCOMPARE(Servidor->RequisicoesPara("/api/desktop/composicao.php").size(), std::size_t{2});
+        const QString Lido =
+            Rodar(QStringLiteral("/usr/bin/python3"), {QStringLiteral(LEITOR_XLSX_ORCAMENTO), Xlsx});
+        const TJson Pasta_ = TJson::parse(Lido.toStdString(), nullptr, false);
+        QVERIFY2(!Pasta_.is_discarded(), qPrintable(Lido));
+        const TJson& S = Pasta_["abas"][0]["celulas"];
+        QCOMPARE(S["I18"]["formula"].get<std::string>(), std::string("=SUMIF(C11:C14,\"SINAPI\",I11:I14)"));
+        QCOMPARE(S["I18"]["valor"].get<double>(), static_cast<double>(T.TotalComBdi) / 100.0);
+        QCOMPARE(S["B12"]["valor"].get<std::string>(), std::string("00123"));
+        const TJson& A = Pasta_["abas"][1]["celulas"];
+        QCOMPARE(A["B7"]["valor"].get<std::string>(), std::string("00370"));
+
+        // PDF do sintético, A4 deitado, com os totais e "Página 1 de N".
+        const QString Pdf = Caminho(QStringLiteral("orcamento.pdf"));
+        QVERIFY2(GravarPdf(J->DocumentoImpressao(), Pdf.toStdString(), Mensagem), Mensagem.c_str());
+        const QString Info = Rodar(QStringLiteral("pdfinfo"), {Pdf});
+        QVERIFY2(Info.contains(QStringLiteral("842 x 595")), qPrintable(Info));
+        const QString Texto =
+            Rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")})
+                .normalized(QString::NormalizationForm_KC);
+        QVERIFY2(Texto.contains(QStringLiteral("Página 1 de ")), qPrintable(Texto));
+        QVERIFY(Texto.contains(QStringLiteral("Total com BDI")));
+        QVERIFY2(Texto.contains(Qs(FormatarCentavos(T.TotalComBdi))), qPrintable(Texto));
+        QVERIFY(Texto.contains(QStringLiteral("sem preço")));
+        QVERIFY(Texto.contains(QStringLiteral("Orçamento sintético")));
+    }
+
+    void calculoDoBdiComAFaixaDoTcu() {
+        TfrmCalculoBdi Caixa;
+        Caixa.show();
+        QVERIFY(Caixa.Calcular());
+        QCOMPARE(Caixa.lblResultado->text(), QStringLiteral("BDI = 22,23%"));
+        QVERIFY(Caixa.lblAviso->text().isEmpty());
+        QVERIFY(Caixa.lblFaixa->text().contains(QStringLiteral("20,34%")));
+        QApplication::processEvents();
+        SalvarCaptura(&Caixa, QStringLiteral("orcamento-bdi.png"));
+        // Fora da faixa: aviso, não bloqueio.
+        Caixa.edLucro->setText(QStringLiteral("12,00"));
+        QVERIFY(Caixa.Calcular());
+        QVERIFY(Caixa.lblAviso->text().startsWith(QStringLiteral("O BDI de ")));
+        QVERIFY(Caixa.btnBotoes->isEnabled());
+        QApplication::processEvents();
+        SalvarCaptura(&Caixa, QStringLiteral("orcamento-bdi-aviso.png"));
+        Caixa.resize(Caixa.minimumSize());
+        QApplication::processEvents();
+        SalvarCaptura(&Caixa, QStringLiteral("orcamento-bdi-minimo.png"));
+        Caixa.edTributos->setText(QStringLiteral("abc"));
+        QVERIFY(!Caixa.Calcular());
+    }
+};
+
+QTEST_MAIN(TesteOrcamento)
+#include "TesteOrcamento.moc"
