@@ -48,12 +48,9 @@ const std::map<std::string, const char*> Listas = {
 };
 
 TItemAbc Item(const char* Codigo, TTipoItemAbc Tipo, const char* Quantidade, int64_t Preco) {
-    return {Codigo,
-            Tipo,
-            std::string("SERVIÇO ") + Codigo,
-            "UN",
-            LerDecimal(Quantidade, CasasQuantidade).value(),
-            Preco};
+    return {
+        Codigo, Tipo, std::string("SERVIÇO ") + Codigo, "UN", LerDecimal(Quantidade, CasasQuantidade).value(),
+        Preco};
 }
 
 // Custos sem BDI e os mesmos itens com BDI de 25 %, como o orçamento soma.
@@ -347,5 +344,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteCurvaAbcJanela)
+int ExecutarTesteCurvaAbcJanela(int argc, char** argv) {
+    TesteCurvaAbcJanela T;
+    return QTest::qExec(&T, argc, argv);
+}
+
 #include "TesteCurvaAbcJanela.moc"

@@ -9,6 +9,7 @@
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uExportacaoJanela.h"
+#include "ui/comum/uGradeAba.h"
 #include "ui/comum/uGraficoPareto.h"
 #include "ui/comum/uImpressao.h"
 #include "ui/comum/uSessaoExpirada.h"
@@ -94,35 +95,19 @@ QTableWidget* NovaGrade(QWidget* Pai, const char* Nome) {
     return G;
 }
 
-// Leva a aba à grade: textos como a grade mostra, números à direita, a classe com o fundo da cor dela e
-// as linhas sem preço em cinza.
+// Leva a aba à grade; a classe com o fundo da cor dela, centrada, e as linhas sem preço em cinza.
 void PreencherGrade(QTableWidget* Grade, const TAba& Aba) {
-    QStringList Titulos;
-    for (const TColuna& C : Aba.Colunas)
-        Titulos << Qs(C.Titulo);
-    Grade->setColumnCount(static_cast<int>(Aba.Colunas.size()));
-    Grade->setHorizontalHeaderLabels(Titulos);
-    Grade->setRowCount(static_cast<int>(Aba.Linhas.size()));
-    for (int L = 0; L < static_cast<int>(Aba.Linhas.size()); ++L) {
-        const auto& Celulas = Aba.Linhas[static_cast<std::size_t>(L)];
-        const bool SemPreco = Celulas.size() > ColunaClasse && Celulas[ColunaClasse].Texto == "Sem preço";
-        for (int C = 0; C < static_cast<int>(Aba.Colunas.size()); ++C) {
-            const TColuna& Coluna = Aba.Colunas[static_cast<std::size_t>(C)];
-            const TCelula Celula = static_cast<std::size_t>(C) < Celulas.size()
-                                       ? Celulas[static_cast<std::size_t>(C)]
-                                       : TCelula{};
-            auto* Item = new QTableWidgetItem(Qs(TextoNaGrade(Coluna, Celula)));
-            const bool Numero = Coluna.Tipo != TTipoColuna::Texto;
-            Item->setTextAlignment((Numero              ? Qt::AlignRight
-                                    : C == ColunaClasse ? Qt::AlignHCenter
-                                                        : Qt::AlignLeft) |
-                                   Qt::AlignVCenter);
-            if (SemPreco)
-                Item->setForeground(CinzaSistema(Grade));
-            else if (C == ColunaClasse)
-                Item->setBackground(FundoClasse(Celula.Texto));
-            Grade->setItem(L, C, Item);
+    PreencherGradeAba(Grade, Aba);
+    for (int L = 0; L < Grade->rowCount(); ++L) {
+        QTableWidgetItem* Classe = Grade->item(L, ColunaClasse);
+        const bool SemPreco = Classe->text() == QStringLiteral("Sem preço");
+        Classe->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        if (!SemPreco) {
+            Classe->setBackground(FundoClasse(Classe->text().toStdString()));
+            continue;
         }
+        for (int C = 0; C < Grade->columnCount(); ++C)
+            Grade->item(L, C)->setForeground(CinzaSistema(Grade));
     }
 }
 
@@ -391,6 +376,7 @@ TPastaTrabalho TfrmCurvaAbc::PastaCurvaAbc() const {
 TDocumentoImpressao TfrmCurvaAbc::DocumentoCurvaAbc() const {
     const TPastaTrabalho Pasta = PastaCurvaAbc();
     TDocumentoImpressao D = DocumentoDaPasta(QStringLiteral("Curva ABC"), Pasta);
+    D.Paisagem = true; // dez colunas e o gráfico largo
     if (!D.Secoes.empty())
         D.Secoes[0].Figura = FiguraPareto(FCurvaServicos);
     if (D.Secoes.size() > 1 && FCurvaInsumos)

@@ -28,6 +28,7 @@ class QUndoStack;
 class QPrinter;
 struct TDocumentoImpressao;
 struct TAnaliticoComposicao;
+class TfrmReajuste;
 
 // Consulta de um preço: a chave ("I:código" / "C:código") e a base; devolve como as operações da API.
 using TConsultaPreco =
@@ -70,6 +71,12 @@ public:
     void TrocarBase(const TBasePreco& Nova);
     void DefinirBdi(int64_t Bdi);
     void AbrirCalculoBdi();
+    // A curva ABC do orçamento (serviços e insumos) numa janela própria.
+    void MostrarCurvaAbc();
+    // "Comparar com outra base…": pergunta a base e abre o reajuste; com a base dada, não pergunta. A janela
+    // do reajuste (apagada ao fechar), ou nula quando cancelado ou sem itens.
+    TfrmReajuste* CompararComOutraBase();
+    TfrmReajuste* CompararComBase(const TBasePreco& Nova);
 
     // Leitores para os testes.
     const TOrcamento& Orcamento() const { return FOrcamento; }
@@ -128,6 +135,7 @@ protected:
 
 private:
     void CriarMenus();
+    void CriarMenuAnalise();
     void InstalarEditorQuantidade();
     void PreencherGrade();
     void AtualizarTotais();

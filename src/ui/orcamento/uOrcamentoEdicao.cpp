@@ -304,6 +304,7 @@ void TfrmOrcamento::CriarMenus() {
     Editar->addSeparator();
     Acao(Editar, "actCalcularBdi", QStringLiteral("Calcular BDI..."), QKeySequence(),
          [this] { AbrirCalculoBdi(); });
+    CriarMenuAnalise();
 }
 
 void TfrmOrcamento::AbrirCalculoBdi() {
