@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr TCorGrafico Branco = TCorGrafico::Rgb(255, 255, 255);
-constexpr TCorGrafico VerdeSerie = TCorGrafico::Rgb(82, 107, 65);
-constexpr TCorGrafico AzulInsumo = TCorGrafico::Rgb(53, 120, 192);
-constexpr TCorGrafico AzulComposicao = TCorGrafico::Rgb(53, 128, 208);
+constexpr TCorGrafico Branco = Paleta::Branco;
+constexpr TCorGrafico VerdeSerie = Paleta::Verde;
+constexpr TCorGrafico AzulInsumo = Paleta::Azul;
+constexpr TCorGrafico AzulComposicao = Paleta::AzulComposicao;
 
 // A × B / C com A × B estourando em double (preços perto de 1e308): a mesma razão na outra ordem.
 double Proporcao(double A, double B, double C) {
@@ -24,66 +24,6 @@ std::string Trecho(const std::string& Texto, std::size_t Inicio, std::size_t Tam
         return {};
     return Texto.substr(Inicio, Tamanho);
 }
-
-// Pincel, caneta e fonte correntes, como numa tela de desenho; cada chamada acrescenta uma primitiva.
-class TTela {
-public:
-    explicit TTela(const TLarguraTexto& LarguraTexto) : FLarguraTexto(LarguraTexto) {}
-
-    std::vector<TPrimitiva> Primitivas;
-    TCorGrafico Pincel = Branco;
-    TCorGrafico Caneta = TCorGrafico::Rgb(0, 0, 0);
-    int LarguraCaneta = 1;
-    TCorGrafico CorFonte = TCorGrafico::Rgb(0, 0, 0);
-    int TamanhoFonte = 8;
-    bool FundoTransparente = false;
-
-    void Preencher(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
-        Acrescentar(TTipoPrimitiva::PreencherRetangulo, X1, Y1, X2, Y2, Pincel);
-    }
-    void Linha(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
-        Acrescentar(TTipoPrimitiva::Linha, X1, Y1, X2, Y2, Caneta);
-    }
-    void Elipse(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
-        Acrescentar(TTipoPrimitiva::Elipse, X1, Y1, X2, Y2, Pincel);
-    }
-    void Texto(int64_t X, int64_t Y, const std::string& Texto_) {
-        if (!CabeEmInt(X) || !CabeEmInt(Y))
-            return;
-        TPrimitiva P;
-        P.Tipo = TTipoPrimitiva::Texto;
-        P.X1 = P.X2 = static_cast<int>(X);
-        P.Y1 = P.Y2 = static_cast<int>(Y);
-        P.Cor = CorFonte;
-        P.LarguraCaneta = LarguraCaneta;
-        P.Texto = Texto_;
-        P.TamanhoFonte = TamanhoFonte;
-        P.FundoTransparente = FundoTransparente;
-        P.CorFundo = Pincel;
-        Primitivas.push_back(std::move(P));
-    }
-    int64_t Largura(const std::string& Texto_) const {
-        return FLarguraTexto ? std::max(0, FLarguraTexto(Texto_, TamanhoFonte)) : 0;
-    }
-
-private:
-    const TLarguraTexto& FLarguraTexto;
-
-    void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
-        if (!CabeEmInt(X1) || !CabeEmInt(Y1) || !CabeEmInt(X2) || !CabeEmInt(Y2))
-            return;
-        TPrimitiva P;
-        P.Tipo = Tipo;
-        P.X1 = static_cast<int>(X1);
-        P.Y1 = static_cast<int>(Y1);
-        P.X2 = static_cast<int>(X2);
-        P.Y2 = static_cast<int>(Y2);
-        P.Cor = Tipo == TTipoPrimitiva::Elipse ? Caneta : Cor;
-        P.CorFundo = Pincel;
-        P.LarguraCaneta = LarguraCaneta;
-        Primitivas.push_back(std::move(P));
-    }
-};
 
 struct TFaixa {
     bool Tem = false;
@@ -178,7 +118,7 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
     const double S = Maximo - Minimo;
 
     Tela.LarguraCaneta = 1;
-    Tela.Caneta = TCorGrafico::Rgb(237, 234, 232);
+    Tela.Caneta = Paleta::GradeGrafico;
     for (int J = 0; J <= 4; ++J) {
         int64_t Desloc = 0;
         if (!ArredondarCoordenada(static_cast<double>(J * PH) * 0.25, Desloc))
@@ -192,7 +132,7 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
         Tela.Texto(A.L - Tela.Largura(Rotulo) - 10, Y - 7, Rotulo);
     }
 
-    Tela.Caneta = TCorGrafico::Rgb(197, 190, 184);
+    Tela.Caneta = Paleta::EixoGrafico;
     Tela.Linha(A.L, A.T, A.L, A.B);
     Tela.Linha(A.L, A.B, A.R, A.B);
 
@@ -285,9 +225,9 @@ void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, 
     const double S = Maximo - Minimo;
 
     Tela.TamanhoFonte = 8;
-    Tela.CorFonte = TCorGrafico::Rgb(96, 96, 96);
+    Tela.CorFonte = Paleta::TextoSecundario;
     Tela.LarguraCaneta = 1;
-    Tela.Caneta = TCorGrafico::Rgb(229, 229, 229);
+    Tela.Caneta = Paleta::GradeComposicao;
     for (int J = 0; J <= 4; ++J) {
         int64_t Desloc = 0;
         if (!ArredondarCoordenada(static_cast<double>(PH * J) * 0.25, Desloc))
@@ -325,7 +265,7 @@ void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, 
 
     // Rótulos de mês sobre o pincel da última série: fundo transparente.
     Tela.FundoTransparente = true;
-    Tela.CorFonte = TCorGrafico::Rgb(96, 96, 96);
+    Tela.CorFonte = Paleta::TextoSecundario;
     const int64_t Passo = std::max<int64_t>(1, N / 5);
     for (int64_t I = 0; I < N; ++I) {
         if (I % Passo != 0 && I != N - 1)
@@ -339,7 +279,7 @@ void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, 
 
     Tela.LarguraCaneta = 3;
     Tela.TamanhoFonte = 9;
-    Tela.CorFonte = TCorGrafico::Rgb(51, 51, 51);
+    Tela.CorFonte = Paleta::TextoEscuro;
     Tela.Caneta = VerdeSerie;
     Tela.Linha(A.L + 10, H - 10, A.L + 28, H - 10);
     Tela.Texto(A.L + 33, H - 17, "Desonerado");
@@ -373,4 +313,53 @@ bool ArredondarCoordenada(double Valor, int64_t& Resultado) {
         return false;
     Resultado = ArredondarPar(Valor);
     return CabeEmInt(Resultado);
+}
+
+void TTela::Preencher(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
+    Acrescentar(TTipoPrimitiva::PreencherRetangulo, X1, Y1, X2, Y2, Pincel);
+}
+
+void TTela::Linha(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
+    Acrescentar(TTipoPrimitiva::Linha, X1, Y1, X2, Y2, Caneta);
+}
+
+void TTela::Elipse(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
+    // Contorno na cor da caneta, miolo no pincel.
+    Acrescentar(TTipoPrimitiva::Elipse, X1, Y1, X2, Y2, Caneta);
+}
+
+void TTela::Texto(int64_t X, int64_t Y, const std::string& Texto_) {
+    if (!CabeEmInt(X) || !CabeEmInt(Y))
+        return;
+    TPrimitiva P;
+    P.Tipo = TTipoPrimitiva::Texto;
+    P.X1 = P.X2 = static_cast<int>(X);
+    P.Y1 = P.Y2 = static_cast<int>(Y);
+    P.Cor = CorFonte;
+    P.LarguraCaneta = LarguraCaneta;
+    P.Texto = Texto_;
+    P.TamanhoFonte = TamanhoFonte;
+    P.FundoTransparente = FundoTransparente;
+    P.CorFundo = Pincel;
+    Primitivas.push_back(std::move(P));
+}
+
+int64_t TTela::Largura(const std::string& Texto_) const {
+    return FLarguraTexto ? std::max(0, FLarguraTexto(Texto_, TamanhoFonte)) : 0;
+}
+
+void TTela::Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2,
+                        TCorGrafico Cor) {
+    if (!CabeEmInt(X1) || !CabeEmInt(Y1) || !CabeEmInt(X2) || !CabeEmInt(Y2))
+        return;
+    TPrimitiva P;
+    P.Tipo = Tipo;
+    P.X1 = static_cast<int>(X1);
+    P.Y1 = static_cast<int>(Y1);
+    P.X2 = static_cast<int>(X2);
+    P.Y2 = static_cast<int>(Y2);
+    P.Cor = Cor;
+    P.CorFundo = Pincel;
+    P.LarguraCaneta = LarguraCaneta;
+    Primitivas.push_back(std::move(P));
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Insumo: eixos, rótulos "R$" à esquerda, legenda no alto. Composição: sem eixos, legenda embaixo.
@@ -49,6 +50,52 @@ struct TPrimitiva {
 
 // Largura em pixels de um texto UTF-8 na fonte "Segoe UI" do tamanho dado em pontos.
 using TLarguraTexto = std::function<int(const std::string& Texto, int TamanhoPt)>;
+
+// Cores por papel, as mesmas em todas as janelas e gráficos (a janela as converte para a paleta dela).
+namespace Paleta {
+inline constexpr TCorGrafico Branco = TCorGrafico::Rgb(255, 255, 255);
+inline constexpr TCorGrafico FundoCabecalho = TCorGrafico::Rgb(250, 247, 245); // cabeçalho dos detalhes
+inline constexpr TCorGrafico TextoSecundario = TCorGrafico::Rgb(96, 96, 96);   // classificação, rótulos
+inline constexpr TCorGrafico TextoEscuro = TCorGrafico::Rgb(51, 51, 51);       // legenda, valores
+inline constexpr TCorGrafico Descricao = TCorGrafico::Rgb(82, 70, 58);         // descrição do item
+inline constexpr TCorGrafico TituloSecao = TCorGrafico::Rgb(85, 68, 51);       // "Descrição detalhada"
+// Preço, queda, menor preço e a série desonerada.
+inline constexpr TCorGrafico Verde = TCorGrafico::Rgb(82, 107, 65);
+// Alta, maior preço e a mediana.
+inline constexpr TCorGrafico Vermelho = TCorGrafico::Rgb(204, 0, 0);
+// A série não desonerada e o estado de origem; a composição desenha a série num azul mais claro.
+inline constexpr TCorGrafico Azul = TCorGrafico::Rgb(53, 120, 192);
+inline constexpr TCorGrafico AzulComposicao = TCorGrafico::Rgb(53, 128, 208);
+inline constexpr TCorGrafico GradeGrafico = TCorGrafico::Rgb(237, 234, 232);
+inline constexpr TCorGrafico GradeComposicao = TCorGrafico::Rgb(229, 229, 229);
+inline constexpr TCorGrafico EixoGrafico = TCorGrafico::Rgb(197, 190, 184);
+} // namespace Paleta
+
+// Gravador de gráfico: pincel, caneta e fonte correntes, como numa tela de desenho; cada chamada acrescenta
+// uma primitiva com o estado do momento. Coordenadas que não cabem num int não viram primitiva.
+class TTela {
+public:
+    explicit TTela(TLarguraTexto LarguraTexto = {}) : FLarguraTexto(std::move(LarguraTexto)) {}
+
+    std::vector<TPrimitiva> Primitivas;
+    TCorGrafico Pincel = Paleta::Branco;
+    TCorGrafico Caneta = TCorGrafico::Rgb(0, 0, 0);
+    int LarguraCaneta = 1;
+    TCorGrafico CorFonte = TCorGrafico::Rgb(0, 0, 0);
+    int TamanhoFonte = 8;
+    bool FundoTransparente = false;
+
+    void Preencher(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2);
+    void Linha(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2);
+    void Elipse(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2);
+    void Texto(int64_t X, int64_t Y, const std::string& Texto);
+    // Largura do texto na fonte corrente (0 sem medidor).
+    int64_t Largura(const std::string& Texto) const;
+
+private:
+    TLarguraTexto FLarguraTexto;
+    void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor);
+};
 
 // Primitivas na ordem de desenho para uma caixa W × H. Os separadores regionais formatam os rótulos de
 // valor ("#,##0.00"). Um elemento cuja conta não dá um número finito que caiba num int não é desenhado.

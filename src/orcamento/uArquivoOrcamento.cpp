@@ -292,6 +292,8 @@ std::vector<TCopiaRecuperacao> CopiasDeixadas(const std::string& Pasta) {
 }
 
 void ApagarCopiaRecuperacao(const std::string& Caminho) {
+    if (Caminho.empty())
+        return;
     std::error_code Ignorado;
     std::filesystem::remove(CaminhoDeUtf8(Caminho), Ignorado);
 }

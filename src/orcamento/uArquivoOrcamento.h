@@ -28,7 +28,7 @@ struct TCopiaRecuperacao {
     std::string ArquivoOrigem; // arquivo do orçamento; vazio quando nunca foi salvo
     TOrcamento Orcamento;
 };
-// Pasta das cópias: <pasta do usuário>/<aplicação>/recuperacao.
+// Pasta das cópias: <pasta do usuário>/<aplicação>/recuperacao (vazio quando não há pasta do usuário).
 std::string PastaRecuperacao();
 std::string TextoCopiaRecuperacao(const TOrcamento& Orcamento, const std::string& ArquivoOrigem);
 bool GravarCopiaRecuperacao(const std::string& Caminho, const TOrcamento& Orcamento,

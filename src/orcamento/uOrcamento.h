@@ -35,6 +35,14 @@ struct TItemOrcamento {
     bool operator==(const TItemOrcamento&) const = default;
 };
 
+// Um item vindo de uma grade ou de uma janela de detalhe, antes de entrar no orçamento.
+struct TItemParaOrcamento {
+    TTipoItemOrcamento Tipo = TTipoItemOrcamento::Composicao;
+    std::string Codigo;
+    std::string Descricao;
+    std::string Unidade;
+};
+
 struct TEtapaOrcamento {
     std::string Nome;
     std::vector<TItemOrcamento> Itens;

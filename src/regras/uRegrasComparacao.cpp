@@ -25,48 +25,24 @@ std::optional<double> PrecoDaLinha(const TLinhaComparacao& Linha, int Regime) {
     return Linha.Precos[static_cast<std::size_t>(Regime)];
 }
 
-class TTela {
-public:
-    std::vector<TPrimitiva> Primitivas;
+// Os valores na ponta das barras caem sobre a grade: todo texto do gráfico vai com fundo transparente.
+void Escrever(TTela& Tela, int64_t X, int64_t Y, const std::string& Texto, TCorGrafico Cor) {
+    Tela.CorFonte = Cor;
+    Tela.Texto(X, Y, Texto);
+}
 
-    void Preencher(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
-        Acrescentar(TTipoPrimitiva::PreencherRetangulo, X1, Y1, X2, Y2, Cor, 1);
-    }
-    void Linha(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor, int Largura) {
-        Acrescentar(TTipoPrimitiva::Linha, X1, Y1, X2, Y2, Cor, Largura);
-    }
-    void Texto(int64_t X, int64_t Y, const std::string& Texto, TCorGrafico Cor) {
-        if (!CabeEmInt(X) || !CabeEmInt(Y))
-            return;
-        TPrimitiva P;
-        P.Tipo = TTipoPrimitiva::Texto;
-        P.X1 = P.X2 = static_cast<int>(X);
-        P.Y1 = P.Y2 = static_cast<int>(Y);
-        P.Cor = Cor;
-        P.Texto = Texto;
-        P.TamanhoFonte = 8;
-        // Os valores na ponta das barras caem sobre a grade: fundo transparente.
-        P.FundoTransparente = true;
-        Primitivas.push_back(std::move(P));
-    }
+void Riscar(TTela& Tela, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor, int Largura) {
+    Tela.Caneta = Cor;
+    Tela.Pincel = Cor;
+    Tela.LarguraCaneta = Largura;
+    Tela.Linha(X1, Y1, X2, Y2);
+}
 
-private:
-    void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor,
-                     int Largura) {
-        if (!CabeEmInt(X1) || !CabeEmInt(Y1) || !CabeEmInt(X2) || !CabeEmInt(Y2))
-            return;
-        TPrimitiva P;
-        P.Tipo = Tipo;
-        P.X1 = static_cast<int>(X1);
-        P.Y1 = static_cast<int>(Y1);
-        P.X2 = static_cast<int>(X2);
-        P.Y2 = static_cast<int>(Y2);
-        P.Cor = Cor;
-        P.CorFundo = Cor;
-        P.LarguraCaneta = Largura;
-        Primitivas.push_back(std::move(P));
-    }
-};
+void Preencher(TTela& Tela, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
+    Tela.Pincel = Cor;
+    Tela.LarguraCaneta = 1;
+    Tela.Preencher(X1, Y1, X2, Y2);
+}
 
 } // namespace
 
@@ -288,21 +264,20 @@ std::vector<TBarraComparacao> BarrasDoRegime(const std::vector<TLinhaComparacao>
 std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraComparacao>& Barras,
                                                   std::optional<double> Med, int W, int H,
                                                   const TLarguraTexto& LarguraTexto) {
-    constexpr TCorGrafico Branco = TCorGrafico::Rgb(255, 255, 255);
-    constexpr TCorGrafico Grade = TCorGrafico::Rgb(237, 234, 232);
-    constexpr TCorGrafico Eixo = TCorGrafico::Rgb(197, 190, 184);
-    constexpr TCorGrafico Barra = TCorGrafico::Rgb(82, 107, 65);
-    constexpr TCorGrafico Destaque = TCorGrafico::Rgb(53, 120, 192);
-    constexpr TCorGrafico CorMediana = TCorGrafico::Rgb(204, 0, 0);
-    constexpr TCorGrafico CorValor = TCorGrafico::Rgb(51, 51, 51);
+    constexpr TCorGrafico Barra = Paleta::Verde;
+    constexpr TCorGrafico Destaque = Paleta::Azul;
+    constexpr TCorGrafico CorMediana = Paleta::Vermelho;
+    constexpr TCorGrafico CorValor = Paleta::TextoEscuro;
     auto Largura = [&LarguraTexto](const std::string& Texto) -> int64_t {
         return LarguraTexto ? std::max(0, LarguraTexto(Texto, 8)) : 0;
     };
 
     TTela Tela;
-    Tela.Preencher(0, 0, W, H, Branco);
+    Tela.TamanhoFonte = 8;
+    Tela.FundoTransparente = true;
+    Preencher(Tela, 0, 0, W, H, Paleta::Branco);
     if (Barras.empty()) {
-        Tela.Texto(20, 40, "Não há preços para desenhar o gráfico.", TCorGrafico::Cinza());
+        Escrever(Tela, 20, 40, "Não há preços para desenhar o gráfico.", TCorGrafico::Cinza());
         return std::move(Tela.Primitivas);
     }
 
@@ -339,7 +314,7 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
     for (int J = 1; J <= 4; ++J) {
         int64_t D = 0;
         if (ArredondarCoordenada(static_cast<double>(J * PW) * 0.25, D))
-            Tela.Linha(L + D, T, L + D, B, Grade, 1);
+            Riscar(Tela, L + D, T, L + D, B, Paleta::GradeGrafico, 1);
     }
 
     const double Altura = static_cast<double>(PH) / static_cast<double>(Barras.size());
@@ -362,27 +337,27 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
         const int64_t Y = T + Desloc;
         const int64_t Centro = Y + Espessura / 2;
         if (X > L)
-            Tela.Preencher(L, Y, X, Y + Espessura, Barras[I].Destaque ? Destaque : Barra);
+            Preencher(Tela, L, Y, X, Y + Espessura, Barras[I].Destaque ? Destaque : Barra);
         Textos.push_back({L - 8 - Largura(Barras[I].Rotulo), Centro - 7, Barras[I].Rotulo,
                           Barras[I].Destaque ? Destaque : TCorGrafico::Cinza()});
         Textos.push_back({X + 5, Centro - 7, FormatarMoeda(Barras[I].Valor), CorValor});
     }
-    Tela.Linha(L, T, L, B, Eixo, 1);
+    Riscar(Tela, L, T, L, B, Paleta::EixoGrafico, 1);
 
     // A linha da mediana passa por baixo dos valores: um valor na ponta de uma barra não fica riscado.
     int64_t XMediana = 0;
     const bool TemMediana = Med && std::isfinite(*Med) && XDoValor(*Med, XMediana);
     if (TemMediana)
-        Tela.Linha(XMediana, T - 6, XMediana, B, CorMediana, 2);
+        Riscar(Tela, XMediana, T - 6, XMediana, B, CorMediana, 2);
     for (const TTextoBarra& Tx : Textos)
-        Tela.Texto(Tx.X, Tx.Y, Tx.Texto, Tx.Cor);
+        Escrever(Tela, Tx.X, Tx.Y, Tx.Texto, Tx.Cor);
     if (TemMediana) {
         const std::string Rotulo = "Mediana: " + FormatarMoeda(*Med);
         const int64_t LarguraRotulo = Largura(Rotulo);
         // Centrado na linha, sem sair da caixa.
         const int64_t XRotulo =
             std::clamp<int64_t>(XMediana - LarguraRotulo / 2, 0, std::max<int64_t>(0, W - LarguraRotulo));
-        Tela.Texto(XRotulo, 8, Rotulo, CorMediana);
+        Escrever(Tela, XRotulo, 8, Rotulo, CorMediana);
     }
     return std::move(Tela.Primitivas);
 }

@@ -1,6 +1,7 @@
 // Leitura dos preços das respostas do serviço, a troca deles no orçamento e a lista de recentes.
 #include "OrcamentoExemplo.h"
 #include "orcamento/uArquivoOrcamento.h"
+#include "orcamento/uItensDaTabela.h"
 #include "orcamento/uPrecificacao.h"
 
 #include "config/uConfiguracoes.h"
@@ -87,6 +88,26 @@ TEST(PrecificacaoOrcamento, RecentesNaSecaoPropriaDasPreferencias) {
     const std::string Texto{std::istreambuf_iterator<char>(E), std::istreambuf_iterator<char>()};
     EXPECT_EQ(Texto, "; minhas notas\n[Login]\nEmail=a@b.c\n\n[Orcamentos]\nArquivo1=/x/um.orcamento\n"
                      "Arquivo2=/x/dois.orcamento\n");
+}
+
+// As linhas selecionadas de uma grade viram itens pelos títulos das colunas.
+TEST(PrecificacaoOrcamento, ItensDasLinhasDeUmaGrade) {
+    TAba Itens;
+    Itens.Colunas = {{"Tipo"}, {"Código"}, {"Descrição"}, {"Un."}, {"Coeficiente", TTipoColuna::Coeficiente}};
+    Itens.Linhas = {{TCelula::DeTexto("INSUMO"), TCelula::DeTexto("00370"), TCelula::DeTexto("AREIA"),
+                     TCelula::DeTexto("M3"), TCelula::DeNumero(1.5)},
+                    {TCelula::DeTexto("COMPOSICAO"), TCelula::DeTexto(" 88309 "),
+                     TCelula::DeTexto("PEDREIRO"), TCelula::DeTexto("H")},
+                    {TCelula::DeTexto("INSUMO"), TCelula::DeTexto("")}}; // sem código: fora
+    const auto Lidos = ItensDaTabela(Itens, std::nullopt);
+    ASSERT_EQ(Lidos.size(), 2u);
+    EXPECT_EQ(Lidos[0].Tipo, TTipoItemOrcamento::Insumo);
+    EXPECT_EQ(Lidos[0].Codigo, "00370");
+    EXPECT_EQ(Lidos[0].Unidade, "M3");
+    EXPECT_EQ(Lidos[1].Tipo, TTipoItemOrcamento::Composicao);
+    EXPECT_EQ(Lidos[1].Codigo, "88309");
+    // Na grade de insumos da principal, "Tipo" é o tipo do insumo: o tipo do item vem de fora.
+    EXPECT_EQ(ItensDaTabela(Itens, TTipoItemOrcamento::Insumo)[1].Tipo, TTipoItemOrcamento::Insumo);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // temporizadores e a pintura continuam durante ela, cliques no meio não começam outra, e um pedido de
 // fechar só vale depois que ela termina.
 
+#include "ui/comum/uDialogos.h"
 #include "ui/comum/uEspera.h"
 
 #include <QApplication>
@@ -16,8 +17,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,34 @@ protected:
         if (Evento->type() == QEvent::Paint)
             ++Pinturas;
         return false;
+    }
+};
+
+// Caixas que ficam abertas como uma caixa modal de verdade: um laço de eventos próprio por um tempo,
+// anotando se a janela dada ainda está viva e à vista enquanto a caixa está aberta.
+class TCaixasModais final : public IDialogos {
+public:
+    QPointer<QWidget> Janela;
+    QStringList Textos;
+    std::vector<bool> JanelaVivaNaCaixa;
+
+    void Mensagem(QWidget*, TTipoMensagem, const QString&, const QString& Texto) override {
+        Textos << Texto;
+        Aberta();
+    }
+    bool Confirmar(QWidget*, const QString& Texto, bool) override {
+        Textos << Texto;
+        Aberta();
+        return false;
+    }
+    bool AbrirEndereco(const QString&) override { return false; }
+
+private:
+    void Aberta() {
+        QEventLoop Laco;
+        QTimer::singleShot(150, &Laco, &QEventLoop::quit);
+        Laco.exec();
+        JanelaVivaNaCaixa.push_back(!Janela.isNull() && Janela->isVisible());
     }
 };
 
@@ -176,6 +207,40 @@ private slots:
         // O manipulador ainda usa a janela depois da espera.
         QVERIFY(!Janela.isNull());
         QVERIFY(Janela->isVisible());
+        QTRY_VERIFY(Janela.isNull());
+    }
+
+    // Fechar no meio de uma chamada que termina mostrando caixas (uma mensagem e depois uma pergunta): o
+    // pedido só volta depois de fechada a última, com o manipulador já fora delas.
+    void FecharDuranteAEsperaVoltaDepoisDasCaixas() {
+        auto Caixas = std::make_unique<TCaixasModais>();
+        TCaixasModais* C = Caixas.get();
+        InstalarDialogos(std::move(Caixas));
+        QPointer<QWidget> Janela = new QWidget;
+        C->Janela = Janela;
+        Janela->setAttribute(Qt::WA_DeleteOnClose);
+        Janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Janela.data()));
+
+        QTimer::singleShot(50, Janela.data(), [&] { Janela->close(); });
+        const bool Ok = EsperarChamada(Janela.data(), [] {
+            Dormir(200);
+            return false;
+        });
+        QVERIFY(!Ok);
+        MostrarErro(Janela.data(), QStringLiteral("Consulta"), QStringLiteral("Erro ao consultar o insumo."));
+        const bool VivaEntreAsCaixas = !Janela.isNull();
+        Perguntar(Janela.data(), QStringLiteral("Sua sessão expirou. Deseja entrar novamente?"));
+        const bool VivaDepoisDasCaixas = !Janela.isNull() && Janela->isVisible();
+        const qsizetype Mostradas = C->Textos.size();
+        const std::vector<bool> VivaNasCaixas = C->JanelaVivaNaCaixa;
+        InstalarDialogos(nullptr);
+
+        QCOMPARE(Mostradas, qsizetype(2));
+        QCOMPARE(VivaNasCaixas, std::vector<bool>({true, true}));
+        QVERIFY(VivaEntreAsCaixas);
+        QVERIFY(VivaDepoisDasCaixas);
+        // E volta de fato, sem outro pedido.
         QTRY_VERIFY(Janela.isNull());
     }
 };

@@ -51,8 +51,8 @@ void ResponderPagina(bool Composicoes, int N) {
                       200, Pagina(N, 3, 60, TJson::array({LinhaInsumo("00370", "Cimento", 10)}))));
 }
 
-// Pesquisa nas duas abas, três páginas cada, na página 1.
-void PesquisarNasDuas(TfrmPrincipal& W) {
+// Pesquisa nas duas abas, três páginas cada, na página 1, e fica na aba dada.
+void PesquisarNasDuas(TfrmPrincipal& W, bool Composicoes = false) {
     ResponderPagina(false, 1);
     ResponderPagina(true, 1);
     W.edPesquisa->setText(QStringLiteral("cimento"));
@@ -60,6 +60,16 @@ void PesquisarNasDuas(TfrmPrincipal& W) {
     W.edPesquisaComposicao->setText(QStringLiteral("alvenaria"));
     W.btnPesquisarComposicaoClick();
     Servidor().LimparRequisicoes();
+    if (Composicoes)
+        W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
+}
+
+const std::string& CaminhoDaAba(bool Composicoes) {
+    return Composicoes ? CaminhoComposicoes : CaminhoInsumos;
+}
+
+int PaginaDaAba(const TfrmPrincipal& W, bool Composicoes) {
+    return Composicoes ? W.ConsultaComposicoes().Pagina : W.ConsultaInsumos().Pagina;
 }
 
 } // namespace
@@ -84,14 +94,10 @@ private slots:
         QFETCH(bool, Composicoes);
         TfrmPrincipal W;
         Abrir(W);
-        PesquisarNasDuas(W);
-        if (Composicoes)
-            W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
-        const std::string Caminho = Composicoes ? CaminhoComposicoes : CaminhoInsumos;
+        PesquisarNasDuas(W, Composicoes);
+        const std::string& Caminho = CaminhoDaAba(Composicoes);
         QLineEdit* Caixa = Composicoes ? W.edPesquisaComposicao : W.edPesquisa;
-        const auto PaginaAtual = [&] {
-            return Composicoes ? W.ConsultaComposicoes().Pagina : W.ConsultaInsumos().Pagina;
-        };
+        const auto PaginaAtual = [&] { return PaginaDaAba(W, Composicoes); };
 
         // Ctrl+F: o cursor na caixa da aba, com o texto selecionado.
         W.cbEstado->setFocus();
@@ -148,6 +154,31 @@ private slots:
         QCOMPARE(Titulo, Composicoes ? QStringLiteral("COMPOSIÇÃO SINAPI 87471 NOS ESTADOS")
                                      : QStringLiteral("INSUMO SINAPI 00370 NOS ESTADOS"));
         QVERIFY(D->Textos().isEmpty());
+    }
+
+    void teclasDePaginaSeguemOsBotoes_data() { atalhosAgemNaAbaAtual_data(); }
+    void teclasDePaginaSeguemOsBotoes() {
+        // Depois de uma página que falhou, "Próxima >" e "< Anterior" ficam desabilitados: as teclas também.
+        QFETCH(bool, Composicoes);
+        TfrmPrincipal W;
+        Abrir(W);
+        PesquisarNasDuas(W, Composicoes);
+        const std::string& Caminho = CaminhoDaAba(Composicoes);
+        Responder(Caminho, TRespostaRoteirizada::Json(503, R"({"message":"Serviço em manutenção"})"));
+        QTest::keyClick(&W, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(D->Textos(), QStringList({"Serviço em manutenção"}));
+        QVERIFY(!(Composicoes ? W.btnProximaComposicoes : W.btnProxima)->isEnabled());
+        QVERIFY(!(Composicoes ? W.btnAnteriorComposicoes : W.btnAnterior)->isEnabled());
+        const std::size_t Pedidos = Corpos(Caminho).size();
+        const int Pagina = PaginaDaAba(W, Composicoes);
+
+        // Nem a página seguinte ao serviço nem a anterior do cache: nada muda.
+        ResponderPagina(Composicoes, 3);
+        QTest::keyClick(&W, Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(&W, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(Corpos(Caminho).size(), Pedidos);
+        QCOMPARE(PaginaDaAba(W, Composicoes), Pagina);
+        QCOMPARE(D->Textos(), QStringList({"Serviço em manutenção"}));
     }
 
     void atalhosListadosNaDicaDaAjuda() {

@@ -3,6 +3,7 @@
 // (e cancelada), fechar com alterações, recuperação depois de uma queda, planilha e PDF lidos de volta.
 #include "api/uApiCliente.h"
 #include "orcamento/uArquivoOrcamento.h"
+#include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uImpressao.h"
 #include "ui/orcamento/uCalculoBdi.h"
@@ -11,6 +12,7 @@
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -354,6 +357,36 @@ private slots:
         QVERIFY(Dialogos_->Gravados.empty());
     }
 
+    void atalhosDeArquivoETitulo() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens({TresItens[0]});
+        QVERIFY(QTest::qWaitForWindowActive(J));
+        const QString A = Caminho(QStringLiteral("atalho.orcamento"));
+        Dialogos_->Arquivos.push_back({A, {}});
+        QTest::keyClick(J, Qt::Key_S, Qt::ControlModifier); // sem arquivo: pergunta onde
+        QCOMPARE(J->windowTitle(), QStringLiteral("atalho.orcamento - Orçamento"));
+        QString Motivo;
+        QVERIFY(J->EditarQuantidade(0, 0, QStringLiteral("3"), Motivo));
+        QCOMPARE(J->windowTitle(), QStringLiteral("atalho.orcamento* - Orçamento"));
+        QTest::keyClick(J, Qt::Key_S, Qt::ControlModifier); // com arquivo: grava direto
+        QCOMPARE(J->windowTitle(), QStringLiteral("atalho.orcamento - Orçamento"));
+        const QString B = Caminho(QStringLiteral("outro"));
+        Dialogos_->Arquivos.push_back({B, {}});
+        QTest::keyClick(J, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(J->Arquivo(), (B + QStringLiteral(".orcamento")).toStdString()); // a extensão entra
+        // Ctrl+O abre numa janela nova, exatamente como foi salvo.
+        Dialogos_->ArquivosAbrir = {A};
+        QTest::keyClick(J, Qt::Key_O, Qt::ControlModifier);
+        TfrmOrcamento* Aberta = nullptr;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* O = qobject_cast<TfrmOrcamento*>(W); O && O != J && O->Arquivo() == A.toStdString())
+                Aberta = O;
+        QVERIFY(Aberta != nullptr);
+        QCOMPARE(Aberta->Orcamento(), J->Orcamento());
+        QVERIFY(!Aberta->Alterado());
+        QCOMPARE(LerOrcamentosRecentes().front(), A.toStdString());
+    }
+
     void arquivoRuimRecusadoComONome() {
         const QString Arquivo = Caminho(QStringLiteral("ruim.orcamento"));
         QFile F(Arquivo);
@@ -432,6 +465,57 @@ private slots:
         QVERIFY(Texto.contains(QStringLiteral("Orçamento sintético")));
     }
 
+    void sessaoRecusadaUmaVezENadaMuda() {
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens(TresItens);
+        const TOrcamento Antes = J->Orcamento();
+        Servidor->LimparRequisicoes();
+        Servidor->DefinirPadrao([](const TRequisicaoGravada&) {
+            return TRespostaRoteirizada::Json(401, R"({"message": "Sessão expirada."})");
+        });
+        Dialogos_->Limpar();
+        Dialogos_->Respostas = {true, false}; // Sim à troca de base; Não a entrar de novo
+        J->TrocarBase({"RJ", "DESONERADO", "2024-03-01"});
+        QCOMPARE(J->Orcamento(), Antes);
+        QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
+        // A mensagem e a pergunta do novo acesso aparecem uma vez só, não uma por item.
+        QCOMPARE(Dialogos_->Textos().filter(QStringLiteral("Deseja entrar novamente?")).size(), 1);
+        const auto Pedidos = UFsPedidas().size();
+        QVERIFY2(Pedidos >= 1 && Pedidos <= 3, std::to_string(Pedidos).c_str());
+        QVERIFY(J->pnlProgresso->isHidden());
+        QVERIFY(J->grdOrcamento->isEnabled());
+    }
+
+    void itemDaJanelaDeDetalheEGradeDosItens() {
+        TfrmOrcamento* J = Nova();
+        TfrmDetalheComposicao D(nullptr);
+        D.CriarComponentes();
+        D.CarregarComposicao("87316", "SP", "DESONERADO", "2024-03-01");
+        D.show();
+        QVERIFY(QTest::qWaitForWindowActive(&D));
+        // O item da janela (menu do cabeçalho e Ctrl+B fora das grades).
+        auto* Proprio =
+            D.findChild<QAction*>(QStringLiteral("acaoAdicionarOrcamento"), Qt::FindDirectChildrenOnly);
+        QVERIFY(Proprio != nullptr);
+        QVERIFY(D.pnlCabecalho->actions().contains(Proprio));
+        Proprio->trigger();
+        QCOMPARE(J->Orcamento().Etapas.at(0).Itens.size(), std::size_t{1});
+        const TItemOrcamento& Item = J->Orcamento().Etapas[0].Itens[0];
+        QCOMPARE(Item.Codigo, std::string("87316"));
+        QCOMPARE(Item.Tipo, TTipoItemOrcamento::Composicao);
+        QCOMPARE(Item.Descricao, std::string("CONCRETO FCK = 25MPA")); // veio com o preço
+        QCOMPARE(Item.Custo, std::optional<int64_t>(10000));
+        // Ctrl+B na grade dos itens leva a linha selecionada (um insumo).
+        D.activateWindow();
+        D.grdItens->setFocus();
+        D.grdItens->selectRow(0);
+        QTest::keyClick(D.grdItens, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(J->Orcamento().Etapas[0].Itens.size(), std::size_t{2});
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Codigo, std::string("00370"));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Tipo, TTipoItemOrcamento::Insumo);
+        D.reject();
+    }
+
     void calculoDoBdiComAFaixaDoTcu() {
         TfrmCalculoBdi Caixa;
         Caixa.show();
@@ -456,5 +540,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteOrcamento)
+int ExecutarTesteOrcamento(int argc, char** argv) {
+    TesteOrcamento T;
+    return QTest::qExec(&T, argc, argv);
+}
+
 #include "TesteOrcamento.moc"

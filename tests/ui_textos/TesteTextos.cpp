@@ -1,6 +1,7 @@
 // Textos inteiros: cada rótulo, botão e título de coluna cabe na largura desenhada com a fonte real,
 // e uma célula cortada mostra o texto todo na dica (só quando cortada).
 #include "Apoio.h"
+#include "ClassesTeste.h"
 
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uDicas.h"
@@ -172,6 +173,8 @@ private slots:
     }
 };
 
+int ExecutarTesteDisposicao(int argc, char** argv);
+
 int main(int argc, char** argv) {
     QApplication Aplicacao(argc, argv);
     // Medição das candidatas: TARVELINDARO_FONTE_CANDIDATA troca a substituta só neste teste.
@@ -184,8 +187,13 @@ int main(int argc, char** argv) {
             QFont::insertSubstitution(F, Candidata);
         }
     }
-    TesteTextos T;
-    return QTest::qExec(&T, argc, argv);
+    return ExecutarClassesTeste(argc, argv,
+                                {{"Textos",
+                                  [](int N, char** A) {
+                                      TesteTextos T;
+                                      return QTest::qExec(&T, N, A);
+                                  }},
+                                 {"Disposicao", ExecutarTesteDisposicao}});
 }
 
 #include "TesteTextos.moc"

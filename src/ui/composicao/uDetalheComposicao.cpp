@@ -32,36 +32,34 @@ using namespace RegrasComposicao;
 
 void AbrirDetalheComposicao(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
                             const std::string& Regime, const std::string& DataReferencia) {
-    // O dono único garante a destruição da janela também quando um passo lança.
-    std::unique_ptr<TfrmDetalheComposicao> Janela;
-    try {
-        Janela = std::make_unique<TfrmDetalheComposicao>(Owner);
-        Janela->CriarComponentes();
-        Janela->CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
-    } catch (const std::exception& Erro) {
-        // Como no insumo: a janela morre aqui e o erro aparece numa caixa, sem escapar ao laço de eventos.
-        Janela.reset();
-        MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
-        return;
-    }
-    Janela->exec();
+    AbrirDetalhe<TfrmDetalheComposicao>(Owner, [&](TfrmDetalheComposicao& J) {
+        J.CarregarComposicao(Codigo, Estado, Regime, DataReferencia);
+    });
 }
 
-TfrmDetalheComposicao::TfrmDetalheComposicao(QWidget* Owner) : QDialog(Owner) {}
+TfrmDetalheComposicao::TfrmDetalheComposicao(QWidget* Owner)
+    : TfrmDetalhe(Owner, TItemComparado::Composicao) {}
 
 TfrmDetalheComposicao::~TfrmDetalheComposicao() = default;
 
 namespace {
 
+// Rótulos do cabeçalho e do topo do histórico: no alto da caixa, à esquerda.
 QLabel* CriarRotulo(QWidget* Pai, const char* Nome, QRect Geometria, const QFont& FonteRotulo,
-                    const QString& Texto) {
-    QLabel* L = NovoRotulo(Pai, Nome, Texto, Geometria);
-    L->setFont(FonteRotulo);
-    L->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Textos do serviço aparecem como chegam: um "<b>" no nome não vira HTML.
-    L->setTextFormat(Qt::PlainText);
-    return L;
+                    const QString& Texto, const QColor& CorTexto = {}) {
+    return NovoRotulo(Pai, Nome, Texto, FonteRotulo, CorTexto, Geometria, Qt::AlignLeft | Qt::AlignTop);
 }
+
+// Largura desenhada de cada rótulo do cabeçalho: numa janela mais estreita ele encolhe até a margem.
+struct TLarguraDesenhada {
+    QLabel* TfrmDetalheComposicao::*Rotulo;
+    int Largura;
+};
+constexpr TLarguraDesenhada LargurasCabecalho[] = {{&TfrmDetalheComposicao::lblTitulo, 800},
+                                                   {&TfrmDetalheComposicao::lblDescricao, 1040},
+                                                   {&TfrmDetalheComposicao::lblClassificacao, 1000},
+                                                   {&TfrmDetalheComposicao::lblPreco, 600},
+                                                   {&TfrmDetalheComposicao::lblDetalhes, 1020}};
 
 QColor Cor(const TCorCelula& C) {
     return QColor(C.R, C.G, C.B);
@@ -104,13 +102,11 @@ void TfrmDetalheComposicao::CriarComponentes() {
     setFont(Fonte(9, TMedidaFonte::Pontos));
     setMinimumSize(850, 500);
     resize(1100, 680);
-    Centrar(this);
 
     QVBoxLayout* Layout = LayoutSemBorda(this);
 
     // Cabeçalho.
-    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
-    PintarFundo(pnlCabecalho, QColor(250, 247, 245));
+    CriarCabecalho();
     pnlCabecalho->setFixedHeight(195);
     Layout->addWidget(pnlCabecalho);
 
@@ -118,23 +114,15 @@ void TfrmDetalheComposicao::CriarComponentes() {
         CriarRotulo(pnlCabecalho, "lblTitulo", {20, 12, 800, 24},
                     Fonte(13, TMedidaFonte::Pontos, {.Negrito = true}), QStringLiteral("COMPOSIÇÃO SINAPI"));
     lblDescricao = CriarRotulo(pnlCabecalho, "lblDescricao", {20, 42, 1040, 38},
-                               Fonte(10, TMedidaFonte::Pontos), QString());
+                               Fonte(10, TMedidaFonte::Pontos), QString(), Cor(Paleta::Descricao));
     lblDescricao->setWordWrap(true);
-    PintarTexto(lblDescricao, QColor(82, 70, 58), {QPalette::WindowText},
-                {QPalette::Active, QPalette::Inactive});
     lblClassificacao = CriarRotulo(pnlCabecalho, "lblClassificacao", {20, 87, 1000, 20},
-                                   Fonte(9, TMedidaFonte::Pontos), QString());
-    PintarTexto(lblClassificacao, QColor(96, 96, 96), {QPalette::WindowText},
-                {QPalette::Active, QPalette::Inactive});
+                                   Fonte(9, TMedidaFonte::Pontos), QString(), Cor(Paleta::TextoSecundario));
     lblPreco = CriarRotulo(pnlCabecalho, "lblPreco", {20, 115, 600, 32},
                            Fonte(16, TMedidaFonte::Pontos, {.Negrito = true}),
-                           QStringLiteral("Preço da composição"));
-    PintarTexto(lblPreco, QColor(82, 107, 65), {QPalette::WindowText},
-                {QPalette::Active, QPalette::Inactive});
+                           QStringLiteral("Preço da composição"), Cor(Paleta::Verde));
     lblDetalhes = CriarRotulo(pnlCabecalho, "lblDetalhes", {20, 158, 1020, 25},
-                              Fonte(9, TMedidaFonte::Pontos), QString());
-    PintarTexto(lblDetalhes, QColor(96, 96, 96), {QPalette::WindowText},
-                {QPalette::Active, QPalette::Inactive});
+                              Fonte(9, TMedidaFonte::Pontos), QString(), Cor(Paleta::TextoSecundario));
 
     // Abas; os manipuladores de troca de aba e de redimensionamento entram aqui.
     pgDetalhes = new QTabWidget(this);
@@ -180,13 +168,11 @@ void TfrmDetalheComposicao::CriarComponentes() {
     sbHistorico->viewport()->installEventFilter(this);
 
     pnlHistoricoTopo = NovoPainel(FConteudoHistorico, "pnlHistoricoTopo");
-    PintarFundo(pnlHistoricoTopo, QColor(255, 255, 255));
+    PintarFundo(pnlHistoricoTopo, Cor(Paleta::Branco));
     pnlHistoricoTopo->setGeometry(0, 0, 800, 55);
     lblHistorico =
         CriarRotulo(pnlHistoricoTopo, "lblHistorico", {10, 17, 450, 22}, Fonte(9, TMedidaFonte::Pontos),
-                    QStringLiteral("Evolução dos preços da composição"));
-    PintarTexto(lblHistorico, QColor(96, 96, 96), {QPalette::WindowText},
-                {QPalette::Active, QPalette::Inactive});
+                    QStringLiteral("Evolução dos preços da composição"), Cor(Paleta::TextoSecundario));
     cbPeriodo = new QComboBox(pnlHistoricoTopo);
     cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
     cbPeriodo->setEditable(false);
@@ -229,26 +215,12 @@ void TfrmDetalheComposicao::CriarComponentes() {
     AjustarLayoutHistorico();
 
     // Rodapé.
-    pnlRodape = NovoPainel(this, "pnlRodape");
+    CriarRodape(750);
     pnlRodape->setFixedHeight(48);
     Layout->addWidget(pnlRodape);
-    lblStatus =
-        CriarRotulo(pnlRodape, "lblStatus", {15, 15, 750, 20}, Fonte(9, TMedidaFonte::Pontos), QString());
-    PintarTexto(lblStatus, CinzaSistema(lblStatus), {QPalette::WindowText},
-                {QPalette::Active, QPalette::Inactive});
-    btnComparar = new QPushButton(QStringLiteral("Comparar estados..."), pnlRodape);
-    btnComparar->setObjectName(QStringLiteral("btnComparar"));
-    btnComparar->setAutoDefault(false);
-    btnComparar->setGeometry(width() - 283, 8, 150, 30);
-    btnComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    connect(btnComparar, &QPushButton::clicked, this, [this] { btnCompararClick(); });
-    btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
-    btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    btnFechar->setAutoDefault(false);
-    btnFechar->setGeometry(width() - 125, 8, 100, 30);
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     InstalarDicasTextoCortado(this);
-    LigarExportacao();
+    LigarCopiaGrades();
+    FormResize();
 }
 
 void TfrmDetalheComposicao::CarregarComposicao(const std::string& Codigo, const std::string& Estado,
@@ -274,7 +246,7 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
     const TRegimeComposicao Escolha = EscolherRegime(Regime);
 
     lblStatus->setText(QStringLiteral("Consultando composição..."));
-    const TGuardaOcupado Ocupado({}, {btnFechar, btnComparar});
+    const TGuardaOcupado Ocupado = OcuparRodape();
 
     TJson Resposta;
     std::string Mensagem;
@@ -309,13 +281,6 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
     }
     lblStatus->setText(Qs(Itens.Status));
     return false;
-}
-
-void TfrmDetalheComposicao::btnCompararClick() {
-    // Nada de outra janela modal no meio de uma consulta desta.
-    if (FCodigo.empty() || !btnComparar->isEnabled() || FCarregandoExplodida || FCarregandoHistorico)
-        return;
-    AbrirComparacaoEstados(this, TItemComparado::Composicao, FCodigo, FEstado, FRegime, FDataReferencia);
 }
 
 void TfrmDetalheComposicao::DefinirCelula(QTableWidget* Grid, int Coluna, int Linha,
@@ -379,18 +344,18 @@ void TfrmDetalheComposicao::AjustarColunasExplodida() {
         AjustarColunasGrade(grdExplodida);
 }
 
-void TfrmDetalheComposicao::ReposicionarAncoras() {
-    if (btnFechar != nullptr && pnlRodape != nullptr)
-        btnFechar->move(width() - 125, 8);
-    if (btnComparar != nullptr && lblStatus != nullptr) {
-        btnComparar->move(width() - 283, 8);
-        // Na largura mínima o status encolhe para não passar por baixo do botão.
-        lblStatus->resize(std::min(750, std::max(0, width() - 283 - 8 - 15)), lblStatus->height());
+void TfrmDetalheComposicao::AjustarCabecalho() {
+    if (lblTitulo == nullptr)
+        return;
+    for (const auto& [Rotulo, Largura] : LargurasCabecalho) {
+        QLabel* L = this->*Rotulo;
+        L->resize(std::max(0, std::min(Largura, width() - L->x() - 20)), L->height());
     }
 }
 
 void TfrmDetalheComposicao::FormResize() {
-    ReposicionarAncoras();
+    AjustarCabecalho();
+    DisporRodape();
     if (grdItens != nullptr)
         AjustarColunasItens();
     if (grdExplodida != nullptr)

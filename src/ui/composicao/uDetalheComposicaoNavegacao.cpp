@@ -54,14 +54,7 @@ void TfrmDetalheComposicao::LigarNavegacaoItens() {
 }
 
 bool TfrmDetalheComposicao::Consultando() const {
-    return (btnFechar != nullptr && !btnFechar->isEnabled()) || FCarregandoExplodida || FCarregandoHistorico;
-}
-
-void TfrmDetalheComposicao::reject() {
-    // Esc e a caixa de fechar esperam a consulta em andamento: o laço de eventos ainda está nela.
-    if (Consultando())
-        return;
-    QDialog::reject();
+    return TfrmDetalhe::Consultando() || FCarregandoExplodida;
 }
 
 void TfrmDetalheComposicao::AbrirItem(QTableWidget* Grid) {

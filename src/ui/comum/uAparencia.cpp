@@ -61,6 +61,10 @@ QColor CinzaSistema(const QWidget* Controle) {
     return P.color(QPalette::Disabled, QPalette::WindowText);
 }
 
+QColor Cor(const TCorGrafico& C) {
+    return C.CinzaSistema ? CinzaSistema() : QColor(C.R, C.G, C.B);
+}
+
 QFrame* NovoPainel(QWidget* Pai, const char* Nome) {
     auto* P = new QFrame(Pai);
     P->setObjectName(QLatin1String(Nome));
@@ -87,15 +91,24 @@ QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, QPoint 
     return L;
 }
 
-QLabel* NovoRotuloTextoSimples(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
-                               const QColor& Cor) {
+QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QFont& FonteRotulo,
+                   const QColor& Cor, const QRect& Geometria, Qt::Alignment Alinhamento) {
     QLabel* L = NovoRotulo(Pai, Nome, Texto);
     // Um "<b>" vindo do serviço tem de aparecer como chegou, não virar HTML.
     L->setTextFormat(Qt::PlainText);
-    L->setFont(Fonte(Pontos, TMedidaFonte::Pontos, {.Negrito = Negrito}));
+    L->setFont(FonteRotulo);
     if (Cor.isValid())
         PintarTexto(L, Cor, {QPalette::WindowText, QPalette::Text});
+    if (Geometria.isValid())
+        L->setGeometry(Geometria);
+    if (Alinhamento != Qt::Alignment())
+        L->setAlignment(Alinhamento);
     return L;
+}
+
+QLabel* NovoRotuloTextoSimples(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
+                               const QColor& Cor) {
+    return NovoRotulo(Pai, Nome, Texto, Fonte(Pontos, TMedidaFonte::Pontos, {.Negrito = Negrito}), Cor);
 }
 
 QPushButton* NovoBotao(QWidget* Pai, const char* Nome, const QString& Texto, const QRect& Geometria) {

@@ -2,6 +2,8 @@
 // Aparência comum das janelas: fontes, cores da paleta, controles criados com nome e posição, layout
 // sem borda, centralização e a guarda que marca uma janela ocupada durante uma consulta.
 
+#include "app/uGrafico.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -53,6 +55,8 @@ void PintarTexto(QWidget* Controle, const QColor& Cor, std::initializer_list<QPa
                  std::initializer_list<QPalette::ColorGroup> Grupos = {QPalette::All});
 // Cinza de texto do sistema: o texto desabilitado da paleta do controle (sem controle, a do programa).
 QColor CinzaSistema(const QWidget* Controle = nullptr);
+// A cor de um papel da paleta comum (app/uGrafico.h); o cinza do sistema vem da paleta do programa.
+QColor Cor(const TCorGrafico& C);
 
 // ---- Controles com nome e posição ----
 QFrame* NovoPainel(QWidget* Pai, const char* Nome); // sem moldura
@@ -60,8 +64,12 @@ QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto);
 QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QRect& Geometria);
 // No ponto dado, do tamanho do texto.
 QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, QPoint Posicao);
-// Rótulo para texto que vem do serviço (códigos, nomes, mensagens): sempre texto simples, nunca HTML, na
-// fonte "Segoe UI" em pontos e, com Cor válida, nessa cor de texto.
+// A fábrica de rótulos das janelas: sempre texto simples, nunca HTML (um "<b>" vindo do serviço aparece
+// como chegou), na fonte dada, com Cor válida nessa cor de texto, com Geometria válida nessa posição e com
+// Alinhamento dado nesse alinhamento.
+QLabel* NovoRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QFont& FonteRotulo,
+                   const QColor& Cor, const QRect& Geometria = {}, Qt::Alignment Alinhamento = {});
+// O mesmo na fonte "Segoe UI" em pontos: o rótulo de texto que vem do serviço (códigos, nomes, mensagens).
 QLabel* NovoRotuloTextoSimples(QWidget* Pai, const char* Nome, const QString& Texto, int Pontos, bool Negrito,
                                const QColor& Cor);
 QPushButton* NovoBotao(QWidget* Pai, const char* Nome, const QString& Texto, const QRect& Geometria);

@@ -35,6 +35,11 @@ public:
                                  FCopia.CompararEstados);
             FComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
         }
+        if (FCopia.AdicionarAoOrcamento) {
+            FAdicionar = NovaAcao("acaoAdicionarOrcamento", QStringLiteral("Adicionar ao orçamento"),
+                                  [this] { AdicionarAoOrcamento(); });
+            FAdicionar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+        }
         if (FCopia.Exportar) {
             FExportar = NovaAcao("acaoExportar", QStringLiteral("Exportar..."), FCopia.Exportar);
             FExportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -55,6 +60,17 @@ protected:
             static_cast<QKeyEvent*>(Evento)->matches(QKeySequence::Copy)) {
             Copiar();
             return true;
+        }
+        // Ctrl+B na grade leva as linhas dela, antes de um atalho da janela (o item da janela de detalhe).
+        if (Objeto == FGrade && FAdicionar != nullptr &&
+            (Evento->type() == QEvent::KeyPress || Evento->type() == QEvent::ShortcutOverride)) {
+            auto* Tecla = static_cast<QKeyEvent*>(Evento);
+            if (Tecla->key() == Qt::Key_B && Tecla->modifiers() == Qt::ControlModifier) {
+                Evento->accept();
+                if (Evento->type() == QEvent::KeyPress)
+                    AdicionarAoOrcamento();
+                return true;
+            }
         }
         return QObject::eventFilter(Objeto, Evento);
     }
@@ -85,6 +101,13 @@ private:
             CopiarAba(Aba);
     }
 
+    void AdicionarAoOrcamento() const {
+        std::vector<int> Linhas;
+        const TAba Aba = AbaSelecionada(Linhas);
+        if (!Linhas.empty())
+            FCopia.AdicionarAoOrcamento(Aba);
+    }
+
     void CopiarCodigo() const {
         std::vector<int> Linhas;
         const TAba Aba = AbaSelecionada(Linhas);
@@ -100,7 +123,7 @@ private:
     void Menu(const QPoint& Ponto) {
         const bool TemLinha = !LinhasSelecionadas(FGrade).empty();
         QMenu Menu(FGrade);
-        for (QAction* A : {FCopiar, FCopiarCodigo, FAbrir, FComparar}) {
+        for (QAction* A : {FCopiar, FCopiarCodigo, FAbrir, FComparar, FAdicionar}) {
             if (A == nullptr)
                 continue;
             A->setEnabled(TemLinha);
@@ -118,6 +141,7 @@ private:
     TCopiaGrade FCopia;
     QAction* FCopiar = nullptr;
     QAction* FCopiarCodigo = nullptr;
+    QAction* FAdicionar = nullptr;
     QAction* FAbrir = nullptr;
     QAction* FComparar = nullptr;
     QAction* FExportar = nullptr;

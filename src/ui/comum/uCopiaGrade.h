@@ -19,11 +19,13 @@ struct TCopiaGrade {
     std::function<void()> CompararEstados; // vazio: o menu não tem "Comparar estados..."
     std::function<void()> Exportar;        // vazio: o menu não tem "Exportar..."
     std::function<void()> Imprimir;        // vazio: o menu não tem "Imprimir..."
+    // As linhas selecionadas (a tabela delas) para o orçamento; vazio: sem "Adicionar ao orçamento".
+    std::function<void(const TAba& Linhas)> AdicionarAoOrcamento;
 };
 
 // Liga seleção de várias linhas, Ctrl+C e o menu de contexto à grade. As ações ficam na grade com os
-// nomes "acaoCopiar", "acaoCopiarCodigo", "acaoAbrirDetalhes", "acaoCompararEstados", "acaoExportar" e
-// "acaoImprimir".
+// nomes "acaoCopiar", "acaoCopiarCodigo", "acaoAbrirDetalhes", "acaoCompararEstados",
+// "acaoAdicionarOrcamento" (Ctrl+B), "acaoExportar" e "acaoImprimir".
 void LigarCopiaGrade(QTableWidget* Grade, TCopiaGrade Copia);
 
 // Linhas selecionadas em ordem; sem seleção, a linha corrente (nenhuma: vazio).

@@ -3,11 +3,14 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,20 +134,76 @@ void InstalarDialogos(std::unique_ptr<IDialogos> Implementacao) {
     Instalada() = std::move(Implementacao);
 }
 
+namespace {
+
+int CaixasAbertas = 0;
+
+struct TPendente {
+    QPointer<QObject> Contexto;
+    std::function<void()> Acao;
+};
+// O que espera a última caixa fechar, na ordem dos pedidos.
+std::vector<TPendente>& Pendentes() {
+    static std::vector<TPendente> Lista;
+    return Lista;
+}
+
+void Agendar(TPendente Pendente) {
+    QObject* Contexto = Pendente.Contexto.data();
+    if (Contexto == nullptr)
+        return;
+    // Conferido na hora de rodar: outra caixa pode ter aberto entre o pedido e a volta do laço (uma
+    // mensagem seguida de uma pergunta, por exemplo).
+    QTimer::singleShot(0, Contexto, [P = std::move(Pendente)]() mutable {
+        if (CaixasAbertas > 0)
+            Pendentes().push_back(std::move(P));
+        else if (P.Contexto)
+            P.Acao();
+    });
+}
+
+} // namespace
+
+TCaixaAberta::TCaixaAberta() {
+    ++CaixasAbertas;
+}
+
+TCaixaAberta::~TCaixaAberta() {
+    if (--CaixasAbertas > 0)
+        return;
+    std::vector<TPendente> Prontos;
+    Prontos.swap(Pendentes());
+    for (TPendente& P : Prontos)
+        Agendar(std::move(P));
+}
+
+void DepoisDasCaixas(QObject* Contexto, std::function<void()> Acao) {
+    Agendar({Contexto, std::move(Acao)});
+}
+
 void MostrarMensagem(QWidget* Pai, const QString& Texto) {
+    const TCaixaAberta Caixa;
     Dialogos().Mensagem(Pai, TTipoMensagem::Informacao, QString(), Texto);
 }
 
 void MostrarErro(QWidget* Pai, const QString& Titulo, const QString& Texto) {
+    const TCaixaAberta Caixa;
     Dialogos().Mensagem(Pai, TTipoMensagem::Erro, Titulo, Texto);
 }
 
 void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto) {
+    const TCaixaAberta Caixa;
     Dialogos().Mensagem(Pai, TTipoMensagem::Aviso, Titulo, Texto);
 }
 
 bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso) {
+    const TCaixaAberta Caixa;
     return Dialogos().Confirmar(Pai, Texto, Aviso);
+}
+
+int PerguntarComBotoes(QWidget* Pai, const QString& Texto, const QStringList& Botoes) {
+    const TCaixaAberta Caixa;
+    return Dialogos().Escolher(Pai, Texto, Botoes);
 }
 
 bool AbrirNavegadorSeguro(const QString& Endereco) {

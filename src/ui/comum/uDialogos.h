@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QPrinter;
 class QWidget;
 
@@ -40,10 +41,25 @@ IDialogos& Dialogos();
 // Troca a implementação (testes); nullptr volta à padrão.
 void InstalarDialogos(std::unique_ptr<IDialogos> Implementacao);
 
-// Atalhos.
+// Uma caixa da costura aberta agora (uma caixa modal roda um laço de eventos próprio, em que eventos
+// postados antes dela são entregues). Quem mostra uma caixa pela costura marca-a aberta enquanto vive.
+class TCaixaAberta {
+public:
+    TCaixaAberta();
+    ~TCaixaAberta();
+    TCaixaAberta(const TCaixaAberta&) = delete;
+    TCaixaAberta& operator=(const TCaixaAberta&) = delete;
+};
+// Roda Acao numa próxima volta do laço de eventos em que nenhuma caixa da costura esteja aberta: com uma
+// aberta, só depois de fechada a última. Não roda se Contexto deixar de existir antes.
+void DepoisDasCaixas(QObject* Contexto, std::function<void()> Acao);
+
+// Atalhos (cada um marca a sua caixa aberta).
 void MostrarMensagem(QWidget* Pai, const QString& Texto);
 void MostrarErro(QWidget* Pai, const QString& Titulo, const QString& Texto);
 void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto);
 bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso = false);
+// Pergunta com botões próprios (ver IDialogos::Escolher), contada como caixa aberta.
+int PerguntarComBotoes(QWidget* Pai, const QString& Texto, const QStringList& Botoes);
 // Só endereços http e https são abertos; qualquer outro esquema é recusado (falso).
 bool AbrirNavegadorSeguro(const QString& Endereco);

@@ -1,11 +1,12 @@
 #include "ui/comum/uEspera.h"
 
+#include "ui/comum/uDialogos.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -64,9 +65,11 @@ public:
         QApplication::restoreOverrideCursor();
         if (FJanelas.isEmpty())
             qApp->removeEventFilter(this);
-        // O fechamento adiado volta depois que o manipulador que esperava terminar.
+        // O fechamento adiado volta depois que o manipulador que esperava terminar, e não dentro de uma
+        // caixa de mensagem que ele mostre com o resultado: o laço da caixa entregaria o pedido com o
+        // manipulador ainda no meio.
         if (Fechar && Viva) {
-            QTimer::singleShot(0, Viva.data(), [Alvo = Viva] {
+            DepoisDasCaixas(Viva.data(), [Alvo = Viva] {
                 if (Alvo)
                     Alvo->close();
             });

@@ -20,6 +20,7 @@ bool EscolherDestinoExportacao(QWidget* Pai, const QString& NomeSugerido, TDesti
     if (Pasta.isEmpty() || !QFileInfo(Pasta).isDir())
         Pasta = QDir::homePath();
     QString Filtro = Filtros.constFirst();
+    const TCaixaAberta Caixa;
     const QString Escolhido = Dialogos().EscolherArquivoSalvar(
         Pai, QStringLiteral("Exportar"), QDir(Pasta).filePath(NomeSugerido), Filtros, Filtro);
     if (Escolhido.isEmpty())

@@ -8,12 +8,8 @@
 
 #include "app/uGrafico.h"
 
-#include <QFont>
 #include <QWidget>
 #include <vector>
-
-// Fonte dos textos dos gráficos pintados por nós: "Segoe UI" no tamanho dado em pontos (8 quando não vem).
-QFont FonteGrafico(int TamanhoPt);
 
 class TGraficoHistorico : public QWidget {
     Q_OBJECT

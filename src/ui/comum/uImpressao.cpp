@@ -200,6 +200,7 @@ bool GravarPdf(const TDocumentoImpressao& Documento, const std::string& Arquivo,
 }
 
 void PreVisualizarDocumento(QWidget* Pai, const TDocumentoImpressao& Documento) {
+    const TCaixaAberta Caixa;
     Dialogos().PreVisualizarImpressao(
         Pai, [&Documento](QPrinter& Impressora) { DesenharDocumento(Impressora, Documento); });
 }

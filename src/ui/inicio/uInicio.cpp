@@ -4,11 +4,13 @@
 #include "ui/comum/uFontes.h"
 #include "ui/inicio/uLogin.h"
 #include "ui/inicio/uSobre.h"
+#include "ui/orcamento/uAdicionarOrcamento.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -62,6 +64,9 @@ int ExecutarInicio(QApplication& Aplicacao) {
     // A principal é a dona: a Sobre se centra sobre ela e vive até o fim, oculta até ser pedida.
     frmSobre = new TfrmSobre(frmPrincipal.get());
     frmPrincipal->show();
+    // Orçamentos deixados por uma sessão que não fechou são oferecidos de volta logo depois de abrir.
+    QTimer::singleShot(0, frmPrincipal.get(),
+                       [Principal = frmPrincipal.get()] { OferecerRecuperacao(Principal); });
     const int Saida = Aplicacao.exec();
     frmPrincipal.reset();
     return Saida;

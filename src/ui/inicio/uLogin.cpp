@@ -72,14 +72,6 @@ void PosicionarAjustado(QWidget* Controle, int X, int Y, int Largura, int Altura
     Controle->setGeometry(CresceParaEsquerda ? X + Largura - Final : X, Y, Final, Altura);
 }
 
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QString& Texto, const QFont& FonteRotulo,
-                    const QColor& Cor) {
-    QLabel* Rotulo = NovoRotulo(Pai, Nome, Texto);
-    Rotulo->setFont(FonteRotulo);
-    Colorir(Rotulo, Cor);
-    return Rotulo;
-}
-
 } // namespace
 
 TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent) {
@@ -107,20 +99,20 @@ void TfrmLogin::CriarControles() {
     imgLogo->setGeometry(106, 32, 236, 48);
     imgLogo->setAlignment(Qt::AlignCenter);
 
-    lblTitulo = CriarRotulo(pnlCartao, "lblTitulo", QStringLiteral("Bem-vindo ao Tarvelindaro!"),
-                            FontePorAlturaCelula(29, true), QColor(45, 42, 42));
+    lblTitulo = NovoRotulo(pnlCartao, "lblTitulo", QStringLiteral("Bem-vindo ao Tarvelindaro!"),
+                           FontePorAlturaCelula(29, true), QColor(45, 42, 42));
     lblTitulo->setAlignment(Qt::AlignCenter);
     lblTitulo->setGeometry(59, 105, 330, 29);
     CaberNaLargura(lblTitulo);
 
-    lblSubtitulo = CriarRotulo(pnlCartao, "lblSubtitulo", QStringLiteral("Acesse sua conta para continuar"),
-                               FonteSegoe(11), QColor(112, 112, 112));
+    lblSubtitulo = NovoRotulo(pnlCartao, "lblSubtitulo", QStringLiteral("Acesse sua conta para continuar"),
+                              FonteSegoe(11), QColor(112, 112, 112));
     lblSubtitulo->setAlignment(Qt::AlignCenter);
     lblSubtitulo->setGeometry(59, 137, 330, 22);
     CaberNaLargura(lblSubtitulo);
 
-    lblEmail = CriarRotulo(pnlCartao, "lblEmail", QStringLiteral("E-mail"), FonteSegoe(13, true),
-                           QColor(51, 51, 51));
+    lblEmail =
+        NovoRotulo(pnlCartao, "lblEmail", QStringLiteral("E-mail"), FonteSegoe(13, true), QColor(51, 51, 51));
     PosicionarAjustado(lblEmail, 71, 184, 39, 17);
 
     edEmail = new QLineEdit(pnlCartao);
@@ -129,7 +121,7 @@ void TfrmLogin::CriarControles() {
     edEmail->setGeometry(71, 205, 306, 25);
 
     lblSenha =
-        CriarRotulo(pnlCartao, "lblSenha", QStringLiteral("Senha"), FonteSegoe(13, true), QColor(51, 51, 51));
+        NovoRotulo(pnlCartao, "lblSenha", QStringLiteral("Senha"), FonteSegoe(13, true), QColor(51, 51, 51));
     PosicionarAjustado(lblSenha, 71, 250, 37, 17);
 
     edSenha = new QLineEdit(pnlCartao);
@@ -146,8 +138,8 @@ void TfrmLogin::CriarControles() {
     Colorir(chkLembrarEmail, QColor(80, 80, 80));
     PosicionarAjustado(chkLembrarEmail, 71, 317, 136, 21);
 
-    lblEsqueciSenha = CriarRotulo(pnlCartao, "lblEsqueciSenha", QStringLiteral("Esqueci minha senha"),
-                                  FonteSegoe(13, false, true), QColor(0, 153, 0));
+    lblEsqueciSenha = NovoRotulo(pnlCartao, "lblEsqueciSenha", QStringLiteral("Esqueci minha senha"),
+                                 FonteSegoe(13, false, true), QColor(0, 153, 0));
     lblEsqueciSenha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblEsqueciSenha->setCursor(Qt::PointingHandCursor);
     PosicionarAjustado(lblEsqueciSenha, 256, 320, 121, 17, true);
@@ -166,15 +158,15 @@ void TfrmLogin::CriarControles() {
         "QPushButton:focus { border: 2px solid rgb(0, 96, 0); }"
         "QPushButton:disabled { background-color: rgb(122, 189, 122); color: white; }"));
 
-    lblCadastro = CriarRotulo(pnlCartao, "lblCadastro", QStringLiteral("Não tem uma conta? Cadastre-se"),
-                              FonteSegoe(13, false, true), QColor(0, 153, 0));
+    lblCadastro = NovoRotulo(pnlCartao, "lblCadastro", QStringLiteral("Não tem uma conta? Cadastre-se"),
+                             FonteSegoe(13, false, true), QColor(0, 153, 0));
     lblCadastro->setAlignment(Qt::AlignCenter);
     lblCadastro->setCursor(Qt::PointingHandCursor);
     lblCadastro->setGeometry(59, 411, 330, 24);
     CaberNaLargura(lblCadastro);
 
-    lblRodape = CriarRotulo(pnlCartao, "lblRodape", QStringLiteral("Consulta SINAPI  |  Tarvelindaro"),
-                            FonteSegoe(9), QColor(153, 153, 153));
+    lblRodape = NovoRotulo(pnlCartao, "lblRodape", QStringLiteral("Consulta SINAPI  |  Tarvelindaro"),
+                           FonteSegoe(9), QColor(153, 153, 153));
     lblRodape->setAlignment(Qt::AlignCenter);
     lblRodape->setGeometry(59, 451, 330, 18);
     CaberNaLargura(lblRodape);

@@ -25,14 +25,6 @@ QFont FonteSobre(const QString& Familia, int Pixels, bool Negrito) {
     return Fonte(Pixels, TMedidaFonte::Pixels, {.Negrito = Negrito, .Suavizada = true}, Familia);
 }
 
-// Textos centrados, um por linha do cartão.
-QLabel* CriarRotulo(QWidget* Pai, const char* Nome, const QRect& Posicao, const QFont& F) {
-    QLabel* Rotulo = NovoRotulo(Pai, Nome, QString(), Posicao);
-    Rotulo->setFont(F);
-    Rotulo->setAlignment(Qt::AlignCenter);
-    return Rotulo;
-}
-
 void Colorir(QWidget* Controle, const QColor& Cor) {
     PintarTexto(Controle, Cor, {QPalette::WindowText});
 }
@@ -76,20 +68,24 @@ void TfrmSobre::CriarControles() {
     imgLogo->setAlignment(Qt::AlignCenter);
 
     const QColor Cinza(128, 128, 128);
-    lblNome = CriarRotulo(this, "lblNome", QRect(20, 135, 400, 30),
-                          FonteSobre(QStringLiteral("Segoe UI Semibold"), 21, true));
-    lblVersao =
-        CriarRotulo(this, "lblVersao", QRect(20, 170, 400, 20), FonteSobre(FamiliaSegoe(), 12, false));
+    // Textos centrados, um por linha do cartão.
+    lblNome =
+        NovoRotulo(this, "lblNome", QString(), FonteSobre(QStringLiteral("Segoe UI Semibold"), 21, true),
+                   QColor(), QRect(20, 135, 400, 30), Qt::AlignCenter);
+    lblVersao = NovoRotulo(this, "lblVersao", QString(), FonteSobre(FamiliaSegoe(), 12, false), QColor(),
+                           QRect(20, 170, 400, 20), Qt::AlignCenter);
     Colorir(lblVersao, Cinza);
-    lblDescricao =
-        CriarRotulo(this, "lblDescricao", QRect(35, 210, 370, 42), FonteSobre(FamiliaSegoe(), 12, false));
+    lblDescricao = NovoRotulo(this, "lblDescricao", QString(), FonteSobre(FamiliaSegoe(), 12, false),
+                              QColor(), QRect(35, 210, 370, 42), Qt::AlignCenter);
     lblDescricao->setWordWrap(true);
-    lblDesenvolvedor = CriarRotulo(this, "lblDesenvolvedor", QRect(20, 270, 400, 20),
-                                   FonteSobre(QStringLiteral("Segoe UI Semibold"), 12, true));
-    lblSite = CriarRotulo(this, "lblSite", QRect(20, 294, 400, 20), FonteSobre(FamiliaSegoe(), 12, false));
+    lblDesenvolvedor = NovoRotulo(this, "lblDesenvolvedor", QString(),
+                                  FonteSobre(QStringLiteral("Segoe UI Semibold"), 12, true), QColor(),
+                                  QRect(20, 270, 400, 20), Qt::AlignCenter);
+    lblSite = NovoRotulo(this, "lblSite", QString(), FonteSobre(FamiliaSegoe(), 12, false), QColor(),
+                         QRect(20, 294, 400, 20), Qt::AlignCenter);
     Colorir(lblSite, QColor(0, 0, 255));
-    lblDireitos =
-        CriarRotulo(this, "lblDireitos", QRect(20, 335, 400, 16), FonteSobre(FamiliaSegoe(), 10, false));
+    lblDireitos = NovoRotulo(this, "lblDireitos", QString(), FonteSobre(FamiliaSegoe(), 10, false), QColor(),
+                             QRect(20, 335, 400, 16), Qt::AlignCenter);
     Colorir(lblDireitos, Cinza);
 
     btnFechar = NovoBotao(this, "btnFechar", QStringLiteral("Fechar"), QRect(170, 355, 100, 30));

@@ -36,13 +36,7 @@
 
 using namespace DetalheInsumo;
 
-namespace {
-
-const QColor CorCabecalho(250, 247, 245);
-
-} // namespace
-
-TfrmDetalheInsumo::TfrmDetalheInsumo(QWidget* Owner) : QDialog(Owner) {
+TfrmDetalheInsumo::TfrmDetalheInsumo(QWidget* Owner) : TfrmDetalhe(Owner, TItemComparado::Insumo) {
     setObjectName(QStringLiteral("frmDetalheInsumo"));
 }
 
@@ -58,8 +52,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
     resize(900, 700);
 
     // ---- Cabeçalho ----
-    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
-    PintarFundo(pnlCabecalho, CorCabecalho);
+    CriarCabecalho();
 
     pnlImagem = NovoPainel(pnlCabecalho, "pnlImagem");
     pnlImagem->setGeometry(20, 35, 160, 160);
@@ -68,6 +61,8 @@ void TfrmDetalheInsumo::CriarComponentes() {
     imgInsumo->setObjectName(QStringLiteral("imgInsumo"));
     imgInsumo->setGeometry(0, 0, 160, 160);
     imgInsumo->setAlignment(Qt::AlignCenter);
+    // A foto e o aviso ocupam o mesmo lugar: um só aparece de cada vez.
+    imgInsumo->hide();
     lblImagem = NovoRotuloTextoSimples(pnlImagem, "lblImagem", QStringLiteral("Imagem não disponível"), 9,
                                        false, CinzaSistema());
     lblImagem->setGeometry(0, 0, 160, 160);
@@ -90,7 +85,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
     memNome->setFont(Fonte(10, TMedidaFonte::Pontos, {.Negrito = true}));
     {
         QPalette P = memNome->palette();
-        P.setColor(QPalette::Base, CorCabecalho);
+        P.setColor(QPalette::Base, Cor(Paleta::FundoCabecalho));
         memNome->setPalette(P);
     }
     memNome->document()->setDocumentMargin(0);
@@ -99,7 +94,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
         NovoRotuloTextoSimples(pnlCabecalho, "lblClassificacao", QString(), 9, false, CinzaRotulo);
     lblClassificacao->setGeometry(200, 108, 620, 22);
     lblPreco = NovoRotuloTextoSimples(pnlCabecalho, "lblPreco", QStringLiteral("Preço do insumo"), 16, true,
-                                      QColor(82, 107, 65));
+                                      Cor(Paleta::Verde));
     lblPreco->setGeometry(200, 140, 500, 32);
     lblVariacaoMensal =
         NovoRotuloTextoSimples(pnlCabecalho, "lblVariacaoMensal",
@@ -125,7 +120,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
         V->setSpacing(0);
         lblDescricaoTitulo =
             NovoRotuloTextoSimples(tabDescricao, "lblDescricaoTitulo", QStringLiteral("Descrição detalhada"),
-                                   10, true, QColor(85, 68, 51));
+                                   10, true, Cor(Paleta::TituloSecao));
         lblDescricaoTitulo->setFixedHeight(40);
         lblDescricaoTitulo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto* H1 = new QHBoxLayout();
@@ -219,28 +214,13 @@ void TfrmDetalheInsumo::CriarComponentes() {
     pgDetalhes->setCurrentIndex(0);
 
     // ---- Rodapé ----
-    pnlRodape = NovoPainel(this, "pnlRodape");
-    lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
-    lblStatus->setGeometry(15, 15, 550, 20);
-    btnComparar = new QPushButton(QStringLiteral("Comparar estados..."), pnlRodape);
-    btnComparar->setObjectName(QStringLiteral("btnComparar"));
-    btnComparar->setGeometry(617, 8, 150, 30);
-    btnComparar->setAutoDefault(false);
-    btnComparar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
-    btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    btnFechar->setGeometry(775, 8, 100, 30);
-    // Enter não fecha a janela: "Fechar" não é botão padrão, como na da composição.
-    btnFechar->setAutoDefault(false);
-    btnFechar->setDefault(false);
+    CriarRodape(550);
 
     // Ligações depois de montar: a criação das abas e da lista não dispara consultas.
-    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnComparar, &QPushButton::clicked, this, [this] { btnCompararClick(); });
     connect(pgDetalhes, &QTabWidget::currentChanged, this, [this](int) { pgDetalhesChange(); });
     connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this](int) { cbPeriodoChange(); });
 
-    LigarExportacao();
+    LigarCopiaHistorico();
     FormResize();
     InstalarDicasTextoCortado(this);
 }
@@ -266,10 +246,7 @@ void TfrmDetalheInsumo::FormResize() {
     pnlRodape->setGeometry(0, H - 48, W, 48);
     pnlConteudo->setGeometry(0, 250, W, std::max(0, H - 250 - 48));
     AjustarCabecalho();
-    btnFechar->move(W - 125, 8);
-    btnComparar->move(W - 283, 8);
-    // Na largura mínima o status encolhe para não passar por baixo do botão.
-    lblStatus->resize(std::min(550, std::max(0, W - 283 - 8 - 15)), lblStatus->height());
+    DisporRodape();
     if (sbHistorico != nullptr)
         AjustarLayoutHistorico();
 }
@@ -286,21 +263,6 @@ void TfrmDetalheInsumo::AjustarCabecalho() {
     Ancorar(lblPreco, 200);
     Ancorar(lblVariacaoMensal, 80);
     Ancorar(lblOrigem, 80);
-}
-
-void TfrmDetalheInsumo::closeEvent(QCloseEvent* Evento) {
-    // Com uma consulta em andamento a janela não fecha (o laço de eventos ainda está dentro dela).
-    if (btnFechar != nullptr && !btnFechar->isEnabled()) {
-        Evento->ignore();
-        return;
-    }
-    QDialog::closeEvent(Evento);
-}
-
-void TfrmDetalheInsumo::reject() {
-    if (btnFechar != nullptr && !btnFechar->isEnabled())
-        return;
-    QDialog::reject();
 }
 
 void TfrmDetalheInsumo::AgendarGancho() {
@@ -331,7 +293,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
 
     lblStatus->setText(QStringLiteral("Consultando insumo..."));
     // O Fechar volta ao sair da carga, por qualquer caminho.
-    const TGuardaOcupado Ocupado({}, {btnFechar, btnComparar});
+    const TGuardaOcupado Ocupado = OcuparRodape();
 
     TJson Resposta;
     std::string Mensagem;
@@ -388,15 +350,9 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     return false;
 }
 
-void TfrmDetalheInsumo::btnCompararClick() {
-    // Sem código (carga que falhou antes de tudo) não há o que comparar.
-    if (FCodigo.empty() || !btnComparar->isEnabled() || FCarregandoHistorico)
-        return;
-    AbrirComparacaoEstados(this, TItemComparado::Insumo, FCodigo, FEstado, FRegime, FDataReferencia);
-}
-
 void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {
     imgInsumo->clear();
+    imgInsumo->hide();
     lblImagem->show();
     std::string Bytes;
     // 404, erro de conexão, tempo esgotado ou outro status: fica o aviso, sem mensagem.
@@ -408,27 +364,18 @@ void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {
     if (!Imagem.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size())) ||
         Imagem.isNull()) {
         imgInsumo->clear();
+        imgInsumo->hide();
         lblImagem->show();
         return;
     }
     imgInsumo->setPixmap(
         QPixmap::fromImage(Imagem.scaled(imgInsumo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imgInsumo->show();
     lblImagem->hide();
 }
 
 void AbrirDetalheInsumo(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
                         const std::string& Regime, const std::string& DataReferencia) {
-    std::unique_ptr<TfrmDetalheInsumo> Janela;
-    try {
-        Janela = std::make_unique<TfrmDetalheInsumo>(Owner);
-        Janela->CriarComponentes();
-        Janela->CarregarInsumo(Codigo, Estado, Regime, DataReferencia);
-    } catch (const std::exception& Erro) {
-        // Falha inesperada na carga: a janela morre aqui e o erro não escapa para o laço de eventos.
-        Janela.reset();
-        MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
-        return;
-    }
-    Centrar(Janela.get());
-    Janela->exec();
+    AbrirDetalhe<TfrmDetalheInsumo>(
+        Owner, [&](TfrmDetalheInsumo& J) { J.CarregarInsumo(Codigo, Estado, Regime, DataReferencia); });
 }

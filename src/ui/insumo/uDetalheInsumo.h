@@ -1,31 +1,21 @@
 #pragma once
 // Janela de detalhe do insumo.
 
-#include "app/uHistorico.h"
+#include "ui/comum/uMolduraDetalhe.h"
 
-#include <QDialog>
 #include <functional>
 #include <string>
-#include <vector>
 
-class QWidget;
-class QFrame;
-class QLabel;
-class QPlainTextEdit;
-class QTabWidget;
-class QScrollArea;
 class QComboBox;
-class QTableWidget;
-class QPushButton;
-class TGraficoHistorico;
-struct TPastaTrabalho;
-struct TDocumentoImpressao;
+class QPlainTextEdit;
+class QScrollArea;
+class QTabWidget;
 
 // Cria a janela, carrega o insumo (antes de mostrar), mostra modal e destrói ao fechar.
 void AbrirDetalheInsumo(QWidget* Owner, const std::string& Codigo, const std::string& Estado,
                         const std::string& Regime, const std::string& DataReferencia);
 
-class TfrmDetalheInsumo : public QDialog {
+class TfrmDetalheInsumo : public TfrmDetalhe {
     Q_OBJECT
 public:
     explicit TfrmDetalheInsumo(QWidget* Owner);
@@ -45,32 +35,15 @@ public:
     void AjustarLayoutHistorico();
     std::string PeriodoSelecionado() const;
 
-    // Exportar (Ctrl+E) "Insumo" e, quando carregado, "Histórico"; imprimir (Ctrl+P) com a figura e o
-    // gráfico.
-    void btnExportarClick();
-    void btnImprimirClick();
-    TPastaTrabalho PastaExportacao() const;
-    TDocumentoImpressao DocumentoImpressao() const;
-
     // Manipuladores.
     void FormResize();
     void pgDetalhesChange();
     void cbPeriodoChange();
-    // Abre a comparação do insumo entre os estados (também Ctrl+K).
-    void btnCompararClick();
 
-    // Leitores para os testes.
-    const std::string& Codigo() const { return FCodigo; }
-    const std::string& Estado() const { return FEstado; }
-    const std::string& Regime() const { return FRegime; }
-    bool HistoricoCarregado() const { return FHistoricoCarregado; }
-    bool CarregandoHistorico() const { return FCarregandoHistorico; }
-    const std::vector<THistoricoPreco>& Historico() const { return FHistorico; }
     // Chamado dentro de cada espera por uma chamada ao serviço (testes: reentrância).
     std::function<void()> AoProcessarEventos;
 
-    // Controles (públicos: os testes os leem e acionam).
-    QFrame* pnlCabecalho = nullptr;
+    // Controles próprios (públicos: os testes os leem e acionam); os da moldura vêm de TfrmDetalhe.
     QFrame* pnlImagem = nullptr;
     QLabel* imgInsumo = nullptr;
     QLabel* lblImagem = nullptr;
@@ -91,35 +64,20 @@ public:
     QLabel* lblHistorico = nullptr;
     QLabel* lblVariacaoPeriodo = nullptr;
     QComboBox* cbPeriodo = nullptr;
-    TGraficoHistorico* pbGrafico = nullptr;
     QTableWidget* grdHistorico = nullptr;
-    QFrame* pnlRodape = nullptr;
-    QLabel* lblStatus = nullptr;
-    QPushButton* btnComparar = nullptr;
-    QPushButton* btnFechar = nullptr;
-    QPushButton* btnExportar = nullptr;
-    QPushButton* btnImprimir = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* Evento) override;
-    void closeEvent(QCloseEvent* Evento) override;
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
-
-public slots:
-    void reject() override;
+    // "Insumo", com os valores da resposta.
+    void AbasProprias(TPastaTrabalho& Pasta, const TDataHora& Momento) const override;
+    // A foto, quando chegou.
+    void CompletarDocumento(TDocumentoImpressao& Documento) const override;
 
 private:
-    std::string FCodigo;
-    std::string FEstado;
-    std::string FRegime;
-    std::string FDataReferencia; // guardada para a comparação entre estados
-    bool FHistoricoCarregado = false;
-    bool FCarregandoHistorico = false;
-    std::vector<THistoricoPreco> FHistorico;
     QWidget* FConteudoHistorico = nullptr; // conteúdo rolável de sbHistorico
-    TJson FResposta;                       // a resposta do insumo como veio, para exportar os valores
 
-    void LigarExportacao();
+    void LigarCopiaHistorico();
     // Deixa o gancho de testes para rodar dentro da próxima espera.
     void AgendarGancho();
     // Uma carga; verdadeiro quando falhou porque o serviço recusou a sessão.

@@ -1,83 +1,24 @@
-// Janela do insumo: cópia da grade do histórico, exportação e impressão.
+// Janela do insumo: a aba própria da exportação, a foto no papel e a cópia da grade do histórico.
 
 #include "regras/uRegrasExportacao.h"
-#include "ui/comum/uAparencia.h"
-#include "ui/comum/uCopiaGrade.h"
-#include "ui/comum/uExportacaoJanela.h"
-#include "ui/comum/uGraficoHistorico.h"
 #include "ui/comum/uImpressao.h"
 #include "ui/insumo/uDetalheInsumo.h"
 
-#include <QFrame>
-#include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QPushButton>
-#include <QTableWidget>
 
-void TfrmDetalheInsumo::LigarExportacao() {
-    btnExportar = NovoBotao(pnlRodape, "btnExportar", QStringLiteral("Exportar..."), QRect(555, 8, 100, 30));
-    btnImprimir = NovoBotao(pnlRodape, "btnImprimir", QStringLiteral("Imprimir..."), QRect(665, 8, 100, 30));
-    for (QPushButton* B : {btnExportar, btnImprimir})
-        B->setAutoDefault(false);
-    AncorarADireita(btnExportar, 345);
-    AncorarADireita(btnImprimir, 235);
-    connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
-    LigarAtalhosExportacao(
-        this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
-
-    TCopiaGrade Copia;
+void TfrmDetalheInsumo::LigarCopiaHistorico() {
     // "Sem dados" na grade vazia não é ponto: FHistorico vazio dá só os títulos.
-    Copia.MontarAba = [this](const std::vector<int>& Linhas) {
-        return FiltrarLinhas(
-            AbaHistorico(FHistorico, "Histórico de preços do insumo " + FCodigo, FEstado, DataHoraAgora()),
-            Linhas);
-    };
-    Copia.Exportar = [this] { btnExportarClick(); };
-    Copia.Imprimir = [this] { btnImprimirClick(); };
-    LigarCopiaGrade(grdHistorico, std::move(Copia));
+    LigarCopia(grdHistorico, 0, [this] { return AbaDoHistorico(DataHoraAgora()); });
 }
 
-TPastaTrabalho TfrmDetalheInsumo::PastaExportacao() const {
-    const TDataHora Agora = DataHoraAgora();
-    TPastaTrabalho Pasta;
-    Pasta.Abas.push_back(AbaInsumo(FResposta, FRegime, Agora));
-    if (FHistoricoCarregado)
-        Pasta.Abas.push_back(
-            AbaHistorico(FHistorico, "Histórico de preços do insumo " + FCodigo, FEstado, Agora));
-    return Pasta;
+void TfrmDetalheInsumo::AbasProprias(TPastaTrabalho& Pasta, const TDataHora& Momento) const {
+    Pasta.Abas.push_back(AbaInsumo(FResposta, FRegime, Momento));
 }
 
-TDocumentoImpressao TfrmDetalheInsumo::DocumentoImpressao() const {
-    const TPastaTrabalho Pasta = PastaExportacao();
-    TDocumentoImpressao D = DocumentoDaPasta(QStringLiteral("Insumo ") + Qs(FCodigo), Pasta);
+void TfrmDetalheInsumo::CompletarDocumento(TDocumentoImpressao& Documento) const {
     // A foto só quando chegou (sem ela a janela mostra o aviso, que não vai ao papel).
     const QPixmap Foto = imgInsumo->pixmap();
-    if (!Foto.isNull() && lblImagem->isHidden())
-        D.Secoes.front().Figura = Foto.toImage();
-    if (FHistoricoCarregado) {
-        QImage Grafico(pbGrafico->size(), QImage::Format_ARGB32);
-        Grafico.fill(Qt::white);
-        pbGrafico->render(&Grafico);
-        D.Secoes.back().Figura = Grafico;
-    }
-    return D;
-}
-
-void TfrmDetalheInsumo::btnExportarClick() {
-    if (!FResposta.is_object()) {
-        MostrarMensagemSemDados(this);
-        return;
-    }
-    ExportarPara(this, Qs(NomeArquivoSeguro("insumo-" + FCodigo)), PastaExportacao(),
-                 [this] { return DocumentoImpressao(); });
-}
-
-void TfrmDetalheInsumo::btnImprimirClick() {
-    if (!FResposta.is_object()) {
-        MostrarMensagemSemDados(this);
-        return;
-    }
-    PreVisualizarDocumento(this, DocumentoImpressao());
+    if (!Foto.isNull() && lblImagem->isHidden() && !Documento.Secoes.empty())
+        Documento.Secoes.front().Figura = Foto.toImage();
 }

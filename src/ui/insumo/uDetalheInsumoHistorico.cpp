@@ -64,7 +64,7 @@ void TfrmDetalheInsumo::CarregarHistorico() {
 
 bool TfrmDetalheInsumo::CarregarHistoricoDoPeriodo(const std::string& Periodo) {
     // Em qualquer caminho: botão de volta e a marca de consulta desligada.
-    const TGuardaOcupado Ocupado({&FCarregandoHistorico}, {btnFechar, btnComparar});
+    const TGuardaOcupado Ocupado = OcuparRodape({&FCarregandoHistorico});
 
     FHistorico.clear();
     lblHistorico->setText(QStringLiteral("Consultando histórico de preços..."));

@@ -2,19 +2,20 @@
 // Cores próprias da janela de detalhe do insumo, compartilhadas pelos arquivos dela.
 
 #include "app/uHistorico.h"
+#include "ui/comum/uAparencia.h"
 
 #include <QColor>
 
 namespace DetalheInsumo {
 
-inline const QColor CinzaRotulo(96, 96, 96);
+inline const QColor CinzaRotulo = Cor(Paleta::TextoSecundario);
 
-inline QColor CorDaVariacao(TCorVariacao Cor) {
-    switch (Cor) {
+inline QColor CorDaVariacao(TCorVariacao Variacao) {
+    switch (Variacao) {
     case TCorVariacao::Alta:
-        return QColor(204, 0, 0);
+        return Cor(Paleta::Vermelho);
     case TCorVariacao::Baixa:
-        return QColor(82, 107, 65);
+        return Cor(Paleta::Verde);
     case TCorVariacao::Neutra:
         break;
     }

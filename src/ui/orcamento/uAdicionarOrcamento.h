@@ -9,14 +9,6 @@
 
 class QWidget;
 
-// Um item vindo de uma grade ou de uma janela de detalhe.
-struct TItemParaOrcamento {
-    TTipoItemOrcamento Tipo = TTipoItemOrcamento::Composicao;
-    std::string Codigo;
-    std::string Descricao;
-    std::string Unidade;
-};
-
 // O que a janela principal sabe e um orçamento novo usa: os meses da lista e a base inicial.
 struct TContextoOrcamento {
     std::vector<std::string> Referencias; // "aaaa-mm-01", do mais novo ao mais antigo

@@ -86,10 +86,12 @@ TfrmOrcamento::TfrmOrcamento(QWidget* Pai) : QMainWindow(Pai) {
     FOrcamento.Base = Contexto.Base;
     if (FOrcamento.Base.Referencia.empty() && !Contexto.Referencias.empty())
         FOrcamento.Base.Referencia = Contexto.Referencias.front();
-    // Cada janela tem a sua cópia de recuperação, pelo endereço e pela hora em que nasceu.
-    FArquivoRecuperacao = PastaRecuperacao() + "/" +
-                          QString::number(QDateTime::currentMSecsSinceEpoch()).toStdString() + "-" +
-                          QString::number(reinterpret_cast<quintptr>(this), 16).toStdString() + ".orcamento";
+    // Cada janela tem a sua cópia de recuperação, pela hora em que nasceu e pelo endereço.
+    const std::string Pasta = PastaRecuperacao();
+    if (!Pasta.empty())
+        FArquivoRecuperacao =
+            Pasta + "/" + QString::number(QDateTime::currentMSecsSinceEpoch()).toStdString() + "-" +
+            QString::number(reinterpret_cast<quintptr>(this), 16).toStdString() + ".orcamento";
 }
 
 TfrmOrcamento::~TfrmOrcamento() {
@@ -240,7 +242,12 @@ void TfrmOrcamento::CriarComponentes() {
             return;
         RenomearEtapa(static_cast<std::size_t>(Item->data(0, PapelEtapa).toInt()), Item->text(3));
     });
-    connect(FPilha, &QUndoStack::cleanChanged, this, [this] { AtualizarTitulo(); });
+    connect(FPilha, &QUndoStack::cleanChanged, this, [this](bool Limpa) {
+        AtualizarTitulo();
+        // De volta ao que está no arquivo: não há o que recuperar.
+        if (Limpa)
+            ApagarCopiaRecuperacao(FArquivoRecuperacao);
+    });
     connect(FPilha, &QUndoStack::indexChanged, this, [this] { AtualizarTitulo(); });
 
     FTimerRecuperacao = new QTimer(this);
@@ -393,7 +400,7 @@ void TfrmOrcamento::changeEvent(QEvent* Evento) {
 bool TfrmOrcamento::PerguntarSalvar() {
     if (!Alterado())
         return true;
-    const int Resposta = Dialogos().Escolher(
+    const int Resposta = PerguntarComBotoes(
         this, QStringLiteral("Salvar as alterações de \"%1\"?").arg(Qs(NomeMostrado())),
         {QStringLiteral("Salvar"), QStringLiteral("Descartar"), QStringLiteral("Cancelar")});
     if (Resposta == 0)

@@ -116,6 +116,8 @@ bool TfrmOrcamento::SalvarComo() {
 }
 
 void TfrmOrcamento::GravarRecuperacao() {
+    if (FArquivoRecuperacao.empty())
+        return;
     std::string Mensagem;
     // Uma falha aqui não interrompe o trabalho: a próxima volta do temporizador tenta de novo.
     if (!GravarCopiaRecuperacao(FArquivoRecuperacao, FOrcamento, FArquivo, Mensagem))
@@ -128,7 +130,7 @@ void OferecerRecuperacao(QWidget* Pai) {
             Copia.ArquivoOrigem.empty()
                 ? (Copia.Orcamento.Obra.empty() ? QStringLiteral("Sem título") : Qs(Copia.Orcamento.Obra))
                 : QFileInfo(Qs(Copia.ArquivoOrigem)).fileName();
-        const int Resposta = Dialogos().Escolher(
+        const int Resposta = PerguntarComBotoes(
             Pai,
             QStringLiteral("O orçamento \"%1\" tinha alterações não salvas quando o programa fechou. "
                            "Recuperar essas alterações?")
@@ -229,7 +231,7 @@ TfrmOrcamento::DocumentoImpressao(const std::vector<TAnaliticoComposicao>* Anali
 }
 
 void TfrmOrcamento::Imprimir() {
-    const int Escolha = Dialogos().Escolher(
+    const int Escolha = PerguntarComBotoes(
         this, QStringLiteral("O que imprimir?"),
         {QStringLiteral("Sintético"), QStringLiteral("Sintético e analítico"), QStringLiteral("Cancelar")});
     if (Escolha < 0 || Escolha > 1)

@@ -44,22 +44,29 @@ void InstalarAtalhos(TfrmPrincipal* Janela) {
         else
             J->btnAtualizarComposicoesClick();
     });
+    // As teclas de página valem o que os botões valem: com "Próxima >" ou "< Anterior" desabilitado (numa
+    // falha, por exemplo), não consultam nada.
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_PageDown), [](TfrmPrincipal* J) {
-        if (AbaInsumos(J))
-            J->btnProximaClick();
-        else
-            J->btnProximaComposicoesClick();
+        QPushButton* Botao = AbaInsumos(J) ? J->btnProxima : J->btnProximaComposicoes;
+        if (Botao->isEnabled())
+            Botao->click();
     });
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_PageUp), [](TfrmPrincipal* J) {
-        if (AbaInsumos(J))
-            J->btnAnteriorClick();
-        else
-            J->btnAnteriorComposicoesClick();
+        QPushButton* Botao = AbaInsumos(J) ? J->btnAnterior : J->btnAnteriorComposicoes;
+        if (Botao->isEnabled())
+            Botao->click();
     });
     // Numa caixa de texto o Ctrl+K do sistema (apagar até o fim da linha) vem antes; nas grades, compara.
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_K), [](TfrmPrincipal* J) {
         J->AbrirComparacao(AbaInsumos(J) ? TTipoCatalogo::Insumos : TTipoCatalogo::Composicoes);
     });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_B), [](TfrmPrincipal* J) {
+        J->AdicionarAoOrcamento(AbaInsumos(J) ? TTipoCatalogo::Insumos : TTipoCatalogo::Composicoes);
+    });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+           [](TfrmPrincipal* J) { J->NovoOrcamentoClick(); });
+    Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+           [](TfrmPrincipal* J) { J->AbrirOrcamentoClick(); });
     const auto TrocarAba = [](TfrmPrincipal* J) {
         J->pgPrincipal->setCurrentIndex((J->pgPrincipal->currentIndex() + 1) % J->pgPrincipal->count());
     };
@@ -76,5 +83,8 @@ QString TextoAtalhos() {
                           "Ctrl+PgUp: página anterior\n"
                           "Ctrl+Tab: trocar de aba\n"
                           "Ctrl+K: comparar o item selecionado entre os estados\n"
+                          "Ctrl+B: adicionar os itens selecionados ao orçamento\n"
+                          "Ctrl+Shift+N: novo orçamento\n"
+                          "Ctrl+Shift+O: abrir orçamento\n"
                           "Enter ou duplo clique: ver os detalhes");
 }

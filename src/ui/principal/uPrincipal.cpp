@@ -1,6 +1,8 @@
 // Janela principal: montagem dos controles, início, redimensionamento, cores das grades e fechamento.
 #include "ui/principal/uPrincipal.h"
 
+#include "regras/uRegrasDisposicao.h"
+
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/comum/uAparencia.h"
@@ -35,6 +37,8 @@ namespace {
 
 // Largura de projeto da área cliente: controles ancorados à direita andam o quanto ela muda.
 constexpr int LarguraProjeto = 1160;
+// Base de dados, referência, estado e encargos sociais, como desenhados na largura do projeto.
+const std::vector<TFiltroDesenhado> DesenhoFiltros = {{18, 245}, {280, 245}, {544, 245}, {808, 210}};
 const QColor Cinza(128, 128, 128);
 
 // Faixa sem moldura de altura fixa, empilhada no layout da janela.
@@ -139,10 +143,14 @@ void TfrmPrincipal::CriarComponentes() {
         QComboBox** Lista;
     };
     const TFiltro Filtros[] = {
-        {"lblBasededados", "Base de dados", "cbBasededados", 18, 245, &lblBasededados, &cbBasededados},
-        {"lblReferencia", "Referência", "cbReferencia", 280, 245, &lblReferencia, &cbReferencia},
-        {"lblEstado", "Estado", "cbEstado", 544, 245, &lblEstado, &cbEstado},
-        {"lblRegime", "Encargos sociais", "cbRegime", 808, 210, &lblRegime, &cbRegime},
+        {"lblBasededados", "Base de dados", "cbBasededados", DesenhoFiltros[0].X, DesenhoFiltros[0].Largura,
+         &lblBasededados, &cbBasededados},
+        {"lblReferencia", "Referência", "cbReferencia", DesenhoFiltros[1].X, DesenhoFiltros[1].Largura,
+         &lblReferencia, &cbReferencia},
+        {"lblEstado", "Estado", "cbEstado", DesenhoFiltros[2].X, DesenhoFiltros[2].Largura, &lblEstado,
+         &cbEstado},
+        {"lblRegime", "Encargos sociais", "cbRegime", DesenhoFiltros[3].X, DesenhoFiltros[3].Largura,
+         &lblRegime, &cbRegime},
     };
     for (const auto& F : Filtros) {
         *F.Rotulo = NovoRotulo(pnlFiltros, F.NomeRotulo, QString::fromUtf8(F.Texto), QPoint(F.X, 8));
@@ -448,6 +456,17 @@ void TfrmPrincipal::PosicionarAncorados() {
     btnConfiguracoes->move(985 + Delta, 20);
     BitBtn1->move(1113 + Delta, 20);
     DefinirStatusConexao(lblStatusConexao->text());
+    // Abaixo da largura do projeto os filtros encolhem juntos em vez de passar da borda.
+    const std::vector<TFiltroDesenhado> Filtros = DisporFiltros(width(), DesenhoFiltros);
+    const std::pair<QLabel*, QComboBox*> Pares[] = {{lblBasededados, cbBasededados},
+                                                    {lblReferencia, cbReferencia},
+                                                    {lblEstado, cbEstado},
+                                                    {lblRegime, cbRegime}};
+    for (std::size_t I = 0; I < Filtros.size() && I < std::size(Pares); ++I) {
+        Pares[I].first->move(Filtros[I].X, Pares[I].first->y());
+        Pares[I].second->setGeometry(Filtros[I].X, Pares[I].second->y(), Filtros[I].Largura,
+                                     Pares[I].second->height());
+    }
     for (auto* C : {&FInsumos, &FComposicoes}) {
         C->Atualizar->move(1048 + Delta, 17);
         AjustarRotuloOrigem(C->Origem);
@@ -458,10 +477,13 @@ void TfrmPrincipal::PosicionarAncorados() {
 }
 
 void TfrmPrincipal::AjustarRotuloOrigem(QLabel* Rotulo) {
-    // Ancorado à direita: cresce para a esquerda, 10 pixels antes do botão Atualizar.
+    // Ancorado à direita: cresce para a esquerda, 10 pixels antes do botão Atualizar, mas não passa por
+    // cima de "Carregar todos" (numa janela estreita o texto se corta e a dica o mostra inteiro).
     const int Direita = 1038 + (width() - LarguraProjeto);
     const QSize Tamanho = Rotulo->sizeHint();
-    Rotulo->setGeometry(Direita - Tamanho.width(), 23, Tamanho.width(), Tamanho.height());
+    const QWidget* Vizinho = Rotulo == FInsumos.Origem ? FInsumos.CarregarTodos : FComposicoes.CarregarTodos;
+    const int Esquerda = std::max(Direita - Tamanho.width(), Vizinho->geometry().right() + 1 + 10);
+    Rotulo->setGeometry(Esquerda, 23, std::max(0, Direita - Esquerda), Tamanho.height());
 }
 
 void TfrmPrincipal::DefinirStatusConexao(const QString& Texto) {

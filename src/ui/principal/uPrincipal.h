@@ -129,6 +129,11 @@ public:
     void grdInsumosDblClick();
     // Ctrl+K: o item da linha atual da grade comparado entre os estados.
     void AbrirComparacao(TTipoCatalogo Tipo);
+    // Ctrl+B: as linhas selecionadas da grade para o último orçamento ativo (ou um novo).
+    void AdicionarAoOrcamento(TTipoCatalogo Tipo);
+    // Ctrl+Shift+N e Ctrl+Shift+O: orçamento novo, ou aberto de um arquivo, com a base dos filtros.
+    void NovoOrcamentoClick();
+    void AbrirOrcamentoClick();
     void grdComposicoesDblClick();
     // Key = 13 (Enter) é engolido (vira 0) e abre o detalhe da linha atual.
     void grdInsumosKeyDown(int& Key);

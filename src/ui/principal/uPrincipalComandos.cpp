@@ -1,13 +1,16 @@
 // Janela principal: detalhes, preferências e "Sobre".
 #include "ui/principal/uPrincipal.h"
 
+#include "orcamento/uItensDaTabela.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uLeituraConfiguracoes.h"
 #include "ui/configuracoes/uConfiguracoes.h"
 #include "ui/inicio/uSobre.h"
 #include "ui/insumo/uDetalheInsumo.h"
+#include "ui/orcamento/uAdicionarOrcamento.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,6 +54,40 @@ void TfrmPrincipal::AbrirComparacao(TTipoCatalogo Tipo) {
     AbrirComparacaoEstados(this, Insumo ? TItemComparado::Insumo : TItemComparado::Composicao, Codigo,
                            Insumo ? FConsultaInsumos.UF : FConsultaComposicoes.UF, RegimeSelecionado(),
                            DataReferenciaSelecionada());
+}
+
+namespace {
+
+// A base de um orçamento novo: os filtros da principal no momento (os preços depois seguem a do orçamento).
+void AtualizarContextoOrcamento(const TfrmPrincipal* J) {
+    ContextoOrcamento() = {J->Referencias(),
+                           {J->EstadoSelecionado(), J->RegimeSelecionado(), J->DataReferenciaSelecionada()}};
+}
+
+} // namespace
+
+void TfrmPrincipal::AdicionarAoOrcamento(TTipoCatalogo Tipo) {
+    const std::vector<int> Linhas = LinhasSelecionadas(Controles(Tipo).Grade);
+    if (Linhas.empty())
+        return;
+    std::vector<int> Origem;
+    for (const int L : Linhas)
+        Origem.push_back(LinhaDeOrigem(Controles(Tipo).Grade, L));
+    AtualizarContextoOrcamento(this);
+    ::AdicionarAoOrcamento(this,
+                           ItensDaTabela(AbaDasLinhas(Tipo, Origem), Tipo == TTipoCatalogo::Insumos
+                                                                         ? TTipoItemOrcamento::Insumo
+                                                                         : TTipoItemOrcamento::Composicao));
+}
+
+void TfrmPrincipal::NovoOrcamentoClick() {
+    AtualizarContextoOrcamento(this);
+    NovoOrcamento();
+}
+
+void TfrmPrincipal::AbrirOrcamentoClick() {
+    AtualizarContextoOrcamento(this);
+    AbrirOrcamentoEscolhido(this);
 }
 
 void TfrmPrincipal::grdInsumosDblClick() {

@@ -44,6 +44,7 @@ void TfrmPrincipal::LigarExportacao() {
         Copia.CompararEstados = [this, Tipo] { AbrirComparacao(Tipo); };
         Copia.Exportar = [this, Tipo] { ExportarConsulta(Tipo); };
         Copia.Imprimir = [this, Tipo] { ImprimirConsulta(Tipo); };
+        Copia.AdicionarAoOrcamento = [this, Tipo](const TAba&) { AdicionarAoOrcamento(Tipo); };
         LigarCopiaGrade(Controles(Tipo).Grade, std::move(Copia));
     }
     LigarAtalhosExportacao(
