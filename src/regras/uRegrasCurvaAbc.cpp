@@ -110,7 +110,7 @@ std::string TextoResumoCurva(const TCurvaAbc& Curva) {
 TCorGrafico CorClasseAbc(TClasseAbc Classe) {
     switch (Classe) {
     case TClasseAbc::A:
-        return TCorGrafico::Rgb(82, 107, 65);
+        return Paleta::Verde;
     case TClasseAbc::B:
         return TCorGrafico::Rgb(214, 160, 40);
     default:
@@ -118,77 +118,22 @@ TCorGrafico CorClasseAbc(TClasseAbc Classe) {
     }
 }
 
-namespace {
-
-// Primitivas em coordenadas de 64 bits: o que não cabe num int não é desenhado.
-class TTelaPareto {
-public:
-    std::vector<TPrimitiva> Primitivas;
-
-    void Preencher(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
-        Acrescentar(TTipoPrimitiva::PreencherRetangulo, X1, Y1, X2, Y2, Cor, 1);
-    }
-    void Linha(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor, int Largura) {
-        Acrescentar(TTipoPrimitiva::Linha, X1, Y1, X2, Y2, Cor, Largura);
-    }
-    void Elipse(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor) {
-        Acrescentar(TTipoPrimitiva::Elipse, X1, Y1, X2, Y2, Cor, 1);
-    }
-    void Texto(int64_t X, int64_t Y, const std::string& Texto, TCorGrafico Cor) {
-        if (!CabeEmInt(X) || !CabeEmInt(Y))
-            return;
-        TPrimitiva P;
-        P.Tipo = TTipoPrimitiva::Texto;
-        P.X1 = P.X2 = static_cast<int>(X);
-        P.Y1 = P.Y2 = static_cast<int>(Y);
-        P.Cor = Cor;
-        P.Texto = Texto;
-        P.TamanhoFonte = 8;
-        P.FundoTransparente = true;
-        Primitivas.push_back(std::move(P));
-    }
-
-private:
-    void Acrescentar(TTipoPrimitiva Tipo, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TCorGrafico Cor,
-                     int Largura) {
-        if (!CabeEmInt(X1) || !CabeEmInt(Y1) || !CabeEmInt(X2) || !CabeEmInt(Y2))
-            return;
-        TPrimitiva P;
-        P.Tipo = Tipo;
-        P.X1 = static_cast<int>(X1);
-        P.Y1 = static_cast<int>(Y1);
-        P.X2 = static_cast<int>(X2);
-        P.Y2 = static_cast<int>(Y2);
-        P.Cor = Cor;
-        P.CorFundo = Cor;
-        P.LarguraCaneta = Largura;
-        Primitivas.push_back(std::move(P));
-    }
-};
-
-} // namespace
-
 std::vector<TPrimitiva> CalcularGraficoPareto(const TCurvaAbc& Curva, int W, int H,
                                               const TLarguraTexto& LarguraTexto) {
-    constexpr TCorGrafico Branco = TCorGrafico::Rgb(255, 255, 255);
-    constexpr TCorGrafico Grade = TCorGrafico::Rgb(237, 234, 232);
-    constexpr TCorGrafico Eixo = TCorGrafico::Rgb(197, 190, 184);
-    constexpr TCorGrafico CorFaixa = TCorGrafico::Rgb(204, 0, 0);
-    constexpr TCorGrafico CorAcumulado = TCorGrafico::Rgb(53, 120, 192);
-    auto Largura = [&LarguraTexto](const std::string& Texto) -> int64_t {
-        return LarguraTexto ? std::max(0, LarguraTexto(Texto, 8)) : 0;
-    };
-
-    TTelaPareto Tela;
-    Tela.Preencher(0, 0, W, H, Branco);
+    TTela Tela(LarguraTexto);
+    Tela.Pincel = Paleta::Branco;
+    Tela.Preencher(0, 0, W, H);
+    Tela.FundoTransparente = true;
+    Tela.CorFonte = TCorGrafico::Cinza();
     if (Curva.Linhas.empty()) {
-        Tela.Texto(20, 40, "Não há itens com preço para desenhar a curva.", TCorGrafico::Cinza());
+        Tela.Texto(20, 40, "Não há itens com preço para desenhar a curva.");
         return std::move(Tela.Primitivas);
     }
 
     const std::string RotuloAB = "A | B", RotuloBC = "B | C";
-    const int64_t L = 10 + Largura("100 %") + 6;
-    const int64_t R = static_cast<int64_t>(W) - 10 - std::max(Largura(RotuloAB), Largura(RotuloBC)) - 6;
+    const int64_t L = 10 + Tela.Largura("100 %") + 6;
+    const int64_t R =
+        static_cast<int64_t>(W) - 10 - std::max(Tela.Largura(RotuloAB), Tela.Largura(RotuloBC)) - 6;
     const int64_t T = 34;
     const int64_t B = static_cast<int64_t>(H) - 12;
     const int64_t PW = R - L;
@@ -205,12 +150,14 @@ std::vector<TPrimitiva> CalcularGraficoPareto(const TCurvaAbc& Curva, int W, int
         return B - D;
     };
 
+    Tela.Caneta = Paleta::GradeGrafico;
+    Tela.LarguraCaneta = 1;
     for (int J = 0; J <= 4; ++J) {
         const int64_t Y = YDoPercentual(J * 2500);
         if (J > 0)
-            Tela.Linha(L, Y, R, Y, Grade, 1);
+            Tela.Linha(L, Y, R, Y);
         const std::string Rotulo = std::to_string(J * 25) + " %";
-        Tela.Texto(L - 6 - Largura(Rotulo), Y - 7, Rotulo, TCorGrafico::Cinza());
+        Tela.Texto(L - 6 - Tela.Largura(Rotulo), Y - 7, Rotulo);
     }
 
     // Barras lado a lado em colunas inteiras; com folga, um pixel de espaço entre elas.
@@ -234,42 +181,53 @@ std::vector<TPrimitiva> CalcularGraficoPareto(const TCurvaAbc& Curva, int W, int
         int64_t Y = YDoPercentual(Linha.Percentual);
         if (Y == B && Linha.TotalCentavos > 0)
             Y = B - 1;
-        if (Y < B)
-            Tela.Preencher(X1, Y, X2, B, CorClasseAbc(Linha.Classe));
+        if (Y < B) {
+            Tela.Pincel = CorClasseAbc(Linha.Classe);
+            Tela.Preencher(X1, Y, X2, B);
+        }
         Pontos.emplace_back(X1 + (X2 - X1) / 2, YDoPercentual(Linha.PercentualAcumulado));
     }
 
     // As fronteiras por cima das barras, com o nome à direita.
+    Tela.Caneta = Paleta::Vermelho;
+    Tela.CorFonte = Paleta::Vermelho;
     const std::pair<int64_t, const std::string*> Faixas[] = {{Curva.Faixas.LimiteA, &RotuloAB},
                                                              {Curva.Faixas.LimiteB, &RotuloBC}};
     for (const auto& [Limite, Rotulo] : Faixas) {
         if (Limite <= 0 || Limite >= EscalaPercentual)
             continue;
         const int64_t Y = YDoPercentual(Limite);
-        Tela.Linha(L, Y, R, Y, CorFaixa, 1);
-        Tela.Texto(R + 6, Y - 7, *Rotulo, CorFaixa);
+        Tela.Linha(L, Y, R, Y);
+        Tela.Texto(R + 6, Y - 7, *Rotulo);
     }
 
-    Tela.Linha(L, T, L, B, Eixo, 1);
-    Tela.Linha(L, B, R, B, Eixo, 1);
+    Tela.Caneta = Paleta::EixoGrafico;
+    Tela.Linha(L, T, L, B);
+    Tela.Linha(L, B, R, B);
 
+    // O acumulado em traço de 2 pixels, suave como as séries do histórico.
+    Tela.Caneta = Paleta::Azul;
+    Tela.Pincel = Paleta::Azul;
+    Tela.LarguraCaneta = 2;
     for (std::size_t I = 1; I < Pontos.size(); ++I)
-        Tela.Linha(Pontos[I - 1].first, Pontos[I - 1].second, Pontos[I].first, Pontos[I].second, CorAcumulado,
-                   1);
+        Tela.Linha(Pontos[I - 1].first, Pontos[I - 1].second, Pontos[I].first, Pontos[I].second);
+    Tela.LarguraCaneta = 1;
     if (MenorColuna >= 8)
         for (std::size_t I = 1; I < Pontos.size(); ++I)
-            Tela.Elipse(Pontos[I].first - 2, Pontos[I].second - 2, Pontos[I].first + 3, Pontos[I].second + 3,
-                        CorAcumulado);
+            Tela.Elipse(Pontos[I].first - 2, Pontos[I].second - 2, Pontos[I].first + 3, Pontos[I].second + 3);
 
     // Legenda no alto: um quadrado por classe e um traço para o acumulado.
+    Tela.CorFonte = TCorGrafico::Cinza();
     int64_t X = L;
     for (TClasseAbc Classe : {TClasseAbc::A, TClasseAbc::B, TClasseAbc::C}) {
         const std::string Texto = "Classe " + std::string(LetraClasse(Classe));
-        Tela.Preencher(X, 10, X + 10, 20, CorClasseAbc(Classe));
-        Tela.Texto(X + 14, 8, Texto, TCorGrafico::Cinza());
-        X += 14 + Largura(Texto) + 16;
+        Tela.Pincel = CorClasseAbc(Classe);
+        Tela.Preencher(X, 10, X + 10, 20);
+        Tela.Texto(X + 14, 8, Texto);
+        X += 14 + Tela.Largura(Texto) + 16;
     }
-    Tela.Linha(X, 15, X + 16, 15, CorAcumulado, 2);
-    Tela.Texto(X + 20, 8, "% acumulado", TCorGrafico::Cinza());
+    Tela.LarguraCaneta = 2;
+    Tela.Linha(X, 15, X + 16, 15);
+    Tela.Texto(X + 20, 8, "% acumulado");
     return std::move(Tela.Primitivas);
 }

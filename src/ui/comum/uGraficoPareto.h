@@ -1,7 +1,7 @@
 #pragma once
 // Caixa de pintura do gráfico de Pareto da curva ABC. A geometria vem de CalcularGraficoPareto
-// (regras/uRegrasCurvaAbc.h); aqui só se pinta, com o estilo dos outros gráficos: as mesmas fontes e
-// cores, barras e grade nítidas no pixel, a linha do acumulado suave.
+// (regras/uRegrasCurvaAbc.h); aqui só se pinta, pelo pintor dos outros gráficos (uPintorGrafico): as
+// mesmas fontes e cores, barras e grade nítidas no pixel, a linha do acumulado suave.
 
 #include "regras/uRegrasCurvaAbc.h"
 

@@ -12,6 +12,7 @@
 #include "ui/comum/uGradeAba.h"
 #include "ui/comum/uGraficoPareto.h"
 #include "ui/comum/uImpressao.h"
+#include "ui/comum/uPintorGrafico.h"
 #include "ui/comum/uSessaoExpirada.h"
 
 #include <QFrame>
@@ -116,7 +117,7 @@ QImage FiguraPareto(const TCurvaAbc& Curva) {
     TGraficoPareto Grafico;
     Grafico.resize(900, 320);
     Grafico.Definir(Curva);
-    return Grafico.grab().toImage();
+    return ImagemDoGrafico(&Grafico);
 }
 
 } // namespace
