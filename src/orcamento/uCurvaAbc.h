@@ -2,10 +2,11 @@
 // Curva ABC do orçamento: para onde vai o dinheiro. Serviços (os itens do orçamento) e insumos (cada
 // composição explodida, coeficientes vezes a quantidade do item, somados por código), por total
 // decrescente, com percentual acumulado e classes A, B e C por faixas. Sem Qt e sem o modelo do
-// orçamento: a entrada são registros simples que a janela monta.
+// orçamento: a entrada são registros simples (uAnaliseOrcamento.h os tira do modelo).
 //
-// Dinheiro em centavos inteiros; quantidades em inteiros de escala fixa; cada arredondamento tem um nome
-// só, aqui, e todos arredondam a metade para longe do zero (como o ARRED das planilhas).
+// Dinheiro em centavos inteiros; quantidades em inteiros de escala fixa. O total de um item é o do
+// orçamento (TotalItem, uOrcamento.h); os arredondamentos próprios da curva têm nome aqui, e todos
+// arredondam a metade para longe do zero (como o ARRED das planilhas).
 
 #include "config/uIni.h"
 #include "orcamento/uOrcamento.h"
@@ -29,11 +30,10 @@ inline constexpr int CasasCoeficiente = 10;
 // Percentuais em centésimos de ponto percentual (5000 = 50,00 %).
 inline constexpr int64_t EscalaPercentual = 10000;
 
-// ---- Arredondamentos (os únicos do módulo) ----
+// ---- Arredondamentos da curva ----
 // A × B / Divisor arredondado, exato em qualquer tamanho intermediário (Divisor > 0). Lança
 // std::overflow_error quando o resultado não cabe em 64 bits.
 int64_t MultiplicarDividirArredondando(int64_t A, int64_t B, int64_t Divisor);
-// O total de um item é o do orçamento (TotalItem, uOrcamento.h): quantidade × preço unitário ao centavo.
 // Quantidade de um item do orçamento (EscalaQuantidade) na escala dos coeficientes (exato).
 int64_t QuantidadeNaEscalaCoeficiente(int64_t Quantidade);
 // Quantidade de insumo que uma composição pede: coeficiente × quantidade da composição, os dois e o

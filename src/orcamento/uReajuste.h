@@ -1,7 +1,8 @@
 #pragma once
 // Reajuste: o mesmo orçamento em outra base (outro mês, UF ou regime). Cada item com o preço daqui e o de
 // lá, as diferenças e as marcas; os totais das duas bases somam só os itens que têm preço nas duas, para
-// que a variação compare a mesma coisa. Sem Qt; dinheiro em centavos (arredondamentos em uCurvaAbc.h).
+// que a variação compare a mesma coisa. Sem Qt; dinheiro em centavos (o total do item é o TotalItem do
+// orçamento).
 
 #include "orcamento/uCurvaAbc.h"
 
