@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -39,6 +40,10 @@ TRespostaRoteirizada Responder(const TRequisicaoGravada& Pedido) {
         {"codigo", Codigo}, {"nome", "ITEM " + Codigo}, {"unidade", "M3"}, {"preco_desonerado", Preco}};
     if (Junho && Codigo == "00123")
         Item["preco_desonerado"] = nullptr;
+    if (Pedido.Caminho == "/api/desktop/composicao_explode.php")
+        return TRespostaRoteirizada::Json(
+            200, R"({"insumos": [{"tipo": "MATERIAL", "codigo": "00370", "nome": "AREIA",
+            "unidade": "M3", "quantidade": 2, "preco_unitario": 50}]})");
     if (Pedido.Caminho == "/api/desktop/composicao.php")
         return TRespostaRoteirizada::Json(200, Item.dump());
     return TRespostaRoteirizada::Json(200, TJson{{"dados", TJson::array({Item})}}.dump());
@@ -223,6 +228,38 @@ private slots:
         QVERIFY(J->findChildren<TfrmReajuste*>().isEmpty());
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação cancelada."));
         QVERIFY(!J->Alterado());
+    }
+
+    void planilhaDoOrcamentoComACurvaAbc() {
+        auto J = Abrir(Pasta.filePath(QStringLiteral("planilha.orcamento")));
+        const QString Xlsx = Pasta.filePath(QStringLiteral("planilha.xlsx"));
+        // Pelo Ctrl+E: a caixa de salvar e a pergunta da curva, respondida com Sim.
+        Dialogos_->Arquivos.push_back({Xlsx, QString()});
+        Dialogos_->Respostas.push_back(true);
+        J->ExportarEscolhido();
+        QVERIFY(Dialogos_->Textos().contains(
+            QStringLiteral("Incluir na planilha as abas da curva ABC de serviços e de insumos?")));
+        QCOMPARE(Servidor->RequisicoesPara("/api/desktop/composicao_explode.php").size(), std::size_t{2});
+        QProcess Leitor;
+        Leitor.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl,sys; p=openpyxl.load_workbook(sys.argv[1]); "
+                            "print('|'.join(p.sheetnames)); f=p['Curva ABC de insumos']; "
+                            "r=[c.row for c in f['A'] if c.value == 'Posição'][0] + 1; "
+                            "print(f.cell(r, 3).value, f.cell(r, 8).value, f.cell(r, 10).number_format)"),
+             Xlsx});
+        QVERIFY(Leitor.waitForFinished(60000));
+        QCOMPARE(Leitor.exitCode(), 0);
+        // As duas composições pedem 2 × 2 + 2 × 1,5 = 7 m³ de areia a R$ 50,00.
+        QCOMPARE(QString::fromUtf8(Leitor.readAllStandardOutput()),
+                 QStringLiteral("Orçamento sintético|Analítico|Curva ABC de serviços|Curva ABC de insumos\n"
+                                "00370 350 0.00%\n"));
+        // Sem a curva (a resposta padrão, Não), as duas abas de sempre.
+        Servidor->LimparRequisicoes();
+        Dialogos_->Arquivos.push_back({Xlsx, QString()});
+        J->ExportarEscolhido();
+        QVERIFY(Servidor->RequisicoesPara("/api/desktop/composicao_explode.php").empty());
     }
 
     void curvaAbcPeloMenuDoOrcamento() {

@@ -1,7 +1,11 @@
 // Janela do orçamento: a curva ABC e a comparação com outra base (o reajuste).
 #include "ui/orcamento/uOrcamento.h"
 
+#include "cache/uCacheLocal.h"
+#include "exportacao/uTabela.h"
 #include "orcamento/uAnaliseOrcamento.h"
+#include "orcamento/uCurvaAbcPlanilha.h"
+#include "regras/uRegrasExportacao.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/orcamento/uCurvaAbcJanela.h"
 #include "ui/orcamento/uReajusteJanela.h"
@@ -77,4 +81,37 @@ TfrmReajuste* TfrmOrcamento::CompararComBase(const TBasePreco& Nova) {
     Janela->show();
     lblStatus->setText(QStringLiteral("Comparação com a outra base aberta."));
     return Janela;
+}
+
+bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
+    const TFaixasAbc Faixas = CarregarFaixasAbc();
+    const std::vector<TItemAbc> Itens = ItensAbcCusto(FOrcamento);
+    const TBasePreco& Base = FOrcamento.Base;
+    // As guardadas primeiro; as outras pelo mesmo lote dos preços, e o que chega fica guardado.
+    TPlanoListas Plano = PlanejarListas(ComposicoesDosItens(Itens),
+                                        ListaGuardadaDoCache(Base.Estado, Base.Regime, Base.Referencia));
+    std::map<std::string, TJson> Respostas;
+    std::map<std::string, std::string> Falhas;
+    if (!ConsultarEmLote(Plano.Pedir, Base, QStringLiteral("Consultando listas explodidas"), Respostas,
+                         Falhas, ConsultaExplodidaDaApi(Base.Estado, Base.Regime, Base.Referencia)))
+        return false;
+    for (const auto& [Codigo, Resposta] : Respostas) {
+        std::vector<TInsumoExplodidoAbc> Lista;
+        std::string Mensagem;
+        if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem))
+            continue;
+        Plano.Prontas[Codigo] = std::move(Lista);
+        GravarCache(TipoCacheExplodida,
+                    ChaveListaExplodida(Codigo, Base.Estado, RegimeDaExplodida(Base.Regime), Base.Referencia),
+                    Resposta.dump(), Mensagem);
+    }
+    const auto Bloco = [this, &Base](const std::string& Titulo) {
+        return BlocoExportacao(Titulo + ": " + FOrcamento.Obra, Base.Estado, Base.Regime, Base.Referencia,
+                               DataHoraAgora());
+    };
+    Pasta.Abas.push_back(AbaCurvaAbcServicos(CurvaAbcServicos(ItensAbcComBdi(FOrcamento), Faixas),
+                                             Bloco("Curva ABC de serviços")));
+    Pasta.Abas.push_back(
+        AbaCurvaAbcInsumos(CurvaAbcInsumos(Itens, Plano.Prontas, Faixas), Bloco("Curva ABC de insumos")));
+    return true;
 }
