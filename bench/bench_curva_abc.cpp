@@ -131,7 +131,8 @@ void BM_ListasExplodidas200(benchmark::State& Estado) {
             if (Codigos.size() < 200)
                 Codigos.push_back(LerTextoJSON(Linha, "codigo"));
     }
-    // O catálogo de demonstração pode ter menos de 200 composições: vale o que ele tem (contado no relatório).
+    // O catálogo de demonstração pode ter menos de 200 composições: vale o que ele tem (contado no
+    // relatório).
     if (Codigos.empty()) {
         Estado.SkipWithError(("o catálogo de demonstração não deu composições: " + Mensagem).c_str());
         return;

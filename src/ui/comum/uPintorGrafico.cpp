@@ -67,7 +67,8 @@ void PintarPrimitivas(QPainter& P, const QWidget* Controle, const std::vector<TP
             auto It = Fontes.find(Prim.TamanhoFonte);
             if (It == Fontes.end()) {
                 QFont Nova = FonteGrafico(Prim.TamanhoFonte);
-                It = Fontes.emplace(Prim.TamanhoFonte, std::make_pair(Nova, QFontMetrics(Nova, Controle))).first;
+                It = Fontes.emplace(Prim.TamanhoFonte, std::make_pair(Nova, QFontMetrics(Nova, Controle)))
+                         .first;
             }
             const QFont& F = It->second.first;
             const QFontMetrics& M = It->second.second;
