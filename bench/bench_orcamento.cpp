@@ -102,7 +102,7 @@ void BM_SalvarOrcamento(benchmark::State& Estado) {
 }
 BENCHMARK(BM_SalvarOrcamento)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ExportarXlsx(benchmark::State& Estado) {
+void BM_ExportarOrcamentoXlsx(benchmark::State& Estado) {
     const std::string Arquivo = (Pasta() / "orcamento.xlsx").string();
     const TCabecalhoPlanilha Cabecalho{"SP - São Paulo", "Desonerado", {2024, 4, 5, 14, 32}};
     std::string Mensagem;
@@ -112,10 +112,10 @@ void BM_ExportarXlsx(benchmark::State& Estado) {
             return;
         }
 }
-BENCHMARK(BM_ExportarXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ExportarOrcamentoXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Piso: as mesmas células e fórmulas (com o valor guardado) direto na biblioteca, sem modelo nem troca.
-void BM_PisoXlsxLacoNu(benchmark::State& Estado) {
+void BM_PisoOrcamentoXlsxLacoNu(benchmark::State& Estado) {
     const TOrcamento& O = OrcamentoGrande();
     const std::string Arquivo = (Pasta() / "piso.xlsx").string();
     for (auto _ : Estado) {
@@ -157,7 +157,7 @@ void BM_PisoXlsxLacoNu(benchmark::State& Estado) {
         }
     }
 }
-BENCHMARK(BM_PisoXlsxLacoNu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PisoOrcamentoXlsxLacoNu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 #ifdef TARVELINDARO_SERVICO_DEMO_EXE
 TServicoDemo& Servico() {

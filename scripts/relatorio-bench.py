@@ -56,6 +56,8 @@ print(linha("GravarCache, 100 000 contra 1 000 páginas", "BM_GravarCache/100000
 print(linha("Todas as páginas de 2 000 linhas, já no cache", "BM_TodasPaginasCache", "BM_PisoLeiturasCache", "até 1.3×"))
 print(linha("Curva ABC de insumos, 200 composições guardadas (meta absoluta: até 100 ms)", "BM_CurvaAbcInsumosGuardadas", "BM_PisoSomaNuaInsumos", "—"))
 print(linha("Exportar 10 000 linhas para XLSX", "BM_ExportarXlsx", "BM_PisoXlsxLacoNu", "até 1.5×"))
+print(linha("Orçamento de 2 000 itens para XLSX (sintético com fórmulas)", "BM_ExportarOrcamentoXlsx", "BM_PisoOrcamentoXlsxLacoNu", "até 1.5×"))
+print(linha("Quantidade editada na janela do orçamento, 2 000 itens", "BM_JanelaEditarQuantidade", "BM_PisoNucleoRecalculo", "—"))
 print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialogoMinimo", "até 1.5×"))
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
@@ -98,6 +100,18 @@ for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 i
 # Linha com atraso: o relé segura 25 ms em cada sentido (50 ms de ida e volta). Idas e voltas a mais =
 # (tempo a 50 ms - tempo sem atraso) / 50 ms, medidos na mesma execução, com o reuso ligado e desligado.
 IDA_E_VOLTA_MS = 50.0
+for titulo, nome, meta in (("Abrir um orçamento de 2 000 itens", "BM_AbrirOrcamento", 200.0),
+                           ("Salvar um orçamento de 2 000 itens", "BM_SalvarOrcamento", 100.0),
+                           ("Quantidade editada na janela do orçamento, 2 000 itens", "BM_JanelaEditarQuantidade", 5.0)):
+    f, u = tempo(nome)
+    if f is None:
+        print(f"\n{titulo}: não medido (meta {meta:g} ms)")
+    else:
+        print(f"\n{titulo}: {f:.2f} {u}{' (dentro)' if f <= meta else ' (FORA)'} (meta {meta:g} ms)")
+b = medidas.get("BM_Reprecificar200")
+if b and not b.get("error_occurred"):
+    print(f"\nPreço de 200 itens distintos pela linha de 50 ms: {b['real_time']:.0f} {b['time_unit']}, "
+          f"{b.get('idas_e_voltas', 0):.1f} idas e voltas{' (dentro)' if b.get('idas_e_voltas', 99) <= 40 else ' (FORA)'} (meta 40)")
 print("\nCliente numa linha com 50 ms de ida e volta (relé TCP), contra o serviço de demonstração real:\n")
 print("| Medida | Reuso de conexões | A 50 ms | Sem atraso | Idas e voltas a mais | Conexões por chamada | Meta |")
 print("|---|---|---|---|---|---|---|")

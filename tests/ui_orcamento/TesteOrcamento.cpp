@@ -3,6 +3,7 @@
 // (e cancelada), fechar com alterações, recuperação depois de uma queda, planilha e PDF lidos de volta.
 #include "api/uApiCliente.h"
 #include "orcamento/uArquivoOrcamento.h"
+#include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uImpressao.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -186,6 +188,22 @@ private slots:
         QVERIFY(J->windowTitle().startsWith(QStringLiteral("Sem título*")));
     }
 
+    void itensPedidosDuranteUmaPrecificacaoEntramDepois() {
+        TfrmOrcamento* J = Nova();
+        bool Pediu = false;
+        J->AoReceberPreco = [J, &Pediu] {
+            if (!Pediu) {
+                Pediu = true;
+                J->AdicionarItens({TresItens[1]});
+            }
+        };
+        J->AdicionarItens({TresItens[0]});
+        J->AoReceberPreco = nullptr;
+        QCOMPARE(J->Orcamento().Etapas.at(0).Itens.size(), std::size_t{2});
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Codigo, std::string("87316"));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Custo, std::optional<int64_t>(10000));
+    }
+
     void quantidadeRecusadaNoLugarEDesfeita() {
         TfrmOrcamento* J = Nova();
         J->AdicionarItens(TresItens);
@@ -248,6 +266,8 @@ private slots:
         J->RemoverSelecionado();
         QCOMPARE(J->Orcamento().Etapas.size(), std::size_t{2});
         QVERIFY(Dialogos_->Textos().constLast().contains(QStringLiteral("Remover a etapa")));
+        Linha(J, 0, -1)->setText(3, QStringLiteral("  ")); // como o editor do nome deixa
+        QCOMPARE(Linha(J, 0, -1)->text(3), QStringLiteral("Estrutura"));
         J->RenomearEtapa(0, QStringLiteral("Fundações"));
         QCOMPARE(Linha(J, 0, -1)->text(3), QStringLiteral("Fundações"));
         J->Pilha()->undo();
@@ -293,9 +313,14 @@ private slots:
         QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
         QVERIFY(UFsPedidas().empty());
 
-        // Cancelado no meio: nada muda.
+        // Cancelado no meio: nada muda (a captura mostra o progresso com o Cancelar).
         Dialogos_->Respostas = {true};
-        J->AoReceberPreco = [J] { J->CancelarPrecificacao(); };
+        J->AoReceberPreco = [J] {
+            QVERIFY(J->pnlProgresso->isVisible());
+            QVERIFY(J->btnCancelar->isEnabled());
+            SalvarCaptura(J, QStringLiteral("orcamento-progresso.png"));
+            J->CancelarPrecificacao();
+        };
         J->cbEstado->setCurrentIndex(RJ);
         emit J->cbEstado->activated(RJ);
         QCOMPARE(J->Orcamento(), Antes);
@@ -385,6 +410,9 @@ private slots:
         QCOMPARE(Aberta->Orcamento(), J->Orcamento());
         QVERIFY(!Aberta->Alterado());
         QCOMPARE(LerOrcamentosRecentes().front(), A.toStdString());
+        // Abrir de novo o mesmo arquivo traz a janela que já o tem.
+        Dialogos_->ArquivosAbrir = {A};
+        QCOMPARE(AbrirOrcamentoEscolhido(nullptr), Aberta);
     }
 
     void arquivoRuimRecusadoComONome() {
@@ -463,6 +491,25 @@ private slots:
         QVERIFY2(Texto.contains(Qs(FormatarCentavos(T.TotalComBdi))), qPrintable(Texto));
         QVERIFY(Texto.contains(QStringLiteral("sem preço")));
         QVERIFY(Texto.contains(QStringLiteral("Orçamento sintético")));
+
+        // Ctrl+P com a opção do analítico: a pré-visualização recebe as duas partes.
+        const QString Previa = Caminho(QStringLiteral("previa.pdf"));
+        Dialogos_->AoPreVisualizar = [&Previa](const std::function<void(QPrinter&)>& Desenhar) {
+            QPrinter Impressora(QPrinter::HighResolution);
+            Impressora.setOutputFormat(QPrinter::PdfFormat);
+            Impressora.setOutputFileName(Previa);
+            Desenhar(Impressora);
+        };
+        Dialogos_->Escolhas = {1};
+        QTest::keyClick(J, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Dialogos_->BotoesVistos.at(1), QStringLiteral("Sintético e analítico"));
+        const QString Duas =
+            Rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Previa, QStringLiteral("-")})
+                .normalized(QString::NormalizationForm_KC);
+        QVERIFY2(Duas.contains(QStringLiteral("Analítico")) && Duas.contains(QStringLiteral("AREIA MEDIA")),
+                 qPrintable(Duas));
+        QVERIFY(Duas.contains(QStringLiteral("Total com BDI")));
+        Dialogos_->AoPreVisualizar = nullptr;
     }
 
     void sessaoRecusadaUmaVezENadaMuda() {
@@ -514,6 +561,23 @@ private slots:
         QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Codigo, std::string("00370"));
         QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Tipo, TTipoItemOrcamento::Insumo);
         D.reject();
+    }
+
+    void itemDaComparacaoEntreEstados() {
+        TfrmOrcamento* J = Nova();
+        TfrmComparacaoEstados C(nullptr, TItemComparado::Insumo, "00123", "SP", "DESONERADO", "2024-03-01");
+        C.CriarComponentes();
+        C.show();
+        C.IniciarConsulta();
+        QTRY_VERIFY_WITH_TIMEOUT(!C.Consultando(), 20000);
+        C.grdComparacao->selectRow(3); // uma linha de outro estado: vai o item, na base do orçamento
+        auto* Acao = C.grdComparacao->findChild<QAction*>(QStringLiteral("acaoAdicionarOrcamento"));
+        QVERIFY(Acao != nullptr);
+        Acao->trigger();
+        QCOMPARE(J->Orcamento().Etapas.at(0).Itens.size(), std::size_t{1});
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Codigo, std::string("00123"));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Custo, std::optional<int64_t>(1005));
+        QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Base.Estado, std::string("SP"));
     }
 
     void calculoDoBdiComAFaixaDoTcu() {

@@ -9,6 +9,7 @@
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGraficoComparacao.h"
 #include "ui/comum/uSessaoExpirada.h"
+#include "ui/orcamento/uAdicionarOrcamento.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -228,6 +229,16 @@ void TfrmComparacaoEstados::CriarComponentes() {
     Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaComparacao(Linhas); };
     Copia.ColunaCodigo = 0;
     Copia.Exportar = [this] { btnExportarClick(); };
+    // As linhas são estados do mesmo item: o que vai ao orçamento é o item, com o preço na base dele.
+    Copia.AdicionarAoOrcamento = [this](const TAba&) {
+        if (UltimoOrcamentoAtivo() == nullptr)
+            ContextoOrcamento().Base = {FEstado, RegimeDaPosicao(RegimeSelecionado()), FDataReferencia};
+        ::AdicionarAoOrcamento(this, {{FItem == TItemComparado::Insumo ? TTipoItemOrcamento::Insumo
+                                                                       : TTipoItemOrcamento::Composicao,
+                                       FCodigo,
+                                       FNome,
+                                       {}}});
+    };
     LigarCopiaGrade(grdComparacao, std::move(Copia));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });

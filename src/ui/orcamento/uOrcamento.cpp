@@ -95,8 +95,10 @@ TfrmOrcamento::TfrmOrcamento(QWidget* Pai) : QMainWindow(Pai) {
 }
 
 TfrmOrcamento::~TfrmOrcamento() {
-    // A pilha é filha da janela e avisa ao se esvaziar, quando a janela já não existe como tal.
-    disconnect(FPilha, nullptr, this, nullptr);
+    // Os filhos ainda avisam depois daqui (a pilha ao se esvaziar, a caixa da obra ao perder o foco quando a
+    // janela se esconde), quando os campos da janela já foram destruídos: nenhum aviso chega mais.
+    for (QObject* Filho : findChildren<QObject*>())
+        disconnect(Filho, nullptr, this, nullptr);
     if (FBusca)
         FBusca->Cancelar();
 }
@@ -301,42 +303,56 @@ void TfrmOrcamento::PreencherGrade() {
     for (std::size_t E = 0; MesmaForma && E < FOrcamento.Etapas.size(); ++E)
         MesmaForma = grdOrcamento->topLevelItem(static_cast<int>(E))->childCount() ==
                      static_cast<int>(FOrcamento.Etapas[E].Itens.size());
+    MesmaForma = MesmaForma && FMostradas.size() == Linhas.size();
     if (!MesmaForma)
         grdOrcamento->clear();
     QTreeWidgetItem* EtapaAtual = nullptr;
     QFont Negrito = grdOrcamento->font();
     Negrito.setBold(true);
-    for (const TLinhaSintetica& L : Linhas) {
-        const QStringList Textos = {Qs(L.Numero),  Qs(L.Codigo),     Qs(L.Banco), Qs(L.Descricao),
-                                    Qs(L.Unidade), Qs(L.Quantidade), Qs(L.Custo), Qs(L.PrecoComBdi),
-                                    Qs(L.Total),   Qs(L.Peso)};
-        QTreeWidgetItem* Item = nullptr;
+    for (std::size_t K = 0; K < Linhas.size(); ++K) {
+        const TLinhaSintetica& L = Linhas[K];
+        const std::string* Campos[] = {&L.Numero,     &L.Codigo, &L.Banco,       &L.Descricao, &L.Unidade,
+                                       &L.Quantidade, &L.Custo,  &L.PrecoComBdi, &L.Total,     &L.Peso};
         if (MesmaForma) {
-            Item =
+            // Só o que mudou: numa quantidade editada são a linha dela, a da etapa e os pesos.
+            const TLinhaSintetica& Mostrada = FMostradas[K];
+            const std::string* CamposAntes[] = {
+                &Mostrada.Numero,  &Mostrada.Codigo,     &Mostrada.Banco, &Mostrada.Descricao,
+                &Mostrada.Unidade, &Mostrada.Quantidade, &Mostrada.Custo, &Mostrada.PrecoComBdi,
+                &Mostrada.Total,   &Mostrada.Peso};
+            QTreeWidgetItem* Item =
                 L.EhEtapa
                     ? grdOrcamento->topLevelItem(static_cast<int>(L.Etapa))
                     : grdOrcamento->topLevelItem(static_cast<int>(L.Etapa))->child(static_cast<int>(L.Item));
-            for (int C = 0; C < Textos.size(); ++C)
-                Item->setText(C, Textos[C]);
-        } else {
-            Item = new QTreeWidgetItem(Textos);
-            Item->setData(0, PapelEtapa, static_cast<int>(L.Etapa));
-            Item->setData(0, PapelItem, L.EhEtapa ? -1 : static_cast<int>(L.Item));
-            Item->setFlags(Item->flags() | Qt::ItemIsEditable);
-            for (int C = 5; C <= 9; ++C)
-                Item->setTextAlignment(C, Qt::AlignRight | Qt::AlignVCenter);
-            if (L.EhEtapa) {
-                for (int C = 0; C < Textos.size(); ++C)
-                    Item->setFont(C, Negrito);
-                grdOrcamento->addTopLevelItem(Item);
-                EtapaAtual = Item;
-            } else {
-                EtapaAtual->addChild(Item);
-            }
+            for (int C = 0; C < 10; ++C)
+                if (*Campos[C] != *CamposAntes[C])
+                    Item->setText(C, Qs(*Campos[C]));
+            if (!L.EhEtapa && L.SemPreco != Mostrada.SemPreco)
+                Item->setData(8, Qt::ForegroundRole,
+                              L.SemPreco ? QVariant(QBrush(QColor(170, 40, 40))) : QVariant());
+            continue;
         }
-        if (!L.EhEtapa)
-            Item->setForeground(8, L.SemPreco ? QBrush(QColor(170, 40, 40)) : QBrush());
+        QStringList Textos;
+        for (const std::string* Campo : Campos)
+            Textos << Qs(*Campo);
+        auto* Item = new QTreeWidgetItem(Textos);
+        Item->setData(0, PapelEtapa, static_cast<int>(L.Etapa));
+        Item->setData(0, PapelItem, L.EhEtapa ? -1 : static_cast<int>(L.Item));
+        Item->setFlags(Item->flags() | Qt::ItemIsEditable);
+        for (int C = 5; C <= 9; ++C)
+            Item->setTextAlignment(C, Qt::AlignRight | Qt::AlignVCenter);
+        if (L.EhEtapa) {
+            for (int C = 0; C < Textos.size(); ++C)
+                Item->setFont(C, Negrito);
+            grdOrcamento->addTopLevelItem(Item);
+            EtapaAtual = Item;
+        } else {
+            if (L.SemPreco)
+                Item->setData(8, Qt::ForegroundRole, QBrush(QColor(170, 40, 40)));
+            EtapaAtual->addChild(Item);
+        }
     }
+    FMostradas = Linhas;
     if (!MesmaForma)
         grdOrcamento->expandAll();
     FPreenchendo = false;

@@ -158,11 +158,14 @@ private:
     // As duas abas da curva ABC na base do orçamento; falso quando cancelado.
     bool ColherCurvaAbc(TPastaTrabalho& Pasta);
     std::function<void()> FReceber;
+    // Itens pedidos enquanto outros ainda são precificados: entram logo depois, na ordem.
+    std::vector<TItemParaOrcamento> FFilaAdicionar;
     bool PerguntarSalvar();
     std::string NomeMostrado() const;
     TBasePreco BaseDosControles() const;
 
     TOrcamento FOrcamento;
+    std::vector<TLinhaSintetica> FMostradas; // os textos que a grade tem agora, linha a linha
     std::string FArquivo;
     std::string FArquivoRecuperacao;
     QUndoStack* FPilha = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uImpressao.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -45,6 +46,16 @@ TfrmOrcamento* AbrirOrcamentoEscolhido(QWidget* Pai) {
                                                             PastaInicial({}), {FiltroOrcamento});
     if (Caminho.isEmpty())
         return nullptr;
+    // O mesmo arquivo em duas janelas seria salvo por cima um do outro: a que já o tem vem para a frente.
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* Aberta = qobject_cast<TfrmOrcamento*>(W);
+            Aberta != nullptr && !Aberta->Arquivo().empty() &&
+            QFileInfo(Qs(Aberta->Arquivo())).canonicalFilePath() == QFileInfo(Caminho).canonicalFilePath()) {
+            Aberta->show();
+            Aberta->raise();
+            Aberta->activateWindow();
+            return Aberta;
+        }
     auto* Janela = new TfrmOrcamento();
     Janela->setAttribute(Qt::WA_DeleteOnClose);
     Janela->CriarComponentes();
@@ -203,9 +214,9 @@ bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem, 
 
 void TfrmOrcamento::ExportarEscolhido() {
     QString Filtro = QStringLiteral("Planilha do Excel (*.xlsx)");
-    const QString Base = FArquivo.empty()
-                             ? QDir(PastaInicial({})).filePath(QStringLiteral("orçamento"))
-                             : Qs(FArquivo).chopped(static_cast<int>(std::string(".orcamento").size()));
+    const QFileInfo Atual(Qs(FArquivo));
+    const QString Base = FArquivo.empty() ? QDir(PastaInicial({})).filePath(QStringLiteral("orçamento"))
+                                          : Atual.dir().filePath(Atual.completeBaseName());
     QString Caminho = Dialogos().EscolherArquivoSalvar(this, QStringLiteral("Exportar orçamento"),
                                                        Base + QStringLiteral(".xlsx"), {Filtro}, Filtro);
     if (Caminho.isEmpty())

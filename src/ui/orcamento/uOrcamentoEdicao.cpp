@@ -152,7 +152,11 @@ void TfrmOrcamento::RenomearEtapa(std::size_t Etapa, const QString& Nome) {
         return;
     const std::string Texto = Nome.trimmed().toStdString();
     if (Texto.empty()) {
-        PreencherGrade(); // nome vazio não é aceito: volta o anterior
+        // Nome vazio não é aceito: o editor já pôs o texto no item, e ele volta ao anterior.
+        FPreenchendo = true;
+        grdOrcamento->topLevelItem(static_cast<int>(Etapa))
+            ->setText(ColunaDescricao, Qs(FOrcamento.Etapas[Etapa].Nome));
+        FPreenchendo = false;
         return;
     }
     TOrcamento Novo = FOrcamento;

@@ -182,8 +182,13 @@ bool TfrmOrcamento::Precificar(const std::vector<std::string>& Chaves, const TBa
 }
 
 void TfrmOrcamento::AdicionarItens(const std::vector<TItemParaOrcamento>& Itens) {
-    if (Itens.empty() || FPrecificando)
+    if (Itens.empty())
         return;
+    if (FPrecificando) {
+        // Um Ctrl+B no meio de outra precificação não se perde: espera a vez.
+        FFilaAdicionar.insert(FFilaAdicionar.end(), Itens.begin(), Itens.end());
+        return;
+    }
     TOrcamento Novo = FOrcamento;
     if (Novo.Etapas.empty())
         Novo.Etapas.push_back({"Etapa 1", {}});
@@ -221,6 +226,11 @@ void TfrmOrcamento::AdicionarItens(const std::vector<TItemParaOrcamento>& Itens)
             .arg(SoNovos.Etapas[0].Itens.size())
             .arg(Etapa + 1) +
         (T.SemPreco > 0 ? QStringLiteral(" Itens sem preço: %1.").arg(T.SemPreco) : QString()));
+    if (!FFilaAdicionar.empty()) {
+        std::vector<TItemParaOrcamento> Proximos;
+        Proximos.swap(FFilaAdicionar);
+        AdicionarItens(Proximos);
+    }
 }
 
 void TfrmOrcamento::BaseEscolhida() {
