@@ -88,6 +88,21 @@ void DesenharSerie(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, bool
     }
 }
 
+// Separação mínima entre dois rótulos de mês vizinhos.
+constexpr int64_t FolgaRotulos = 4;
+
+// Rótulos de mês (centro, texto) na altura Y, inteiros dentro da caixa de largura W.
+void EscreverRotulosEixo(TTela& Tela, const std::vector<std::pair<int64_t, std::string>>& Meses, int64_t Y,
+                         int64_t W) {
+    std::vector<TRotuloEixo> Medidas;
+    for (const auto& [Centro, Texto] : Meses)
+        Medidas.push_back({Centro, Tela.Largura(Texto)});
+    const auto Posicoes = DisporRotulosEixo(Medidas, 0, W, FolgaRotulos);
+    for (std::size_t I = 0; I < Meses.size(); ++I)
+        if (Posicoes[I])
+            Tela.Texto(*Posicoes[I], Y, Meses[I].second);
+}
+
 void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int64_t W, int64_t H,
                    std::string_view SepMilhar, std::string_view SepDecimal) {
     const TArea A{75, W - 25, 40, H - 45};
@@ -129,7 +144,8 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
         if (!std::isfinite(V))
             continue;
         const std::string Rotulo = "R$ " + FormatarNumero(V, 2, SepMilhar, SepDecimal);
-        Tela.Texto(A.L - Tela.Largura(Rotulo) - 10, Y - 7, Rotulo);
+        // Um valor largo demais para a margem encosta na borda esquerda em vez de sair da caixa.
+        Tela.Texto(std::max<int64_t>(0, A.L - Tela.Largura(Rotulo) - 10), Y - 7, Rotulo);
     }
 
     Tela.Caneta = Paleta::EixoGrafico;
@@ -151,6 +167,7 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
 
     if (N > 0) {
         const int64_t K = std::min<int64_t>(N, 5);
+        std::vector<std::pair<int64_t, std::string>> Meses;
         for (int64_t J = 0; J < K; ++J) {
             int64_t Indice = 0;
             if (K > 1 &&
@@ -160,9 +177,9 @@ void GraficoInsumo(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, int6
             if (Indice < 0 || Indice >= N || !XDoIndice(Indice, X))
                 continue;
             const std::string& Data = Pontos[static_cast<std::size_t>(Indice)].Data;
-            const std::string Rotulo = Trecho(Data, 5, 2) + "/" + Trecho(Data, 0, 4);
-            Tela.Texto(X - Tela.Largura(Rotulo) / 2, A.B + 10, Rotulo);
+            Meses.emplace_back(X, Trecho(Data, 5, 2) + "/" + Trecho(Data, 0, 4));
         }
+        EscreverRotulosEixo(Tela, Meses, A.B + 10, W);
     }
 
     Tela.LarguraCaneta = 3;
@@ -267,15 +284,16 @@ void GraficoComposicao(TTela& Tela, const std::vector<THistoricoPreco>& Pontos, 
     Tela.FundoTransparente = true;
     Tela.CorFonte = Paleta::TextoSecundario;
     const int64_t Passo = std::max<int64_t>(1, N / 5);
+    std::vector<std::pair<int64_t, std::string>> Meses;
     for (int64_t I = 0; I < N; ++I) {
         if (I % Passo != 0 && I != N - 1)
             continue;
         int64_t X = 0;
         if (!XDoIndice(I, X))
             continue;
-        const std::string& Rotulo = Pontos[static_cast<std::size_t>(I)].Rotulo;
-        Tela.Texto(X - Tela.Largura(Rotulo) / 2, A.B + 8, Rotulo);
+        Meses.emplace_back(X, Pontos[static_cast<std::size_t>(I)].Rotulo);
     }
+    EscreverRotulosEixo(Tela, Meses, A.B + 8, W);
 
     Tela.LarguraCaneta = 3;
     Tela.TamanhoFonte = 9;
@@ -302,6 +320,41 @@ std::vector<TPrimitiva> CalcularGrafico(const std::vector<THistoricoPreco>& Pont
     else
         GraficoComposicao(Tela, Pontos, W, H, SeparadorMilhar, SeparadorDecimal);
     return std::move(Tela.Primitivas);
+}
+
+std::vector<std::optional<int64_t>> DisporRotulosEixo(const std::vector<TRotuloEixo>& Rotulos,
+                                                      int64_t Esquerda, int64_t Direita, int64_t Folga) {
+    const std::size_t N = Rotulos.size();
+    std::vector<std::optional<int64_t>> X(N);
+    auto Dentro = [&](const TRotuloEixo& R) -> std::optional<int64_t> {
+        if (R.Largura < 0 || R.Largura > Direita - Esquerda)
+            return std::nullopt;
+        return std::clamp<int64_t>(R.Centro - R.Largura / 2, Esquerda, Direita - R.Largura);
+    };
+    // A esquerda antes da direita, com a folga entre os dois.
+    auto Separados = [&](std::size_t A, int64_t XA, int64_t XB) {
+        return XA + Rotulos[A].Largura + Folga <= XB;
+    };
+    if (N == 0)
+        return X;
+    X[0] = Dentro(Rotulos[0]);
+    if (N > 1) {
+        X[N - 1] = Dentro(Rotulos[N - 1]);
+        if (X[0] && X[N - 1] && !Separados(0, *X[0], *X[N - 1]))
+            X[N - 1].reset();
+    }
+    std::optional<std::size_t> Anterior;
+    if (X[0])
+        Anterior = 0;
+    for (std::size_t I = 1; I + 1 < N; ++I) {
+        const std::optional<int64_t> P = Dentro(Rotulos[I]);
+        if (!P || (Anterior && !Separados(*Anterior, *X[*Anterior], *P)) ||
+            (X[N - 1] && !Separados(I, *P, *X[N - 1])))
+            continue;
+        X[I] = P;
+        Anterior = I;
+    }
+    return X;
 }
 
 bool CabeEmInt(int64_t Valor) {

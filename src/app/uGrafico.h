@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,6 +103,18 @@ private:
 std::vector<TPrimitiva> CalcularGrafico(const std::vector<THistoricoPreco>& Pontos, int W, int H,
                                         TVarianteGrafico Variante, const TLarguraTexto& LarguraTexto,
                                         std::string_view SeparadorMilhar, std::string_view SeparadorDecimal);
+
+// Rótulos de uma fileira do eixo x, cada um centrado no seu ponto (borda esquerda Centro − Largura div 2).
+// Todo rótulo fica inteiro dentro de [Esquerda, Direita]: o que passaria de uma borda vai para dentro dela,
+// e o que então chegaria a menos de Folga pixels de um vizinho fica de fora (o primeiro e o último têm a
+// preferência; um mais largo que a faixa também fica de fora). Nunca um rótulo cortado pela borda.
+struct TRotuloEixo {
+    int64_t Centro = 0;
+    int64_t Largura = 0;
+};
+// Borda esquerda de cada rótulo, na ordem dada (da esquerda para a direita); vazia: fica de fora.
+std::vector<std::optional<int64_t>> DisporRotulosEixo(const std::vector<TRotuloEixo>& Rotulos,
+                                                      int64_t Esquerda, int64_t Direita, int64_t Folga);
 
 // Coordenadas são contadas em 64 bits e só viram int quando cabem: uma caixa enorme ou uma escala
 // degenerada nunca estoura uma conversão. Servem também aos outros gráficos.

@@ -120,6 +120,8 @@ lxw_error EscreverAba(lxw_workbook* Pasta, const TAba& Aba, const std::string& N
         Anotar(worksheet_write_string(Folha, Linha, 0, CortarTextoCelula(Campo.Rotulo).c_str(),
                                       Formatos.Negrito()));
         Anotar(EscreverCelula(Folha, Linha, 1, Campo.Tipo, Campo.Casas, Campo.Valor, Formatos));
+        Anotar(EscreverCelula(Folha, Linha, 2, TTipoColuna::Texto, 0, TCelula::DeTexto(Campo.Complemento),
+                              Formatos));
         ++Linha;
     }
     ++Linha; // uma linha em branco separa o bloco da tabela

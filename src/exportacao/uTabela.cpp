@@ -195,11 +195,16 @@ std::vector<std::string> NomesAbasValidos(const std::vector<TAba>& Abas) {
 
 std::vector<double> LargurasColunas(const TAba& Aba) {
     const std::vector<TCampo> Campos = CamposDoBloco(Aba.Bloco);
-    std::vector<std::size_t> Maiores(std::max<std::size_t>(Aba.Colunas.size(), 2), 0);
-    // O bloco de título usa as duas primeiras colunas: rótulo na primeira, valor na segunda.
+    const bool TemComplemento =
+        std::any_of(Campos.begin(), Campos.end(), [](const TCampo& C) { return !C.Complemento.empty(); });
+    std::vector<std::size_t> Maiores(std::max<std::size_t>(Aba.Colunas.size(), TemComplemento ? 3 : 2), 0);
+    // O bloco de título usa as duas primeiras colunas, rótulo na primeira e valor na segunda, e a terceira
+    // quando algum campo tem complemento.
     for (const TCampo& Campo : Campos) {
         Maiores[0] = std::max(Maiores[0], CaracteresUtf8(Campo.Rotulo));
         Maiores[1] = std::max(Maiores[1], LarguraCelula({"", Campo.Tipo, Campo.Casas}, Campo.Valor));
+        if (TemComplemento)
+            Maiores[2] = std::max(Maiores[2], CaracteresUtf8(Campo.Complemento));
     }
     for (std::size_t C = 0; C < Aba.Colunas.size(); ++C)
         // O título vai em negrito e ganha o botão do filtro: três caracteres a mais.

@@ -40,6 +40,8 @@ struct TCampo {
     TTipoColuna Tipo = TTipoColuna::Texto;
     int Casas = 2;
     TCelula Valor;
+    // Texto na coluna ao lado do valor (a UF de um preço, por exemplo); vazio: nada.
+    std::string Complemento;
 };
 
 // Data e hora da exportação, dada por quem exporta (os testes fixam uma).

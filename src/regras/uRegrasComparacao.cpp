@@ -353,11 +353,10 @@ std::vector<TPrimitiva> CalcularGraficoComparacao(const std::vector<TBarraCompar
         Escrever(Tela, Tx.X, Tx.Y, Tx.Texto, Tx.Cor);
     if (TemMediana) {
         const std::string Rotulo = "Mediana: " + FormatarMoeda(*Med);
-        const int64_t LarguraRotulo = Largura(Rotulo);
-        // Centrado na linha, sem sair da caixa.
-        const int64_t XRotulo =
-            std::clamp<int64_t>(XMediana - LarguraRotulo / 2, 0, std::max<int64_t>(0, W - LarguraRotulo));
-        Escrever(Tela, XRotulo, 8, Rotulo, CorMediana);
+        // Centrado na linha, sem sair da caixa; numa caixa mais estreita que ele, fica de fora.
+        const auto XRotulo = DisporRotulosEixo({{XMediana, Largura(Rotulo)}}, 0, W, 0).front();
+        if (XRotulo)
+            Escrever(Tela, *XRotulo, 8, Rotulo, CorMediana);
     }
     return std::move(Tela.Primitivas);
 }

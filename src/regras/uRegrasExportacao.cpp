@@ -261,6 +261,70 @@ TAba AbaInsumo(const TJson& Resposta, const std::string& Regime, const TDataHora
     return Aba;
 }
 
+std::vector<TColuna> ColunasComparacao() {
+    const auto& Titulos = TitulosComparacao();
+    return {{Titulos[0], TTipoColuna::Texto, 0},    {Titulos[1], TTipoColuna::Texto, 0},
+            {Titulos[2], TTipoColuna::Dinheiro, 2}, {Titulos[3], TTipoColuna::Dinheiro, 2},
+            {Titulos[4], TTipoColuna::Dinheiro, 2}, {Titulos[5], TTipoColuna::Percentual, 2}};
+}
+
+TAba AbaComparacao(const TComparacaoMostrada& C, const TDataHora& Momento) {
+    const int Regime = C.Regime >= 0 && C.Regime < QuantidadeRegimes ? C.Regime : 0;
+    TAba Aba;
+    Aba.Nome = "Comparação entre estados";
+    Aba.Bloco =
+        BlocoExportacao(std::string(C.Item == TItemComparado::Insumo ? "Insumo " : "Composição ") + C.Codigo +
+                            (C.Nome.empty() ? std::string() : " - " + C.Nome) + " nos estados",
+                        C.Estado, RegimeDaPosicao(Regime), C.Referencia, Momento);
+    const TResumoComparacao Resumo = ResumirComparacao(C.Linhas, Regime);
+    if (Resumo.Tem) {
+        // Números que a planilha soma e compara, com a UF na coluna ao lado; a amplitude como o que é: a
+        // diferença do máximo ao mínimo, em reais e em percentual do mínimo.
+        Aba.Bloco.Campos = {
+            Campo("Mediana dos estados", TTipoColuna::Dinheiro, TCelula::DeNumero(Resumo.Mediana)),
+            {"Mínimo", TTipoColuna::Dinheiro, 2, TCelula::DeNumero(Resumo.PrecoMinimo),
+             C.Linhas[Resumo.Minimo].UF},
+            {"Máximo", TTipoColuna::Dinheiro, 2, TCelula::DeNumero(Resumo.PrecoMaximo),
+             C.Linhas[Resumo.Maximo].UF},
+            Campo("Diferença do máximo ao mínimo", TTipoColuna::Dinheiro,
+                  TCelula::DeNumero(Resumo.PrecoMaximo - Resumo.PrecoMinimo))};
+        if (Resumo.Amplitude)
+            Aba.Bloco.Campos.push_back(Campo(
+                "Diferença em % do mínimo", TTipoColuna::Percentual,
+                TCelula::DeNumero((Resumo.PrecoMaximo - Resumo.PrecoMinimo) / Resumo.PrecoMinimo * 100)));
+    }
+    Aba.Colunas = ColunasComparacao();
+    const auto Med = MedianaDosEstados(C.Linhas, Regime);
+    auto Valor = [](std::optional<double> V) { return V ? TCelula::DeNumero(*V) : TCelula{}; };
+    for (const std::size_t Indice : C.Ordem) {
+        if (Indice >= C.Linhas.size())
+            continue;
+        const TLinhaComparacao& L = C.Linhas[Indice];
+        std::vector<TCelula> Celulas = {Texto(L.UF), Texto(L.NomeEstado)};
+        if (L.Respondeu) {
+            for (const auto& Preco : L.Precos)
+                Celulas.push_back(Valor(Preco));
+            Celulas.push_back(Valor(DiferencaMediana(L.Precos[static_cast<std::size_t>(Regime)], Med)));
+        } else {
+            Celulas.push_back(Texto(TextoIndisponivel(L.Mensagem)));
+        }
+        Aba.Linhas.push_back(std::move(Celulas));
+    }
+    return Aba;
+}
+
+std::string TextoCelulaComparacao(std::size_t Coluna, const TCelula& Celula) {
+    if (Celula.Genero == TCelula::TGenero::Texto)
+        return Celula.Texto;
+    const std::optional<double> Valor =
+        Celula.Genero == TCelula::TGenero::Numero ? std::optional<double>(Celula.Numero) : std::nullopt;
+    if (Coluna == static_cast<std::size_t>(TColunaComparacao::Diferenca))
+        return TextoDiferenca(Valor);
+    if (Coluna >= static_cast<std::size_t>(TColunaComparacao::Desonerado))
+        return TextoPreco(Valor);
+    return {};
+}
+
 TTodasPaginas ObterTodasPaginas(TTipoCatalogo Tipo, ConsultaPagina Consulta,
                                 const std::string& DataReferencia, int32_t Limite,
                                 const TConsultaRemota& ConsultaRemota,

@@ -5,6 +5,7 @@
 
 #include "app/uHistorico.h"
 #include "exportacao/uTabela.h"
+#include "regras/uRegrasComparacao.h"
 #include "regras/uRegrasPagina.h"
 #include "regras/uRegrasPrincipal.h"
 
@@ -53,6 +54,29 @@ TAba AbaHistorico(const std::vector<THistoricoPreco>& Pontos, std::string Titulo
 // Uma linha com código, descrição, unidade, tipo, os três preços e a referência; no bloco, família,
 // origem do preço e a descrição detalhada.
 TAba AbaInsumo(const TJson& Resposta, const std::string& Regime, const TDataHora& Momento);
+
+// ---- Comparação entre estados ----
+// A comparação como a janela a mostra: o item, a UF da janela de origem, o regime (posição na lista), a
+// referência, as linhas recebidas e a ordem da tabela (índices de Linhas).
+struct TComparacaoMostrada {
+    TItemComparado Item = TItemComparado::Insumo;
+    std::string Codigo;
+    std::string Nome; // vazio enquanto nenhum estado respondeu
+    std::string Estado;
+    int Regime = 0;
+    std::string Referencia;
+    std::vector<TLinhaComparacao> Linhas;
+    std::vector<std::size_t> Ordem;
+};
+// Colunas da tabela: UF e estado como texto, os três preços em dinheiro, a diferença em percentual.
+std::vector<TColuna> ColunasComparacao();
+// Uma linha por estado, na ordem da tabela: UF, estado, os três preços e a diferença à mediana no regime
+// (sem valor: célula vazia); um estado que não respondeu tem só UF, estado e "Indisponível: ...". No bloco,
+// a mediana, o mínimo e o máximo.
+TAba AbaComparacao(const TComparacaoMostrada& Comparacao, const TDataHora& Momento);
+// Texto de uma célula na tabela da janela: preço "R$ 1.234,56", diferença "+12,35%" ("-" para os dois
+// quando vazia), texto como está.
+std::string TextoCelulaComparacao(std::size_t Coluna, const TCelula& Celula);
 
 // ---- Todas as páginas ----
 enum class TFimBusca { Completa, Cancelada, Falhou };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -214,25 +215,25 @@ TEST(GraficoComposicao, OrdemDeDesenhoRotulosELegenda) {
         for (int I = 1; I < 12; ++I)
             Esperada += "LE";
     }
-    Esperada += "TTTTTTT"
+    Esperada += "TTTTTT"
                 "LTLT";
     EXPECT_EQ(Assinatura(G), Esperada);
     const auto T = Textos(G);
-    EXPECT_EQ(std::vector<std::string>(T.end() - 9, T.end() - 2),
+    // "Novembro/2024" (índice 10) chegaria perto demais do último, que foi para dentro da caixa: fica de
+    // fora.
+    EXPECT_EQ(std::vector<std::string>(T.end() - 8, T.end() - 2),
               (std::vector<std::string>{"Janeiro/2024", "Março/2024", "Maio/2024", "Julho/2024",
-                                        "Setembro/2024", "Novembro/2024", "Dezembro/2024"}));
+                                        "Setembro/2024", "Dezembro/2024"}));
     const TPrimitiva* Mes = AcharTexto(G, "Março/2024");
     EXPECT_TRUE(Mes->FundoTransparente);
     EXPECT_EQ(Mes->Cor, TCorGrafico::Rgb(96, 96, 96));
     EXPECT_EQ(Mes->Y1, 230 + 8);
     // Índice 2 em x = 65 + Rnd(715 × 2 / 11) = 65 + 130.
     EXPECT_EQ(Mes->X1, 195 - static_cast<int>(std::string("Março/2024").size()) * 6 / 2);
-    // O último rótulo também fica centrado no seu ponto (x = R = 780): um texto mais largo que 40 pixels
-    // passa da borda direita da caixa, e isso é o esperado.
+    // O último, centrado no seu ponto (x = R = 780), passaria da borda direita: encosta nela, inteiro.
     const TPrimitiva* Ultimo = AcharTexto(G, "Dezembro/2024");
     const int LarguraUltimo = static_cast<int>(std::string("Dezembro/2024").size()) * 6;
-    EXPECT_EQ(Ultimo->X1, 780 - LarguraUltimo / 2);
-    EXPECT_GT(Ultimo->X1 + LarguraUltimo, 800);
+    EXPECT_EQ(Ultimo->X1, 800 - LarguraUltimo);
     const TPrimitiva* Leg = AcharTexto(G, "Não desonerado");
     EXPECT_EQ(Leg->X1, 65 + 178);
     EXPECT_EQ(Leg->Y1, 275 - 17);
@@ -246,6 +247,66 @@ TEST(GraficoComposicao, OrdemDeDesenhoRotulosELegenda) {
     EXPECT_EQ(G[1].Cor, TCorGrafico::Rgb(229, 229, 229));
     EXPECT_EQ(G[2].Cor, TCorGrafico::Rgb(96, 96, 96));
     EXPECT_FALSE(G[2].Cor.CinzaSistema);
+}
+
+// Rótulos do eixo x: para dentro da faixa [0, 100] com folga 4; o primeiro e o último têm a preferência.
+TEST(DisporRotulosEixo, DesviaOuOmiteNuncaCorta) {
+    using O = std::optional<int64_t>;
+    struct TCaso {
+        const char* Nome;
+        std::vector<TRotuloEixo> Rotulos;
+        std::vector<O> Esperadas;
+    } const Casos[] = {
+        {"Nenhum", {}, {}},
+        {"CabemCentrados", {{10, 20}, {50, 20}, {90, 20}}, {0, 40, 80}},
+        {"PassaDaDireitaEncostaNela", {{20, 20}, {100, 30}}, {10, 70}},
+        {"PassaDaEsquerdaEncostaNela", {{5, 30}, {60, 20}}, {0, 50}},
+        // O último, desviado, chegaria a 2 pixels do penúltimo: o do meio sai.
+        {"VizinhoDoUltimoSai", {{10, 20}, {70, 20}, {100, 20}}, {0, O{}, 80}},
+        {"VizinhosDoMeioSemFolga", {{10, 20}, {30, 20}, {50, 20}, {90, 20}}, {0, O{}, 40, 80}},
+        // Só dois, perto demais: o último sai.
+        {"UltimoColadoNoPrimeiroSai", {{40, 40}, {60, 40}}, {20, O{}}},
+        {"MaisLargoQueAFaixaSai", {{50, 101}, {50, 100}}, {O{}, 0}},
+        {"LarguraExataDaFaixa", {{0, 100}}, {0}},
+    };
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        EXPECT_EQ(DisporRotulosEixo(C.Rotulos, 0, 100, 4), C.Esperadas);
+    }
+}
+
+// Todo texto dos dois gráficos do histórico fica inteiro dentro da caixa, com rótulos largos (a fonte de
+// verdade: "Novembro/2024" passa de 80 pixels), de poucos a muitos pontos e em várias larguras; os rótulos de
+// mês não se encostam.
+TEST(Grafico, TodoTextoDentroDaCaixa) {
+    const TLarguraTexto Largo = [](const std::string& Texto, int) {
+        return static_cast<int>(Texto.size()) * 9;
+    };
+    for (const auto Variante : {TVarianteGrafico::Insumo, TVarianteGrafico::Composicao})
+        for (const int N : {1, 2, 5, 12, 13, 24, 60})
+            for (const int W : {300, 520, 800, 1058}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(Variante)) + " N=" + std::to_string(N) +
+                             " W=" + std::to_string(W));
+                const auto G =
+                    CalcularGrafico(Meses(N, 1234567.5, 2345678.25), W, 275, Variante, Largo, ".", ",");
+                std::vector<std::pair<int, int>> Rotulos; // faixas dos rótulos de mês
+                std::size_t QuantosMeses = 0;
+                for (const auto& P : G) {
+                    if (P.Tipo != TTipoPrimitiva::Texto || P.Texto.find("desonerado") != std::string::npos ||
+                        P.Texto == "Desonerado")
+                        continue;
+                    const int Largura = Largo(P.Texto, P.TamanhoFonte);
+                    EXPECT_GE(P.X1, 0) << P.Texto;
+                    EXPECT_LE(P.X1 + Largura, W) << P.Texto;
+                    if (P.Y1 >= 275 - 45) {
+                        Rotulos.emplace_back(P.X1, P.X1 + Largura);
+                        ++QuantosMeses;
+                    }
+                }
+                EXPECT_GE(QuantosMeses, 1u);
+                for (std::size_t I = 1; I < Rotulos.size(); ++I)
+                    EXPECT_LE(Rotulos[I - 1].second, Rotulos[I].first) << I;
+            }
 }
 
 TEST(GraficoComposicao, UmPontoNoCentro) {

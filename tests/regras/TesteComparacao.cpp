@@ -367,4 +367,23 @@ TEST(GraficoComparacao, CasosDeBorda) {
     }
 }
 
+// Todo texto do gráfico de barras fica inteiro dentro da caixa, com textos largos e a mediana na ponta.
+TEST(GraficoComparacao, TodoTextoDentroDaCaixa) {
+    const TLarguraTexto Largo = [](const std::string& Texto, int) {
+        return static_cast<int>(Texto.size()) * 9;
+    };
+    const std::vector<TBarraComparacao> Barras = {
+        {"AC", 1234567.89, false}, {"SP", 20, true}, {"BR-LONGA", 987654.32, false}};
+    for (const TPreco Med : {TPreco{}, TPreco{1234567.89}, TPreco{0.5}})
+        for (const int W : {150, 260, 400, 800}) {
+            SCOPED_TRACE("W=" + std::to_string(W));
+            for (const TPrimitiva& P : CalcularGraficoComparacao(Barras, Med, W, 300, Largo)) {
+                if (P.Tipo != TTipoPrimitiva::Texto)
+                    continue;
+                EXPECT_GE(P.X1, 0) << P.Texto;
+                EXPECT_LE(P.X1 + Largo(P.Texto, P.TamanhoFonte), W) << P.Texto;
+            }
+        }
+}
+
 } // namespace

@@ -172,6 +172,174 @@ TEST(RegrasExportacao, HistoricoSemPrecoFicaVazio) {
     ConferirLinha(Aba.Linhas[1], {{G::Texto, "2024-03-15", 0}, {G::Vazia, "", 0}, {G::Numero, "", 99}});
 }
 
+// Comparação: uma linha por estado na ordem da tabela; o texto da janela sai das mesmas células.
+TLinhaComparacao Estado(std::string UF, std::optional<double> Des, std::optional<double> NaoDes,
+                        std::optional<double> Sem) {
+    TLinhaComparacao L;
+    L.UF = UF;
+    L.NomeEstado = NomeDoEstado(UF);
+    L.Respondeu = true;
+    L.Precos = {Des, NaoDes, Sem};
+    return L;
+}
+
+TComparacaoMostrada Comparacao() {
+    TComparacaoMostrada C;
+    C.Item = TItemComparado::Insumo;
+    C.Codigo = "00370";
+    C.Nome = "AREIA";
+    C.Estado = "SP";
+    C.Regime = 0;
+    C.Referencia = "2024-03-01";
+    C.Linhas = {Estado("BR", 99, 100, 50), Estado("AC", 10, 11, 5), Estado("BA", std::nullopt, 20, 8),
+                Estado("SP", 30, 33, 15), Estado("PB", 20, 21, 9)};
+    TLinhaComparacao Falha;
+    Falha.UF = "CE";
+    Falha.NomeEstado = "Ceará";
+    Falha.Mensagem = "Serviço temporariamente indisponível.";
+    C.Linhas.push_back(Falha);
+    // A ordem da tabela, com um índice que não existe (ignorado).
+    C.Ordem = {1, 4, 3, 2, 0, 5, 42};
+    return C;
+}
+
+struct TCasoComparacao {
+    const char* Nome;
+    std::size_t Linha; // posição na tabela
+    std::vector<TEsperada> Celulas;
+    std::vector<std::string> Textos; // como a janela mostra
+};
+
+// Mediana dos estados no desonerado: 10, 20, 30 dão 20 (a média nacional não entra, BA não tem preço).
+const TCasoComparacao CasosComparacao[] = {
+    {"AbaixoDaMediana",
+     0,
+     {{G::Texto, "AC", 0},
+      {G::Texto, "Acre", 0},
+      {G::Numero, "", 10},
+      {G::Numero, "", 11},
+      {G::Numero, "", 5},
+      {G::Numero, "", -50}},
+     {"AC", "Acre", "R$ 10,00", "R$ 11,00", "R$ 5,00", "-50,00%"}},
+    {"NaMediana",
+     1,
+     {{G::Texto, "PB", 0},
+      {G::Texto, "Paraíba", 0},
+      {G::Numero, "", 20},
+      {G::Numero, "", 21},
+      {G::Numero, "", 9},
+      {G::Numero, "", 0}},
+     {"PB", "Paraíba", "R$ 20,00", "R$ 21,00", "R$ 9,00", "0,00%"}},
+    {"AcimaDaMediana",
+     2,
+     {{G::Texto, "SP", 0},
+      {G::Texto, "São Paulo", 0},
+      {G::Numero, "", 30},
+      {G::Numero, "", 33},
+      {G::Numero, "", 15},
+      {G::Numero, "", 50}},
+     {"SP", "São Paulo", "R$ 30,00", "R$ 33,00", "R$ 15,00", "+50,00%"}},
+    {"SemPrecoNoRegimeFicaVazio",
+     3,
+     {{G::Texto, "BA", 0},
+      {G::Texto, "Bahia", 0},
+      {G::Vazia, "", 0},
+      {G::Numero, "", 20},
+      {G::Numero, "", 8},
+      {G::Vazia, "", 0}},
+     {"BA", "Bahia", "-", "R$ 20,00", "R$ 8,00", "-"}},
+    {"MediaNacionalTambemTemDiferenca",
+     4,
+     {{G::Texto, "BR", 0},
+      {G::Texto, "Brasil (Média nacional)", 0},
+      {G::Numero, "", 99},
+      {G::Numero, "", 100},
+      {G::Numero, "", 50},
+      {G::Numero, "", 395}},
+     {"BR", "Brasil (Média nacional)", "R$ 99,00", "R$ 100,00", "R$ 50,00", "+395,00%"}},
+    {"FalhaSoComAMensagem",
+     5,
+     {{G::Texto, "CE", 0},
+      {G::Texto, "Ceará", 0},
+      {G::Texto, "Indisponível: Serviço temporariamente indisponível.", 0}},
+     {"CE", "Ceará", "Indisponível: Serviço temporariamente indisponível."}},
+};
+
+class AbaComparacaoCaso : public ::testing::TestWithParam<TCasoComparacao> {};
+
+TEST_P(AbaComparacaoCaso, CelulasNaOrdemDaTabelaEOTextoDaJanela) {
+    const auto& C = GetParam();
+    const TAba Aba = AbaComparacao(Comparacao(), {2024, 4, 5, 14, 32});
+    ASSERT_EQ(Aba.Linhas.size(), 6u);
+    const auto& Linha = Aba.Linhas[C.Linha];
+    ConferirLinha(Linha, C.Celulas);
+    std::vector<std::string> Textos;
+    for (std::size_t Col = 0; Col < Linha.size(); ++Col)
+        Textos.push_back(TextoCelulaComparacao(Col, Linha[Col]));
+    EXPECT_EQ(Textos, C.Textos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regras, AbaComparacaoCaso, ::testing::ValuesIn(CasosComparacao),
+                         [](const auto& Info) { return std::string(Info.param.Nome); });
+
+TEST(RegrasExportacao, ComparacaoComOMomentoDadoEOResumoNoBloco) {
+    TComparacaoMostrada C = Comparacao();
+    const TAba Aba = AbaComparacao(C, {2024, 4, 5, 14, 32});
+    EXPECT_EQ(Aba.Nome, "Comparação entre estados");
+    EXPECT_EQ(Aba.Bloco.Titulo, "Insumo 00370 - AREIA nos estados");
+    EXPECT_EQ(Aba.Bloco.Estado, "SP - São Paulo");
+    EXPECT_EQ(Aba.Bloco.Regime, "Desonerado");
+    EXPECT_EQ(Aba.Bloco.Referencia, "2024-03-01");
+    EXPECT_EQ(FormatarDataHora(Aba.Bloco.Exportacao), "05/04/2024 14:32");
+    ASSERT_EQ(Aba.Colunas.size(), 6u);
+    EXPECT_EQ(Aba.Colunas[2].Tipo, TTipoColuna::Dinheiro);
+    EXPECT_EQ(Aba.Colunas[5].Tipo, TTipoColuna::Percentual);
+    // O resumo em números, a UF ao lado; a média nacional (99) não é o máximo.
+    ASSERT_EQ(Aba.Bloco.Campos.size(), 5u);
+    const struct {
+        const char* Rotulo;
+        TTipoColuna Tipo;
+        double Valor;
+        const char* UF;
+    } Resumo[] = {{"Mediana dos estados", TTipoColuna::Dinheiro, 20, ""},
+                  {"Mínimo", TTipoColuna::Dinheiro, 10, "AC"},
+                  {"Máximo", TTipoColuna::Dinheiro, 30, "SP"},
+                  {"Diferença do máximo ao mínimo", TTipoColuna::Dinheiro, 20, ""},
+                  {"Diferença em % do mínimo", TTipoColuna::Percentual, 200, ""}};
+    for (std::size_t I = 0; I < std::size(Resumo); ++I) {
+        SCOPED_TRACE(Resumo[I].Rotulo);
+        const TCampo& Campo = Aba.Bloco.Campos[I];
+        EXPECT_EQ(Campo.Rotulo, Resumo[I].Rotulo);
+        EXPECT_EQ(Campo.Tipo, Resumo[I].Tipo);
+        EXPECT_EQ(Campo.Valor.Genero, G::Numero);
+        EXPECT_DOUBLE_EQ(Campo.Valor.Numero, Resumo[I].Valor);
+        EXPECT_EQ(Campo.Complemento, Resumo[I].UF);
+    }
+
+    // Outro regime, composição ainda sem nome: diferenças e mediana dele (9, 15, 8, 5: 8,50).
+    C.Item = TItemComparado::Composicao;
+    C.Nome.clear();
+    C.Regime = 2;
+    const TAba Sem = AbaComparacao(C, {});
+    EXPECT_EQ(Sem.Bloco.Titulo, "Composição 00370 nos estados");
+    EXPECT_EQ(Sem.Bloco.Regime, "Sem encargos");
+    EXPECT_EQ(Sem.Bloco.Exportacao.Ano, 0);
+    EXPECT_DOUBLE_EQ(Sem.Bloco.Campos[0].Valor.Numero, 8.5);
+    EXPECT_EQ(TextoCelulaComparacao(5, Sem.Linhas[0][5]), "-41,18%");
+
+    // Mínimo zero: a diferença em reais fica, a percentual não tem sentido.
+    C.Linhas[4].Precos[2] = 0;
+    const TAba Zero = AbaComparacao(C, {});
+    ASSERT_EQ(Zero.Bloco.Campos.size(), 4u);
+    EXPECT_EQ(Zero.Bloco.Campos[1].Complemento, "PB");
+    EXPECT_DOUBLE_EQ(Zero.Bloco.Campos[3].Valor.Numero, 15);
+
+    // Nenhum estado com preço: só as linhas, sem resumo no bloco.
+    C.Linhas.resize(1);
+    C.Ordem = {0};
+    EXPECT_TRUE(AbaComparacao(C, {}).Bloco.Campos.empty());
+}
+
 TEST(RegrasExportacao, FiltrarLinhasECodigos) {
     TAba Aba;
     Aba.Colunas = {{"Código", TTipoColuna::Texto, 0}};

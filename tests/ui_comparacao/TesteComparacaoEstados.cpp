@@ -15,8 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -279,7 +283,43 @@ private slots:
         QCOMPARE(LinhasCsv[26], QStringLiteral("BR;Brasil (Média nacional);999,00;1000,50;499,50;2170,45%"));
         const std::string Xlsx = (Pasta.path() + QStringLiteral("/comparação.xlsx")).toStdString();
         QVERIFY2(J->Exportar(Xlsx, Mensagem), Mensagem.c_str());
-        QVERIFY(QFileInfo(QString::fromStdString(Xlsx)).size() > 0);
+        // Lida pelo openpyxl: mínimo e máximo são números com a UF na coluna ao lado, e a amplitude vem
+        // como diferença em reais e em percentual do mínimo.
+        QProcess Leitor;
+        Leitor.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(LEITOR_XLSX), QString::fromStdString(Xlsx)});
+        QVERIFY(Leitor.waitForFinished(60000));
+        QVERIFY2(Leitor.exitCode() == 0, Leitor.readAllStandardError().constData());
+        const QJsonObject Celulas = QJsonDocument::fromJson(Leitor.readAllStandardOutput())
+                                        .object()[QStringLiteral("abas")]
+                                        .toArray()[0][QStringLiteral("celulas")]
+                                        .toObject();
+        auto LinhaDoRotulo = [&Celulas](const QString& Rotulo) {
+            for (int L = 1; L < 20; ++L)
+                if (Celulas[QStringLiteral("A%1").arg(L)][QStringLiteral("valor")].toString() == Rotulo)
+                    return L;
+            return 0;
+        };
+        const struct {
+            QString Rotulo;
+            double Valor;
+            QString UF;
+        } Resumo[] = {{QStringLiteral("Mínimo"), 20, QStringLiteral("AC")},
+                      {QStringLiteral("Máximo"), 72, QStringLiteral("GO")},
+                      {QStringLiteral("Diferença do máximo ao mínimo"), 52, QString()},
+                      {QStringLiteral("Diferença em % do mínimo"), 2.6, QString()}};
+        for (const auto& R : Resumo) {
+            const int L = LinhaDoRotulo(R.Rotulo);
+            QVERIFY2(L > 0, qPrintable(R.Rotulo));
+            const QJsonObject Valor = Celulas[QStringLiteral("B%1").arg(L)].toObject();
+            QCOMPARE(Valor[QStringLiteral("tipo")].toString(), QStringLiteral("n"));
+            QCOMPARE(Valor[QStringLiteral("valor")].toDouble(), R.Valor);
+            QCOMPARE(Celulas[QStringLiteral("C%1").arg(L)][QStringLiteral("valor")].toString(), R.UF);
+        }
+        QVERIFY(Celulas[QStringLiteral("B%1").arg(LinhaDoRotulo(QStringLiteral("Mínimo")))]
+                       [QStringLiteral("formato")]
+                           .toString()
+                           .contains(QStringLiteral("R$")));
         // Pelo botão, o caminho comum das janelas: a caixa de salvar da costura, o tipo pela extensão.
         const QString PeloBotao = Pasta.path() + QStringLiteral("/pelo-botão.csv");
         Dialogos_->Arquivos.push_back({PeloBotao, QString()});

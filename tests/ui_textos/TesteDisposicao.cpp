@@ -1,9 +1,11 @@
 // Disposição de toda janela no tamanho mínimo e no padrão: nenhum par de controles irmãos visíveis se
-// sobrepõe e nenhum sai do pai, em cada aba. As capturas ficam nos artefatos para serem olhadas.
+// sobrepõe, nenhum sai do pai e nenhum rótulo fica cortado a seco, em cada aba. As capturas ficam nos
+// artefatos para serem olhadas.
 #include "Apoio.h"
 
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uDicas.h"
 #include "ui/configuracoes/uConfiguracoes.h"
 #include "ui/inicio/uLogin.h"
 #include "ui/inicio/uSobre.h"
@@ -137,9 +139,12 @@ QStringList ConferirJanela(QWidget* Janela) {
             QApplication::processEvents();
             const QString Onde =
                 QStringLiteral("%1 %2x%3").arg(Nome(Janela)).arg(Tamanho.width()).arg(Tamanho.height());
-            Conferir(Janela,
-                     Onde + (Aba.isEmpty() ? QString() : QStringLiteral(" [") + Aba + QStringLiteral("]")),
-                     Problemas);
+            const QString Local =
+                Onde + (Aba.isEmpty() ? QString() : QStringLiteral(" [") + Aba + QStringLiteral("]"));
+            Conferir(Janela, Local, Problemas);
+            // Um rótulo que não cabe termina em "…" (o texto inteiro fica na dica), nunca cortado a seco.
+            for (const QString& Cortado : RotulosCortadosASeco(Janela))
+                Problemas << QStringLiteral("%1: rótulo cortado sem reticências: %2").arg(Local, Cortado);
             GravarCaptura(Janela, QStringLiteral("disposicao-%1-%2%3")
                                       .arg(Nome(Janela), Rotulo,
                                            Aba.isEmpty() ? QString() : QStringLiteral("-") + Aba));

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
@@ -130,6 +131,51 @@ private slots:
         QVERIFY2(NaoCabem.isEmpty(), qPrintable(NaoCabem.join(QStringLiteral("\n"))));
     }
 
+    // Na largura mínima a situação da consulta não cabe: termina em "…" (pintada como um rótulo com esse
+    // texto), o texto do rótulo continua o inteiro e a dica o mostra; na largura padrão, nada muda.
+    void rotuloQueNaoCabeTerminaEmReticencias() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        const QSize Padrao = W.size();
+        W.resize(W.minimumSize());
+        QApplication::processEvents();
+        QLabel* Origem = W.lblCacheInsumos;
+        const QString Inteiro = QStringLiteral("Aguardando consulta");
+        QCOMPARE(Origem->text(), Inteiro);
+        const QString Mostrado = TextoMostrado(Origem);
+        QVERIFY2(Mostrado.endsWith(QChar(0x2026)) && Mostrado.size() > 1 &&
+                     Inteiro.startsWith(Mostrado.chopped(1)),
+                 qPrintable(Mostrado));
+        QVERIFY(QFontMetrics(Origem->font()).horizontalAdvance(Mostrado) <= Origem->contentsRect().width());
+
+        // Pixels: o rótulo pinta exatamente o que um rótulo igual com o texto terminado em "…" pinta.
+        QLabel Gemeo(Mostrado, Origem->parentWidget());
+        Gemeo.setFont(Origem->font());
+        Gemeo.setPalette(Origem->palette());
+        Gemeo.setAlignment(Origem->alignment());
+        Gemeo.setGeometry(Origem->geometry());
+        Gemeo.show();
+        QApplication::processEvents();
+        const QImage Pintado = Origem->grab().toImage();
+        QCOMPARE(Pintado, Gemeo.grab().toImage());
+        Gemeo.setText(Inteiro);
+        QVERIFY(Pintado != Gemeo.grab().toImage()); // o corte a seco seria outro desenho
+        Gemeo.hide();
+        GravarArtefato(W.grab().toImage(), QStringLiteral("principal-minima-reticencias.png"));
+
+        QVERIFY(PedirDica(Origem, Origem->rect().center()));
+        QCOMPARE(QToolTip::text(), Inteiro);
+        QToolTip::hideText();
+
+        // Cabe: o texto das telas, inteiro.
+        W.resize(Padrao);
+        QApplication::processEvents();
+        QCOMPARE(TextoMostrado(Origem), Inteiro);
+        QVERIFY(!PedirDica(Origem, Origem->rect().center()));
+    }
+
     void celulaCortadaMostraOTextoTodoNaDica() {
         GravarPreferencias(PreferenciasSemCarga("SP"));
         const std::string Longa =
@@ -174,6 +220,7 @@ private slots:
 };
 
 int ExecutarTesteDisposicao(int argc, char** argv);
+int ExecutarTesteGraficos(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication Aplicacao(argc, argv);
@@ -193,7 +240,8 @@ int main(int argc, char** argv) {
                                       TesteTextos T;
                                       return QTest::qExec(&T, N, A);
                                   }},
-                                 {"Disposicao", ExecutarTesteDisposicao}});
+                                 {"Disposicao", ExecutarTesteDisposicao},
+                                 {"Graficos", ExecutarTesteGraficos}});
 }
 
 #include "TesteTextos.moc"

@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "exportacao/uExportar.h"
 #include "exportacao/uTabela.h"
+#include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
@@ -226,7 +227,7 @@ void TfrmComparacaoEstados::CriarComponentes() {
     // Seleção, Ctrl+C e menu de contexto como nas outras grades; a linha mostrada é a posição na ordem
     // atual (a tabela é refeita a cada ordenação, sem marca de origem).
     TCopiaGrade Copia;
-    Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaComparacao(Linhas); };
+    Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaMostrada(Linhas); };
     Copia.ColunaCodigo = 0;
     Copia.Exportar = [this] { btnExportarClick(); };
     // As linhas são estados do mesmo item: o que vai ao orçamento é o item, com o preço na base dele.
@@ -411,23 +412,22 @@ void TfrmComparacaoEstados::PreencherTabela() {
     grdComparacao->setRowCount(static_cast<int>(FOrdem.size()));
     const QFont Normal = Fonte(9, TMedidaFonte::Pontos);
     const QFont Negrito = Fonte(9, TMedidaFonte::Pontos, {.Negrito = true});
+    // As células são as da exportação, com o texto da tabela: o que se vê é o que se copia e exporta.
+    const TAba Aba = AbaComparacao(Mostrada(), TDataHora{});
     for (int Linha = 0; Linha < static_cast<int>(FOrdem.size()); ++Linha) {
         const std::size_t Indice = FOrdem[static_cast<std::size_t>(Linha)];
         const TLinhaComparacao& L = FLinhas[Indice];
+        const std::vector<TCelula>& DaAba = Aba.Linhas[static_cast<std::size_t>(Linha)];
         const bool Atual = L.UF == FEstado;
         std::vector<QTableWidgetItem*> Celulas;
-        Celulas.push_back(NovaCelula(L.UF, Qt::AlignHCenter));
-        Celulas.push_back(NovaCelula(L.NomeEstado, Qt::AlignLeft));
-        if (L.Respondeu) {
-            for (int R = 0; R < QuantidadeRegimes; ++R)
-                Celulas.push_back(
-                    NovaCelula(TextoPreco(L.Precos[static_cast<std::size_t>(R)]), Qt::AlignRight));
-            const auto Preco = L.Precos[static_cast<std::size_t>(Regime)];
-            Celulas.push_back(NovaCelula(TextoDiferenca(DiferencaMediana(Preco, Med)), Qt::AlignRight));
-        } else {
-            Celulas.push_back(NovaCelula(TextoIndisponivel(L.Mensagem), Qt::AlignLeft));
-            for (int C = 3; C < QuantidadeColunasComparacao; ++C)
-                Celulas.push_back(NovaCelula({}, Qt::AlignLeft));
+        for (std::size_t C = 0; C < QuantidadeColunasComparacao; ++C) {
+            const bool Texto = C < DaAba.size() && DaAba[C].Genero == TCelula::TGenero::Texto;
+            const Qt::Alignment Alinhamento = C == 0            ? Qt::AlignHCenter
+                                              : Texto || C == 1 ? Qt::AlignLeft
+                                                                : Qt::AlignRight;
+            Celulas.push_back(
+                NovaCelula(C < DaAba.size() ? TextoCelulaComparacao(C, DaAba[C]) : std::string(),
+                           !L.Respondeu && C >= 2 ? Qt::AlignLeft : Alinhamento));
         }
         for (int C = 0; C < QuantidadeColunasComparacao; ++C) {
             QTableWidgetItem* Item = Celulas[static_cast<std::size_t>(C)];
@@ -460,57 +460,26 @@ void TfrmComparacaoEstados::PreencherTabela() {
     lblResumo->setText(FLinhas.empty() ? QString() : Qs(TextoResumo(Resumo, FLinhas)));
 }
 
-TAba TfrmComparacaoEstados::AbaComparacao(const std::vector<int>& LinhasDaTabela) const {
-    const int Regime = RegimeSelecionado();
-    const auto Med = MedianaDosEstados(FLinhas, Regime);
-    TAba Aba;
-    Aba.Nome = "Comparação entre estados";
-    Aba.Bloco.Titulo = std::string(FItem == TItemComparado::Insumo ? "Insumo " : "Composição ") + FCodigo +
-                       (FNome.empty() ? std::string() : " - " + FNome) + " nos estados";
-    const int Posicao = PosicaoDaUF(RotulosEstados(), FEstado);
-    Aba.Bloco.Estado = Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : FEstado;
-    Aba.Bloco.Regime = RotulosRegimes()[static_cast<std::size_t>(Regime)];
-    Aba.Bloco.Referencia = FReferencia.empty() ? FDataReferencia : FReferencia;
-    Aba.Bloco.Exportacao = DataHoraAgora();
-    const TResumoComparacao Resumo = ResumirComparacao(FLinhas, Regime);
-    if (Resumo.Tem) {
-        Aba.Bloco.Campos.push_back(
-            {"Mediana dos estados", TTipoColuna::Dinheiro, 2, TCelula::DeNumero(Resumo.Mediana)});
-        Aba.Bloco.Campos.push_back(
-            {"Mínimo", TTipoColuna::Texto, 2,
-             TCelula::DeTexto(FormatarMoeda(Resumo.PrecoMinimo) + " (" + FLinhas[Resumo.Minimo].UF + ")")});
-        Aba.Bloco.Campos.push_back(
-            {"Máximo", TTipoColuna::Texto, 2,
-             TCelula::DeTexto(FormatarMoeda(Resumo.PrecoMaximo) + " (" + FLinhas[Resumo.Maximo].UF + ")")});
-    }
-    const auto& Titulos = TitulosComparacao();
-    Aba.Colunas = {{Titulos[0], TTipoColuna::Texto},    {Titulos[1], TTipoColuna::Texto},
-                   {Titulos[2], TTipoColuna::Dinheiro}, {Titulos[3], TTipoColuna::Dinheiro},
-                   {Titulos[4], TTipoColuna::Dinheiro}, {Titulos[5], TTipoColuna::Percentual, 2}};
-    std::vector<int> Linhas = LinhasDaTabela;
-    if (Linhas.empty())
-        for (int L = 0; L < static_cast<int>(FOrdem.size()); ++L)
-            Linhas.push_back(L);
-    auto Numero = [](std::optional<double> V) { return V ? TCelula::DeNumero(*V) : TCelula{}; };
-    for (int L : Linhas) {
-        if (L < 0 || L >= static_cast<int>(FOrdem.size()))
-            continue;
-        const TLinhaComparacao& Linha = FLinhas[FOrdem[static_cast<std::size_t>(L)]];
-        std::vector<TCelula> Celulas = {TCelula::DeTexto(Linha.UF), TCelula::DeTexto(Linha.NomeEstado)};
-        if (Linha.Respondeu) {
-            for (const auto& Preco : Linha.Precos)
-                Celulas.push_back(Numero(Preco));
-            Celulas.push_back(Numero(DiferencaMediana(Linha.Precos[static_cast<std::size_t>(Regime)], Med)));
-        } else {
-            Celulas.push_back(TCelula::DeTexto(TextoIndisponivel(Linha.Mensagem)));
-        }
-        Aba.Linhas.push_back(std::move(Celulas));
-    }
-    return Aba;
+TComparacaoMostrada TfrmComparacaoEstados::Mostrada() const {
+    TComparacaoMostrada C;
+    C.Item = FItem;
+    C.Codigo = FCodigo;
+    C.Nome = FNome;
+    C.Estado = FEstado;
+    C.Regime = RegimeSelecionado();
+    C.Referencia = FReferencia.empty() ? FDataReferencia : FReferencia;
+    C.Linhas = FLinhas;
+    C.Ordem = FOrdem;
+    return C;
+}
+
+TAba TfrmComparacaoEstados::AbaMostrada(const std::vector<int>& LinhasDaTabela) const {
+    TAba Aba = AbaComparacao(Mostrada(), DataHoraAgora());
+    return LinhasDaTabela.empty() ? Aba : FiltrarLinhas(Aba, LinhasDaTabela);
 }
 
 bool TfrmComparacaoEstados::Exportar(const std::string& Arquivo, std::string& Mensagem) const {
-    const TAba Aba = AbaComparacao();
+    const TAba Aba = AbaMostrada();
     const bool Csv =
         Arquivo.size() >= 4 && IgualSemCaixa(std::string_view(Arquivo).substr(Arquivo.size() - 4), ".csv");
     if (Csv)
@@ -521,7 +490,7 @@ bool TfrmComparacaoEstados::Exportar(const std::string& Arquivo, std::string& Me
 void TfrmComparacaoEstados::btnExportarClick() {
     // O caminho comum das janelas: a caixa de salvar pela costura de diálogos, a última pasta lembrada,
     // o tipo pelo filtro ou pela extensão (XLSX, CSV ou PDF) e a gravação segura.
-    const TPastaTrabalho Pasta{{AbaComparacao()}};
+    const TPastaTrabalho Pasta{{AbaMostrada()}};
     if (ExportarPara(this, Qs("comparacao-" + FCodigo), Pasta,
                      [&] { return DocumentoDaPasta(QStringLiteral("Comparação entre estados"), Pasta); }))
         lblStatus->setText(QStringLiteral("Comparação exportada."));

@@ -23,6 +23,7 @@ class TGraficoComparacao;
 // A tabela da exportação (exportacao/uTabela.h) fica fora deste cabeçalho: o TTipoColuna de lá tem o
 // mesmo nome do da ordenação das grades, que as janelas de detalhe incluem.
 struct TAba;
+struct TComparacaoMostrada;
 
 // A chamada remota de uma UF com o resto fixo: ConsultarInsumo, ou ConsultarComposicao com "TODOS" (os
 // três regimes numa resposta só).
@@ -55,8 +56,9 @@ public:
     // Pede o arquivo e exporta; Exportar grava direto (XLSX, ou CSV quando o nome termina em .csv).
     void btnExportarClick();
     bool Exportar(const std::string& Arquivo, std::string& Mensagem) const;
-    // A tabela como aparece (ordem, regime, bloco de título); só as linhas dadas, ou todas.
-    TAba AbaComparacao(const std::vector<int>& LinhasDaTabela = {}) const;
+    // A tabela como aparece (ordem, regime, bloco de título) no momento de agora; só as linhas dadas, ou
+    // todas.
+    TAba AbaMostrada(const std::vector<int>& LinhasDaTabela = {}) const;
 
     // Leitores para os testes.
     const std::vector<TLinhaComparacao>& Linhas() const { return FLinhas; }
@@ -91,6 +93,7 @@ public slots:
 
 private:
     void PreencherTabela();
+    TComparacaoMostrada Mostrada() const;
     void AtualizarCabecalho(const TJson& Resposta);
     void TerminarConsulta();
     void TratarSessaoRecusada(const std::string& Mensagem);

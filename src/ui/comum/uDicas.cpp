@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -15,12 +16,29 @@
 
 namespace {
 
+// Marca dos rótulos das janelas que têm as dicas instaladas: esses ganham reticências.
+constexpr const char* PropriedadeReticencias = "tarvelindaroReticencias";
+
+QRect AreaDoTexto(const QLabel* Rotulo) {
+    return Rotulo->contentsRect().adjusted(Rotulo->margin(), Rotulo->margin(), -Rotulo->margin(),
+                                           -Rotulo->margin());
+}
+
+// Uma linha de texto simples, sem imagem, moldura nem recuo: o "…" não muda mais nada no desenho.
+bool AceitaReticencias(const QLabel* Rotulo) {
+    const QString Texto = Rotulo->text();
+    const bool Html = Rotulo->textFormat() == Qt::RichText ||
+                      (Rotulo->textFormat() == Qt::AutoText && Qt::mightBeRichText(Texto));
+    return Rotulo->property(PropriedadeReticencias).toBool() && !Rotulo->wordWrap() && !Html &&
+           Rotulo->pixmap().isNull() && Rotulo->frameShape() == QFrame::NoFrame && Rotulo->indent() <= 0 &&
+           !Texto.contains(QLatin1Char('\n'));
+}
+
 bool RotuloCortado(const QLabel* Rotulo) {
     const QString Texto = Rotulo->text();
     if (Texto.isEmpty() || Rotulo->textFormat() == Qt::RichText || !Rotulo->pixmap().isNull())
         return false;
-    const QRect Area = Rotulo->contentsRect().adjusted(Rotulo->margin(), Rotulo->margin(), -Rotulo->margin(),
-                                                       -Rotulo->margin());
+    const QRect Area = AreaDoTexto(Rotulo);
     const QFontMetrics M(Rotulo->font());
     if (Rotulo->wordWrap()) {
         const QRect Preciso = M.boundingRect(QRect(0, 0, Area.width(), 100000), Qt::TextWordWrap, Texto);
@@ -76,6 +94,21 @@ public:
 
 protected:
     bool eventFilter(QObject* Objeto, QEvent* Evento) override {
+        if (Evento->type() == QEvent::Paint) {
+            // Rótulo que não cabe: a mesma pintura do QLabel, com o texto terminado em "…".
+            auto* Rotulo = qobject_cast<QLabel*>(Objeto);
+            if (Rotulo == nullptr)
+                return QObject::eventFilter(Objeto, Evento);
+            const QString Mostrado = TextoMostrado(Rotulo);
+            if (Mostrado == Rotulo->text())
+                return false;
+            QPainter P(Rotulo);
+            Rotulo->style()->drawItemText(
+                &P, AreaDoTexto(Rotulo),
+                static_cast<int>(QStyle::visualAlignment(Rotulo->layoutDirection(), Rotulo->alignment())),
+                Rotulo->palette(), Rotulo->isEnabled(), Mostrado, Rotulo->foregroundRole());
+            return true;
+        }
         if (Evento->type() != QEvent::ToolTip)
             return QObject::eventFilter(Objeto, Evento);
         auto* Ajuda = static_cast<QHelpEvent*>(Evento);
@@ -119,10 +152,27 @@ private:
 
 void InstalarDicasTextoCortado(QWidget* Janela) {
     auto* Dicas = new TDicasTextoCortado(Janela);
-    for (QLabel* Rotulo : Janela->findChildren<QLabel*>())
+    for (QLabel* Rotulo : Janela->findChildren<QLabel*>()) {
+        Rotulo->setProperty(PropriedadeReticencias, true);
         Rotulo->installEventFilter(Dicas);
+    }
     for (QAbstractItemView* Vista : Janela->findChildren<QAbstractItemView*>())
         Vista->viewport()->installEventFilter(Dicas);
+}
+
+QString TextoMostrado(const QLabel* Rotulo) {
+    if (!AceitaReticencias(Rotulo) || !RotuloCortado(Rotulo))
+        return Rotulo->text();
+    return QFontMetrics(Rotulo->font())
+        .elidedText(Rotulo->text(), Qt::ElideRight, AreaDoTexto(Rotulo).width());
+}
+
+QStringList RotulosCortadosASeco(const QWidget* Janela) {
+    QStringList Lista;
+    for (const QLabel* Rotulo : Janela->findChildren<QLabel*>())
+        if (Rotulo->isVisible() && RotuloCortado(Rotulo) && !AceitaReticencias(Rotulo))
+            Lista << Rotulo->objectName() + QStringLiteral(": ") + Rotulo->text();
+    return Lista;
 }
 
 QStringList TextosQueNaoCabem(const QWidget* Janela) {

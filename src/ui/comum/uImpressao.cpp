@@ -64,7 +64,8 @@ QString HtmlDocumento(const TDocumentoImpressao& Documento) {
             const TColuna Coluna{Campo.Rotulo, Campo.Tipo, Campo.Casas};
             H += QStringLiteral("<tr><td><b>") + Escapar(Campo.Rotulo) +
                  QStringLiteral(":</b>&nbsp;</td><td>") +
-                 Escapar(TextoImpressoCelula(Coluna, Campo.Valor))
+                 Escapar(TextoImpressoCelula(Coluna, Campo.Valor) +
+                         (Campo.Complemento.empty() ? std::string() : " (" + Campo.Complemento + ")"))
                      .replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                  QStringLiteral("</td></tr>");
         }
