@@ -12,6 +12,8 @@
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -197,6 +199,19 @@ private slots:
                      "fora da curva"));
         QVERIFY(J->lblAvisoInsumos->isHidden());
         QCOMPARE(J->pbParetoInsumos->Curva().Linhas.size(), std::size_t{4});
+
+        // Ctrl+C na grade dos insumos: as linhas selecionadas com os títulos, números brasileiros simples.
+        I->setFocus();
+        I->clearSelection();
+        I->selectRow(0);
+        I->selectionModel()->select(I->model()->index(4, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(I, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral(
+                     "Posição\tClasse\tCódigo\tDescrição\tUnid.\tQuant.\tPreço unit. (R$)\tTotal (R$)\t%\t"
+                     "% acumulado\r\n1\tA\tI1\tCIMENTO\tKG\t8,8750000\t10,00\t88,75\t59,67%\t59,67%\r\n"
+                     "\tSem preço\tI3\tSERVENTE\tH\t0,1500000\t\t\t\t\r\n"));
 
         // Capturas das duas abas no tamanho padrão e no mínimo.
         J->resize(1100, 720);
