@@ -14,7 +14,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -347,6 +349,31 @@ private slots:
         QCOMPARE(pclose(Processo), 0);
         QCOMPARE(QString::fromUtf8(Saida, static_cast<int>(Lido)),
                  QStringLiteral("Curva ABC de serviços|Curva ABC de insumos\nfloat\n"));
+
+        // Em PDF (pela extensão), lido pelo pdftotext: as duas curvas, os totais e a paginação.
+        const QString Pdf = Pasta.filePath(QStringLiteral("curva.pdf"));
+        Dialogos_->Arquivos.push_back({Pdf, QString()});
+        J->btnExportarClick();
+        QVERIFY(QFileInfo::exists(Pdf));
+        QProcess Leitor;
+        Leitor.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+        QVERIFY(Leitor.waitForFinished(60000));
+        const QString Texto = QString::fromUtf8(Leitor.readAllStandardOutput());
+        for (const char* Trecho :
+             {"Curva ABC de serviços: Escola Municipal", "Curva ABC de insumos: Escola Municipal",
+              "R$ 272,56", "R$ 148,74", "Sem preço", "Página 1 de"})
+            QVERIFY2(Texto.contains(QString::fromUtf8(Trecho)), Trecho);
+        // O gráfico cabe na página: a tabela começa logo abaixo dele, ainda na primeira.
+        QProcess Pagina1;
+        Pagina1.start(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                       Pdf, QStringLiteral("-")});
+        QVERIFY(Pagina1.waitForFinished(60000));
+        QVERIFY(QString::fromUtf8(Pagina1.readAllStandardOutput()).contains(QStringLiteral("Posição")));
+        if (const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS"); !Artefatos.isEmpty()) {
+            QFile::remove(Artefatos + QStringLiteral("/curva-abc.pdf"));
+            QVERIFY(QFile::copy(Pdf, Artefatos + QStringLiteral("/curva-abc.pdf")));
+        }
 
         const TDocumentoImpressao Documento = J->DocumentoCurvaAbc();
         QCOMPARE(Documento.Secoes.size(), std::size_t{2});
