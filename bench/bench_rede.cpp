@@ -84,6 +84,17 @@ bool AbrirInsumo() {
     return ConsultarHistorico(CodigoInsumo, "SP", "insumo", "6m", Historico, Mensagem);
 }
 
+std::string CodigoComposicao;
+
+// Abrir uma composição e visitar as duas abas, como era: uma chamada depois da outra.
+bool AbrirComposicao() {
+    TJson Detalhe, Explodida, Historico;
+    std::string Mensagem;
+    return ConsultarComposicao(CodigoComposicao, "SP", "TODOS", "", Detalhe, Mensagem) &&
+           ConsultarComposicaoExplodida(CodigoComposicao, "SP", "DESONERADO", "", Explodida, Mensagem) &&
+           ConsultarHistorico(CodigoComposicao, "SP", "composicao", "1y", Historico, Mensagem);
+}
+
 // Aponta o cliente para o relé, com o reuso pedido, e deixa a sessão aberta e uma página já consultada.
 bool Preparar(benchmark::State& Estado) {
     if (!Servico().Pronto()) {
@@ -102,6 +113,9 @@ bool Preparar(benchmark::State& Estado) {
         return false;
     }
     CodigoInsumo = TextoDoValorJSON(Json["dados"][0]["codigo"]);
+    if (CodigoComposicao.empty() && ConsultarComposicoes("", "SP", "TODOS", "", 1, 20, Json, Mensagem) &&
+        Json.contains("dados") && !Json["dados"].empty())
+        CodigoComposicao = TextoDoValorJSON(Json["dados"][0]["codigo"]);
     return true;
 }
 
@@ -130,6 +144,12 @@ void BM_RedeInsumo(benchmark::State& Estado) {
     if (!Preparar(Estado))
         return;
     Medir(Estado, 3, [] { return AbrirInsumo(); });
+}
+
+void BM_RedeComposicao(benchmark::State& Estado) {
+    if (!Preparar(Estado))
+        return;
+    Medir(Estado, 3, [] { return AbrirComposicao(); });
 }
 
 // Cada início é um processo novo (sem conexão nem sessão TLS guardadas), que mede a si mesmo.
@@ -204,6 +224,7 @@ void Casos(benchmark::internal::Benchmark* B) {
 
 BENCHMARK(BM_RedePagina)->Apply(Casos)->Iterations(30);
 BENCHMARK(BM_RedeInsumo)->Apply(Casos)->Iterations(20);
+BENCHMARK(BM_RedeComposicao)->Apply(Casos)->Iterations(20);
 BENCHMARK(BM_RedeInicio)->Apply(Casos)->Iterations(10);
 
 int main(int argc, char** argv) {

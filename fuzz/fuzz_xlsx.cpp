@@ -1,13 +1,27 @@
 // O leitor de XLSX sobre bytes quaisquer: ou o zip inteiro vem da entrada, ou a entrada vira a aba e os
 // textos compartilhados de um pacote bem formado (assim o XML é exercitado sem passar pelo CRC do zip).
-// Nada pode travar, estourar memória ou ler fora dos limites; erros só como mensagem.
+// Nada pode travar, estourar memória ou ler fora dos limites; erros só como mensagem. As sementes incluem as
+// formas de fuzz/gerar_planilhas_hostis.py, e nenhuma entrada pode custar mais de um segundo.
 
 #include "LeitorXlsx.h"
 #include "PacoteZip.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
+#include <streambuf>
 #include <string>
+
+namespace {
+
+// Destino da cópia que só conta os bytes: a cópia de uma entrada também tem de parar no limite.
+class TDescarte : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize N) override { return N; }
+    int_type overflow(int_type C) override { return traits_type::not_eof(C); }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Dados, size_t Tamanho) {
     if (Tamanho == 0)
@@ -26,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Dados, size_t Tamanho) {
     }
     if (!Aberto)
         return 0;
+    if (!Leitor.EhPlanilha()) {
+        TDescarte Descarte;
+        std::ostream Saida(&Descarte);
+        for (const auto& Entrada : Leitor.Entradas())
+            (void)Leitor.CopiarEntrada(Entrada, Saida, Erro);
+        return 0;
+    }
     for (const auto& Aba : Leitor.Abas()) {
         std::size_t Celulas = 0;
         (void)Leitor.LerAba(

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 
@@ -12,10 +13,30 @@ namespace {
 
 constexpr uint32_t MaxColunas = 16384;  // XFD, a última coluna do formato
 constexpr uint32_t MaxLinhas = 1048576; // a última linha do formato
-constexpr std::size_t MaxTextoCelula = 1 << 20;
-constexpr std::size_t MaxTextosCompartilhados = std::size_t(512) << 20;
-constexpr std::size_t MaxMesclas = 100000;
 constexpr std::size_t TamanhoBloco = 64 * 1024;
+// Até aqui uma parte infla sem olhar a razão: partes pequenas (relações, estilos) comprimem muito.
+constexpr uint64_t BytesSemRazao = 1 << 20;
+// Leituras do pacote somadas antes de a razão sobre o tamanho do arquivo valer.
+constexpr uint64_t BytesPacoteSemRazao = uint64_t(4) << 20;
+// Textos entregues numa aba antes de a razão por byte de XML valer.
+constexpr uint64_t BytesTextosAbaSemRazao = uint64_t(64) << 20;
+// O que um texto compartilhado custa além dos bytes: o fim dele na lista e a folga do crescimento.
+constexpr uint64_t CustoPorTexto = 16;
+// O que uma célula custa na linha além do texto.
+constexpr uint64_t CustoPorCelula = sizeof(TCelulaXlsx);
+
+std::string Mib(uint64_t Bytes) {
+    return Bytes % (1 << 20) == 0 ? std::to_string(Bytes >> 20) + " MiB" : std::to_string(Bytes) + " bytes";
+}
+
+// Nome de parte comparável: OOXML não distingue maiúsculas nos nomes das partes.
+std::string Dobrado(std::string_view Nome) {
+    std::string R(Nome);
+    for (char& C : R)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return R;
+}
 
 // Nome sem o prefixo do espaço de nomes: "x:row" e "row" são o mesmo elemento.
 std::string_view NomeLocal(const char* Nome) {
@@ -32,28 +53,36 @@ const char* Atributo(const char** Atributos, std::string_view Nome) {
 }
 
 // Analisador XML em fluxo com os manipuladores como funções; recusa DTD (nenhuma parte OOXML tem).
+// A expat guarda a pilha dos elementos abertos e a marca corrente inteira: as duas têm limite.
 class TXml {
 public:
     std::function<void(std::string_view, const char**)> AoAbrir;
     std::function<void(std::string_view)> AoFechar;
     std::function<void(const char*, int)> AoTexto;
 
-    TXml() : FP(XML_ParserCreate("UTF-8")) {
+    explicit TXml(const TLimitesXlsx& Limites) : FP(XML_ParserCreate("UTF-8")), FLimites(Limites) {
         XML_SetUserData(FP, this);
         XML_SetElementHandler(
             FP,
             [](void* U, const char* N, const char** A) {
                 auto* X = static_cast<TXml*>(U);
+                X->Avancou();
+                if (++X->FProfundidade > X->FLimites.Profundidade)
+                    return X->Falhar("mais de " + std::to_string(X->FLimites.Profundidade) +
+                                     " elementos abertos uns dentro dos outros");
                 if (X->AoAbrir && !X->Parado())
                     X->AoAbrir(NomeLocal(N), A);
             },
             [](void* U, const char* N) {
                 auto* X = static_cast<TXml*>(U);
+                X->Avancou();
+                --X->FProfundidade;
                 if (X->AoFechar && !X->Parado())
                     X->AoFechar(NomeLocal(N));
             });
         XML_SetCharacterDataHandler(FP, [](void* U, const char* S, int L) {
             auto* X = static_cast<TXml*>(U);
+            X->Avancou();
             if (X->AoTexto && !X->Parado())
                 X->AoTexto(S, L);
         });
@@ -85,7 +114,15 @@ public:
     bool Analisar(const char* Dados, std::size_t Tamanho, bool Final) {
         if (FParado)
             return FErro.empty();
-        if (XML_Parse(FP, Dados, static_cast<int>(Tamanho), Final) == XML_STATUS_ERROR) {
+        FEntregues += Tamanho;
+        const auto Status = XML_Parse(FP, Dados, static_cast<int>(Tamanho), Final);
+        // O que a expat recebeu e ainda não virou evento está guardado nela: uma marca sem fim.
+        if (Status != XML_STATUS_ERROR && !FParado && FEntregues - FUltimoEvento > FLimites.BytesMarca) {
+            Falhar("marca XML com mais de " + Mib(FLimites.BytesMarca) + " (perto do byte " +
+                   std::to_string(FUltimoEvento) + ")");
+            return false;
+        }
+        if (Status == XML_STATUS_ERROR) {
             if (FParado)
                 return FErro.empty();
             FErro = std::string("XML inválido (linha ") + std::to_string(XML_GetCurrentLineNumber(FP)) +
@@ -97,7 +134,14 @@ public:
     }
 
 private:
+    void Avancou() {
+        FUltimoEvento = static_cast<uint64_t>(std::max<XML_Index>(0, XML_GetCurrentByteIndex(FP)));
+    }
+
     XML_Parser FP;
+    const TLimitesXlsx& FLimites;
+    uint32_t FProfundidade = 0;
+    uint64_t FEntregues = 0, FUltimoEvento = 0;
     bool FParado = false;
     std::string FErro;
 };
@@ -180,22 +224,61 @@ std::string NomeColuna(uint32_t Coluna) {
 }
 
 struct TLeitorXlsx::TDados {
+    explicit TDados(const TLimitesXlsx& L) : Limites(L) {}
+
+    const TLimitesXlsx& Limites;
     zip_t* Zip = nullptr;
     std::string Memoria; // o conteúdo, quando aberto da memória: a libzip lê dele
     std::vector<std::pair<std::string, std::string>> Abas; // nome, parte
-    std::vector<std::string> Textos;
+    // Os textos compartilhados um atrás do outro e onde cada um termina: custa 4 bytes por texto, não um
+    // std::string inteiro.
+    std::string Textos;
+    std::vector<uint32_t> FimTextos;
     std::vector<TMesclaXlsx> Mesclas;
     bool Planilha = false;
+    uint64_t TamanhoPacote = 0;       // o arquivo comprimido
+    mutable uint64_t LidosPacote = 0; // bytes descomprimidos de todas as leituras
 
     ~TDados() {
         if (Zip)
             zip_discard(Zip);
     }
 
-    // Entrega o conteúdo descomprimido da parte em blocos; falso com a mensagem quando falha.
+    std::string_view Texto(std::size_t I) const {
+        const uint32_t Inicio = I == 0 ? 0 : FimTextos[I - 1];
+        return std::string_view(Textos).substr(Inicio, FimTextos[I] - Inicio);
+    }
+
+    // Duas entradas com o mesmo nome, ou só diferindo em maiúsculas: programas diferentes leriam partes
+    // diferentes do mesmo arquivo.
+    bool ConferirNomes(std::string& Erro) const {
+        std::map<std::string, std::string> Vistos;
+        const zip_int64_t N = zip_get_num_entries(Zip, 0);
+        for (zip_int64_t I = 0; I < N; ++I) {
+            const char* Nome = zip_get_name(Zip, static_cast<zip_uint64_t>(I), 0);
+            if (!Nome)
+                continue;
+            auto [It, Novo] = Vistos.emplace(Dobrado(Nome), Nome);
+            if (!Novo) {
+                Erro =
+                    It->second == Nome
+                        ? "o pacote tem duas entradas com o nome " + std::string(Nome)
+                        : "o pacote tem duas entradas com nomes que só diferem em maiúsculas: " + It->second +
+                              " e " + Nome;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Entrega o conteúdo descomprimido da parte em blocos; falso com a mensagem quando falha. Os bytes
+    // são contados enquanto saem, contra o limite da parte, o do pacote e a razão de compressão: o tamanho
+    // declarado no zip só serve para recusar antes de começar.
     bool LerParte(std::string_view Nome, const std::function<bool(const char*, std::size_t)>& AoLer,
-                  std::string& Erro, bool* Existe = nullptr) const {
+                  std::string& Erro, bool* Existe = nullptr, uint64_t Limite = 0) const {
         const std::string N(Nome);
+        if (Limite == 0)
+            Limite = Limites.BytesParte;
         zip_int64_t Indice = zip_name_locate(Zip, N.c_str(), ZIP_FL_NOCASE);
         if (Existe)
             *Existe = Indice >= 0;
@@ -203,6 +286,23 @@ struct TLeitorXlsx::TDados {
             Erro = "parte ausente no pacote: " + N;
             return false;
         }
+        zip_stat_t Info;
+        zip_stat_init(&Info);
+        zip_stat_index(Zip, static_cast<zip_uint64_t>(Indice), 0, &Info);
+        const uint64_t Comprimido = (Info.valid & ZIP_STAT_COMP_SIZE) ? Info.comp_size : 0;
+        const uint64_t PelaRazao = std::max<uint64_t>(BytesSemRazao, Comprimido * Limites.RazaoCompressao);
+        auto Excedeu = [&](uint64_t Bytes) {
+            if (Bytes > Limite)
+                Erro = "a parte " + N + " passa de " + Mib(Limite) + " descomprimida";
+            else if (Bytes > PelaRazao)
+                Erro = "a parte " + N + " infla mais de " + std::to_string(Limites.RazaoCompressao) +
+                       " vezes o tamanho comprimido (" + std::to_string(Comprimido) + " bytes)";
+            else
+                return false;
+            return true;
+        };
+        if ((Info.valid & ZIP_STAT_SIZE) && Excedeu(Info.size))
+            return false;
         zip_file_t* Arq = zip_fopen_index(Zip, static_cast<zip_uint64_t>(Indice), 0);
         if (!Arq) {
             Erro = "não foi possível abrir a parte " + N + ": " + zip_strerror(Zip);
@@ -210,26 +310,54 @@ struct TLeitorXlsx::TDados {
         }
         std::vector<char> Bloco(TamanhoBloco);
         bool Ok = true;
+        uint64_t Lidos = 0;
         for (;;) {
-            zip_int64_t Lidos = zip_fread(Arq, Bloco.data(), Bloco.size());
-            if (Lidos < 0) {
+            zip_int64_t Bytes = zip_fread(Arq, Bloco.data(), Bloco.size());
+            if (Bytes < 0) {
                 Erro = "erro ao descomprimir a parte " + N + ": " + zip_file_strerror(Arq);
                 Ok = false;
                 break;
             }
-            if (!AoLer(Bloco.data(), static_cast<std::size_t>(Lidos)) || Lidos == 0)
+            Lidos += static_cast<uint64_t>(Bytes);
+            LidosPacote += static_cast<uint64_t>(Bytes);
+            if (Excedeu(Lidos)) {
+                Ok = false;
+                break;
+            }
+            if (LidosPacote > Limites.BytesPacote) {
+                Erro =
+                    "o pacote passa de " + Mib(Limites.BytesPacote) + " descomprimidos (na parte " + N + ")";
+                Ok = false;
+                break;
+            }
+            // A razão vale também para o pacote todo: muitas partes pequenas, cada uma dentro da folga de
+            // 1 MiB, não somam mais que o arquivo permite.
+            if (LidosPacote > BytesPacoteSemRazao + TamanhoPacote * Limites.RazaoCompressao) {
+                Erro = "o pacote infla mais de " + std::to_string(Limites.RazaoCompressao) +
+                       " vezes o seu tamanho (" + std::to_string(TamanhoPacote) +
+                       " bytes) somando as leituras (na parte " + N + ")";
+                Ok = false;
+                break;
+            }
+            if (!AoLer(Bloco.data(), static_cast<std::size_t>(Bytes)) || Bytes == 0)
                 break;
         }
         zip_fclose(Arq);
         return Ok;
     }
 
-    // Analisa uma parte XML inteira com o analisador dado.
-    bool AnalisarParte(std::string_view Nome, TXml& Xml, std::string& Erro, bool* Existe = nullptr) const {
+    // Analisa uma parte XML inteira com o analisador dado; Lidos recebe os bytes de XML entregues.
+    bool AnalisarParte(std::string_view Nome, TXml& Xml, std::string& Erro, bool* Existe = nullptr,
+                       uint64_t Limite = 0, uint64_t* Lidos = nullptr) const {
         std::string ErroZip;
         bool Ok = LerParte(
-            Nome, [&](const char* D, std::size_t T) { return Xml.Analisar(D, T, T == 0) && !Xml.Parado(); },
-            ErroZip, Existe);
+            Nome,
+            [&](const char* D, std::size_t T) {
+                if (Lidos)
+                    *Lidos += T;
+                return Xml.Analisar(D, T, T == 0) && !Xml.Parado();
+            },
+            ErroZip, Existe, Limite);
         if (!Ok) {
             Erro = ErroZip;
             return false;
@@ -249,7 +377,7 @@ struct TLeitorXlsx::TDados {
         const std::string Base =
             Pasta.empty() ? std::string(Parte) : std::string(Parte.substr(Pasta.size() + 1));
         const std::string Arquivo = (Pasta.empty() ? "" : Pasta + "/") + "_rels/" + Base + ".rels";
-        TXml Xml;
+        TXml Xml(Limites);
         Xml.AoAbrir = [&](std::string_view N, const char** A) {
             if (N != "Relationship")
                 return;
@@ -261,12 +389,14 @@ struct TLeitorXlsx::TDados {
                 Relacoes[Id] = {Tipo ? Tipo : "", ResolverParte(Pasta, Alvo)};
         };
         bool Existe = false;
-        if (!AnalisarParte(Arquivo, Xml, Erro, &Existe))
+        if (!AnalisarParte(Arquivo, Xml, Erro, &Existe, Limites.BytesEstrutura))
             return !Existe; // sem relações não é erro; relações ilegíveis são
         return true;
     }
 
     bool Carregar(std::string& Erro) {
+        if (!ConferirNomes(Erro))
+            return false;
         // A pasta de trabalho é a parte principal apontada pelas relações do pacote.
         std::map<std::string, std::pair<std::string, std::string>> Raiz;
         if (!LerRelacoes("", Raiz, Erro))
@@ -282,7 +412,7 @@ struct TLeitorXlsx::TDados {
         std::map<std::string, std::pair<std::string, std::string>> Relacoes;
         if (!LerRelacoes(Pasta, Relacoes, Erro))
             return false;
-        TXml Xml;
+        TXml Xml(Limites);
         Xml.AoAbrir = [&](std::string_view N, const char** A) {
             if (N != "sheet")
                 return;
@@ -293,8 +423,21 @@ struct TLeitorXlsx::TDados {
             auto It = Id ? Relacoes.find(Id) : Relacoes.end();
             Abas.emplace_back(Nome, It == Relacoes.end() ? std::string() : It->second.second);
         };
-        if (!AnalisarParte(Pasta, Xml, Erro))
+        if (!AnalisarParte(Pasta, Xml, Erro, nullptr, Limites.BytesEstrutura))
             return false;
+        // Duas abas numa parte só: cada leitura de aba relê a mesma parte, e a planilha multiplica o
+        // trabalho sem crescer.
+        std::map<std::string, std::string> Partes;
+        for (const auto& [Nome, Parte] : Abas) {
+            if (Parte.empty())
+                continue;
+            auto [It, Nova] = Partes.emplace(Dobrado(Parte), Nome);
+            if (!Nova) {
+                Erro =
+                    "as abas \"" + It->second + "\" e \"" + Nome + "\" apontam para a mesma parte " + Parte;
+                return false;
+            }
+        }
 
         std::string Compartilhados;
         for (const auto& [Id, R] : Relacoes)
@@ -306,11 +449,10 @@ struct TLeitorXlsx::TDados {
     }
 
     bool LerTextos(const std::string& Parte, std::string& Erro) {
-        TXml Xml;
+        TXml Xml(Limites);
         std::string Atual;
         int Fonetico = 0; // <rPh>: leitura fonética, não faz parte do texto
         bool NoT = false, NoSi = false;
-        std::size_t Total = 0;
         Xml.AoAbrir = [&](std::string_view N, const char**) {
             if (N == "si") {
                 NoSi = true;
@@ -324,10 +466,17 @@ struct TLeitorXlsx::TDados {
         Xml.AoFechar = [&](std::string_view N) {
             if (N == "si") {
                 NoSi = false;
-                Total += Atual.size();
-                if (Total > MaxTextosCompartilhados)
-                    return Xml.Falhar("textos compartilhados grandes demais");
-                Textos.push_back(Atual);
+                // Cada texto custa seus bytes e o seu lugar na lista: cem milhões de textos vazios cabem
+                // em 724 KB comprimidos.
+                const uint64_t Custo = Textos.size() + Atual.size() + (FimTextos.size() + 1) * CustoPorTexto;
+                if (FimTextos.size() >= Limites.TextosCompartilhados)
+                    return Xml.Falhar("mais de " + std::to_string(Limites.TextosCompartilhados) +
+                                      " textos compartilhados");
+                if (Custo > Limites.BytesTextosCompartilhados)
+                    return Xml.Falhar("textos compartilhados passam de " +
+                                      Mib(Limites.BytesTextosCompartilhados));
+                Textos += Atual;
+                FimTextos.push_back(static_cast<uint32_t>(Textos.size()));
             } else if (N == "rPh") {
                 --Fonetico;
             } else if (N == "t") {
@@ -336,8 +485,9 @@ struct TLeitorXlsx::TDados {
         };
         Xml.AoTexto = [&](const char* S, int L) {
             if (NoSi && NoT && Fonetico == 0) {
-                if (Atual.size() + static_cast<std::size_t>(L) > MaxTextoCelula)
-                    return Xml.Falhar("texto compartilhado grande demais");
+                if (Atual.size() + static_cast<std::size_t>(L) > Limites.BytesTexto)
+                    return Xml.Falhar("texto compartilhado " + std::to_string(FimTextos.size()) +
+                                      " com mais de " + std::to_string(Limites.BytesTexto) + " bytes");
                 Atual.append(S, static_cast<std::size_t>(L));
             }
         };
@@ -351,7 +501,7 @@ struct TLeitorXlsx::TDados {
     // antes.
     bool LerMesclas(const std::string& Parte, uint32_t Limite, std::string& Erro) {
         Mesclas.clear();
-        std::string Buffer;
+        std::string Buffer, ErroMescla;
         auto Processar = [&](bool Final) {
             std::size_t Pos = 0, Feito = 0;
             for (;;) {
@@ -379,8 +529,11 @@ struct TLeitorXlsx::TDados {
                 if (R != std::string_view::npos && R + 5 < Tag.size()) {
                     const char Aspas = Tag[R + 4];
                     std::size_t F = Tag.find(Aspas, R + 5);
-                    if (F != std::string_view::npos)
-                        Registrar(Tag.substr(R + 5, F - R - 5), Limite);
+                    if (F != std::string_view::npos && !Registrar(Tag.substr(R + 5, F - R - 5), Limite)) {
+                        ErroMescla = Parte + ": mais de " + std::to_string(Limites.Mesclas) +
+                                     " mesclas nas primeiras " + std::to_string(Limite) + " linhas";
+                        return false;
+                    }
                 }
                 Pos = Feito = Fim + 1;
             }
@@ -388,40 +541,49 @@ struct TLeitorXlsx::TDados {
                 Buffer.clear();
             else
                 Buffer.erase(0, std::max(Feito, Buffer.size() > 16 ? Buffer.size() - 16 : 0));
+            return true;
         };
-        return LerParte(
+        const bool Ok = LerParte(
             Parte,
             [&](const char* D, std::size_t T) {
                 Buffer.append(D, T);
-                Processar(T == 0);
-                return Buffer.size() < MaxTextoCelula; // uma marca aberta sem fim não cresce sem limite
+                // Uma marca aberta sem fim não cresce sem limite.
+                return Processar(T == 0) && Buffer.size() < Limites.BytesTexto;
             },
             Erro);
+        if (Ok && !ErroMescla.empty())
+            Erro = ErroMescla;
+        return Ok && ErroMescla.empty();
     }
 
-    void Registrar(std::string_view Ref, uint32_t Limite) {
+    // Falso quando há mesclas demais no começo da aba.
+    bool Registrar(std::string_view Ref, uint32_t Limite) {
         auto Dois = Ref.find(':');
         uint32_t L1 = 0, L2 = 0;
         int32_t C1 = ColunaDaReferencia(Ref.substr(0, Dois), &L1);
         int32_t C2 = Dois == std::string_view::npos ? C1 : ColunaDaReferencia(Ref.substr(Dois + 1), &L2);
         if (Dois == std::string_view::npos)
             L2 = L1;
-        if (C1 < 0 || C2 < 0 || L1 == 0 || L2 == 0 || L1 > Limite || Mesclas.size() >= MaxMesclas)
-            return;
+        if (C1 < 0 || C2 < 0 || L1 == 0 || L2 == 0 || std::min(L1, L2) > Limite)
+            return true;
+        if (Mesclas.size() >= Limites.Mesclas)
+            return false;
         TMesclaXlsx M;
         M.Linha1 = std::min(L1, L2);
         M.Linha2 = std::min(std::max(L1, L2), M.Linha1 + Limite); // só o que um cabeçalho pode cobrir
         M.Coluna1 = static_cast<uint32_t>(std::min(C1, C2));
         M.Coluna2 = static_cast<uint32_t>(std::max(C1, C2));
         Mesclas.push_back(M);
+        return true;
     }
 };
 
-TLeitorXlsx::TLeitorXlsx() : F(std::make_unique<TDados>()) {}
+TLeitorXlsx::TLeitorXlsx(const TLimitesXlsx& Limites)
+    : FLimites(Limites), F(std::make_unique<TDados>(FLimites)) {}
 TLeitorXlsx::~TLeitorXlsx() = default;
 
 bool TLeitorXlsx::Abrir(const std::string& Arquivo, std::string& Erro) {
-    F = std::make_unique<TDados>();
+    F = std::make_unique<TDados>(FLimites);
     int Codigo = 0;
     F->Zip = zip_open(Arquivo.c_str(), ZIP_RDONLY, &Codigo);
     if (!F->Zip) {
@@ -431,12 +593,18 @@ bool TLeitorXlsx::Abrir(const std::string& Arquivo, std::string& Erro) {
         zip_error_fini(&E);
         return false;
     }
+    std::error_code E;
+    F->TamanhoPacote = std::filesystem::file_size(
+        std::filesystem::path(reinterpret_cast<const char8_t*>(Arquivo.c_str())), E);
+    if (E)
+        F->TamanhoPacote = 0;
     return F->Carregar(Erro);
 }
 
 bool TLeitorXlsx::AbrirMemoria(std::string Dados, std::string& Erro) {
-    F = std::make_unique<TDados>();
+    F = std::make_unique<TDados>(FLimites);
     F->Memoria = std::move(Dados);
+    F->TamanhoPacote = F->Memoria.size();
     zip_error_t E;
     zip_error_init(&E);
     zip_source_t* Fonte = zip_source_buffer_create(F->Memoria.data(), F->Memoria.size(), 0, &E);
@@ -517,13 +685,15 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
     const std::string Parte = It->second;
     if (LinhasComMescla > 0 && !F->LerMesclas(Parte, LinhasComMescla, Erro))
         return false;
+    const auto& Limites = FLimites;
     const auto& Mesclas = F->Mesclas;
     uint32_t UltimaComMescla = 0;
     for (const auto& M : Mesclas)
         UltimaComMescla = std::max(UltimaComMescla, M.Linha2);
     std::vector<TCelulaXlsx> ValorMescla(Mesclas.size());
+    uint64_t BytesMesclas = 0;
 
-    TXml Xml;
+    TXml Xml(Limites);
     TLinhaXlsx Linha;
     TCelulaXlsx Celula;
     std::string Tipo, Valor, Inline;
@@ -531,28 +701,66 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
     int Fonetico = 0;
     int64_t Coluna = -1, ColunaAtual = -1;
     uint32_t NumeroLinha = 0;
+    // Largura das linhas para recortar as mesclas: a dimensão declarada e a linha mais larga já vista.
+    std::size_t Largura = 0;
+    uint64_t BytesLinha = 0, BytesAba = 0, XmlLido = 0;
 
+    auto NaLinhaN = [&] { return " na linha " + std::to_string(NumeroLinha); };
     auto Acrescentar = [&](std::string& Destino, const char* S, int L) {
-        if (Destino.size() + static_cast<std::size_t>(L) > MaxTextoCelula)
-            return Xml.Falhar("texto de célula grande demais na linha " + std::to_string(NumeroLinha));
+        if (Destino.size() + static_cast<std::size_t>(L) > Limites.BytesTexto)
+            return Xml.Falhar("texto de célula com mais de " + std::to_string(Limites.BytesTexto) + " bytes" +
+                              NaLinhaN());
         Destino.append(S, static_cast<std::size_t>(L));
+    };
+    // Cada célula custa o texto e o lugar na linha; uma linha e a aba toda têm teto.
+    auto Custou = [&](uint64_t Bytes) {
+        BytesLinha += Bytes;
+        BytesAba += Bytes;
+        if (BytesLinha > Limites.BytesLinha) {
+            Xml.Falhar("linha com mais de " + Mib(Limites.BytesLinha) + " de texto" + NaLinhaN());
+            return false;
+        }
+        if (BytesAba > BytesTextosAbaSemRazao + Limites.RazaoTextosAba * XmlLido) {
+            Xml.Falhar("a aba entrega mais de " + std::to_string(Limites.RazaoTextosAba) +
+                       " vezes o seu XML em textos" + NaLinhaN());
+            return false;
+        }
+        return true;
+    };
+    auto Alargar = [&](std::size_t Tamanho) {
+        if (Linha.Celulas.size() >= Tamanho)
+            return true;
+        const uint64_t Novas = Tamanho - Linha.Celulas.size();
+        Linha.Celulas.resize(Tamanho);
+        return Custou(Novas * CustoPorCelula);
     };
     auto AplicarMesclas = [&]() {
         if (Linha.Numero > UltimaComMescla)
             return;
+        Largura = std::max(Largura, Linha.Celulas.size());
         for (std::size_t K = 0; K < Mesclas.size(); ++K) {
             const auto& M = Mesclas[K];
             if (Linha.Numero < M.Linha1 || Linha.Numero > M.Linha2)
                 continue;
-            if (Linha.Numero == M.Linha1 && M.Coluna1 < Linha.Celulas.size())
+            if (Linha.Numero == M.Linha1 && M.Coluna1 < Linha.Celulas.size()) {
                 ValorMescla[K] = Linha.Celulas[M.Coluna1];
-            if (ValorMescla[K].Texto.empty())
+                BytesMesclas += ValorMescla[K].Texto.size();
+                if (BytesMesclas > Limites.BytesLinha)
+                    return Xml.Falhar("mesclas com mais de " + Mib(Limites.BytesLinha) + " de texto" +
+                                      NaLinhaN());
+            }
+            if (ValorMescla[K].Texto.empty() || M.Coluna1 >= Largura)
                 continue;
-            if (Linha.Celulas.size() <= M.Coluna2)
-                Linha.Celulas.resize(M.Coluna2 + 1);
-            for (uint32_t C = M.Coluna1; C <= M.Coluna2; ++C)
-                if (Linha.Celulas[C].Texto.empty())
+            // Só as colunas que existem: uma mescla A1:XFD64 não cria dezesseis mil células por linha.
+            const uint32_t Ate = std::min<uint32_t>(M.Coluna2, static_cast<uint32_t>(Largura - 1));
+            if (!Alargar(Ate + 1))
+                return;
+            for (uint32_t C = M.Coluna1; C <= Ate; ++C)
+                if (Linha.Celulas[C].Texto.empty()) {
                     Linha.Celulas[C] = ValorMescla[K];
+                    if (!Custou(ValorMescla[K].Texto.size()))
+                        return;
+                }
         }
     };
 
@@ -561,8 +769,12 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
             NaLinha = true;
             uint64_t R = 0;
             const char* Ref = Atributo(A, "r");
-            if (Ref && LerNumero(Ref, MaxLinhas, R) && R > 0)
+            if (Ref && LerNumero(Ref, MaxLinhas, R) && R > NumeroLinha)
                 NumeroLinha = static_cast<uint32_t>(R);
+            else if (Ref && LerNumero(Ref, MaxLinhas, R) && R > 0)
+                // Linhas repetidas ou fora de ordem: cada uma seria uma linha nova a guardar.
+                return Xml.Falhar("linha " + std::string(Ref) + " depois da linha " +
+                                  std::to_string(NumeroLinha) + " (as linhas vêm em ordem crescente)");
             else if (Ref || NumeroLinha >= MaxLinhas)
                 return Xml.Falhar("número de linha inválido depois da linha " + std::to_string(NumeroLinha));
             else
@@ -570,6 +782,7 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
             Linha.Numero = NumeroLinha;
             Linha.Celulas.clear();
             ColunaAtual = -1;
+            BytesLinha = 0;
         } else if (N == "c" && NaLinha) {
             NaCelula = true;
             const char* Ref = Atributo(A, "r");
@@ -579,7 +792,7 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
             Inline.clear();
             Coluna = Ref ? ColunaDaReferencia(Ref) : ColunaAtual + 1;
             if (Coluna < 0 || Coluna >= MaxColunas)
-                return Xml.Falhar("referência de célula inválida na linha " + std::to_string(NumeroLinha));
+                return Xml.Falhar("referência de célula inválida" + NaLinhaN());
             ColunaAtual = Coluna;
         } else if (NaCelula) {
             if (N == "v")
@@ -590,6 +803,14 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
                 ++Fonetico;
             else if (N == "t")
                 NoT = true;
+        } else if (N == "dimension") {
+            const char* Ref = Atributo(A, "ref");
+            const std::string_view R = Ref ? Ref : "";
+            const auto Dois = R.find(':');
+            const int32_t Ultima =
+                ColunaDaReferencia(Dois == std::string_view::npos ? R : R.substr(Dois + 1));
+            if (Ultima >= 0)
+                Largura = std::min<std::size_t>(static_cast<std::size_t>(Ultima) + 1, Limites.ColunasLinha);
         }
     };
     Xml.AoTexto = [&](const char* S, int L) {
@@ -612,11 +833,11 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
             Celula.Numerica = false;
             if (Tipo == "s") {
                 uint64_t Indice = 0;
-                if (!LerNumero(Valor, UINT32_MAX, Indice) || Indice >= F->Textos.size())
+                if (!LerNumero(Valor, UINT32_MAX, Indice) || Indice >= F->FimTextos.size())
                     return Xml.Falhar("índice de texto compartilhado fora do intervalo na célula " +
                                       NomeColuna(static_cast<uint32_t>(Coluna)) +
                                       std::to_string(NumeroLinha));
-                Celula.Texto = F->Textos[Indice];
+                Celula.Texto = F->Texto(Indice);
             } else if (Tipo == "inlineStr") {
                 Celula.Texto = Inline;
             } else if (Tipo == "str" || Tipo == "e" || Tipo == "d" || Tipo == "b") {
@@ -626,18 +847,28 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
                 Celula.Numerica = !Valor.empty();
             }
             const auto C = static_cast<std::size_t>(Coluna);
-            if (Linha.Celulas.size() <= C)
-                Linha.Celulas.resize(C + 1);
+            if (C >= Limites.ColunasLinha) {
+                // Vazia além da última coluna aceita não muda nada; com valor, a linha teria de ir até lá.
+                if (Celula.Texto.empty())
+                    return;
+                return Xml.Falhar("célula " + NomeColuna(static_cast<uint32_t>(C)) +
+                                  std::to_string(NumeroLinha) + " além da coluna " +
+                                  NomeColuna(Limites.ColunasLinha - 1));
+            }
+            if (!Alargar(C + 1) || !Custou(Celula.Texto.size()))
+                return;
             Linha.Celulas[C] = std::move(Celula);
             Celula = {};
         } else if (N == "row" && NaLinha) {
             NaLinha = false;
             AplicarMesclas();
+            if (Xml.Parado())
+                return;
             if (!AoLer(Linha))
                 Xml.Parar();
         }
     };
-    if (!F->AnalisarParte(Parte, Xml, Erro))
+    if (!F->AnalisarParte(Parte, Xml, Erro, nullptr, 0, &XmlLido))
         return false;
     return true;
 }

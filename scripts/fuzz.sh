@@ -20,8 +20,11 @@ for alvo in fuzz_pagina fuzz_historico fuzz_ini fuzz_envelope fuzz_xlsx; do
   falhas="build/fuzz/falhas/$nome"
   mkdir -p "$trabalho" "$falhas"
   cp -n fuzz/corpus/"$nome"/* "$trabalho"/ 2>/dev/null || true
+  # A planilha vem de fora: nenhuma entrada do leitor de XLSX pode custar mais de um segundo.
+  limite=10
+  [[ "$alvo" == fuzz_xlsx ]] && limite=1
   echo "== $alvo por ${tempo}s"
-  if ! "build/fuzz/fuzz/$alvo" -max_total_time="$tempo" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  if ! "build/fuzz/fuzz/$alvo" -max_total_time="$tempo" -max_len=65536 -timeout="$limite" -rss_limit_mb=2048 \
        -artifact_prefix="$falhas/" -print_final_stats=1 "$trabalho" 2> "build/fuzz/$alvo.log"; then
     echo "FALHA em $alvo: veja build/fuzz/$alvo.log e $falhas/"
     falhou=1

@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:50", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 
@@ -45,7 +45,8 @@ print("Mediana de 5 repetições de cada medida; piso medido na mesma execução
 print("| Medida | Figura | Piso | Razão | Meta |")
 print("|---|---|---|---|---|")
 for n in (20, 50, 100):
-    print(linha(f"Página do cache na janela, {n} linhas", f"BM_PaginaCacheJanela/{n}", f"BM_PisoPagina/{n}", "até 1.5×"))
+    print(linha(f"Página do cache na janela, {n} linhas", f"BM_PaginaCacheJanela/{n}", f"BM_PisoPagina/{n}",
+                "até 1.2×" if n == 20 else "até 1.5×"))
 print(linha("ConsultarInsumos HTTPS local", "BM_ConsultarInsumos", "BM_PisoCurlCru", "até 1.1×"))
 print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste (conexões novas)", "BM_ConsultarInsumosDemo/reuso:0", "BM_ConsultarInsumosTeste/reuso:0", "até 1.5×"))
 print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste (conexão mantida)", "BM_ConsultarInsumosDemo/reuso:1", "BM_ConsultarInsumosTeste/reuso:1", "até 1.5×"))
@@ -58,7 +59,8 @@ print(linha("Curva ABC de insumos, 200 composições guardadas (meta absoluta: a
 print(linha("Exportar 10 000 linhas para XLSX", "BM_ExportarXlsx", "BM_PisoXlsxLacoNu", "até 1.5×"))
 print(linha("Orçamento de 2 000 itens para XLSX (sintético com fórmulas)", "BM_ExportarOrcamentoXlsx", "BM_PisoOrcamentoXlsxLacoNu", "até 1.5×"))
 print(linha("Quantidade editada na janela do orçamento, 2 000 itens", "BM_JanelaEditarQuantidade", "BM_PisoNucleoRecalculo", "—"))
-print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialogoMinimo", "até 1.5×"))
+# O piso é um diálogo mínimo que carrega as mesmas bibliotecas que o programa.
+print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialogoMinimo", "até 1.3×"))
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
 
@@ -75,7 +77,7 @@ mem = medidas.get("BM_MemoriaPrincipalDuasPaginas", {}).get("pico_KiB")
 piso = medidas.get("BM_PisoDialogoMinimo", {}).get("pico_KiB")
 if mem and piso:
     r = mem / piso
-    print(f"| Pico de memória, principal com duas páginas de 100 linhas | {mem:.0f} KiB | {piso:.0f} KiB | {r:.2f}{' (dentro)' if r <= 1.5 else ' (FORA)'} | até 1.5× |")
+    print(f"| Pico de memória, principal com duas páginas de 100 linhas | {mem:.0f} KiB | {piso:.0f} KiB | {r:.2f}{' (dentro)' if r <= 1.3 else ' (FORA)'} | até 1.3× |")
 
 print("\nPartes da consulta de página vinda do cache (µs):\n")
 print("| Linhas | Ler cache | Analisar JSON | Textos das linhas | Preencher grade | Janela inteira |")
@@ -97,6 +99,29 @@ for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 i
         print(f"| {titulo} | não medido | |")
     else:
         print(f"| {titulo} | {b['real_time'] / 1000:.2f} s | {b.get('pico_KiB', 0) / 1024:.1f} MiB |")
+# Planilhas hostis: cada uma recusada, em bem menos de um segundo por MB do arquivo (meio segundo, contando ao
+# menos 1 MB: um arquivo de poucos KB paga o início do processo e a criação do banco) e abaixo de 256 MB.
+print("\nPlanilhas hostis no tamanho real (importação recusada; \"-mente\": o zip declara o tamanho comprimido "
+      "como o descomprimido):\n")
+print("| Planilha | Arquivo | Tempo | s por MB (ao menos 1) | Pico de memória | Pico na pasta de estado | Meta |")
+print("|---|---|---|---|---|---|---|")
+piso_recusa, _ = tempo("BM_PisoRecusa")
+for nome in sorted(n for n in medidas if n.startswith("BM_PlanilhaHostil/")):
+    b = medidas[nome]
+    titulo = nome.split("/", 1)[1]
+    if b.get("error_occurred"):
+        print(f"| {titulo} | | {b.get('error_message', 'erro')} (FORA) | | | | recusada |")
+        continue
+    s = b["real_time"] / 1000
+    mb = b.get("arquivo_MB", 0)
+    pico = b.get("pico_KiB", 0) / 1024
+    por_mb = s / max(mb, 1)
+    ok = " (dentro)" if por_mb < 0.5 and pico < 256 else " (FORA)"
+    print(f"| {titulo} | {mb:.3f} MB | {s:.2f} s | {por_mb:.2f} | {pico:.1f} MiB | "
+          f"{b.get('disco_KiB', 0) / 1024:.1f} MiB | < 0,5 s/MB, < 256 MB{ok} |")
+if piso_recusa is not None:
+    print(f"\nPiso: recusa de um zip vazio, {piso_recusa:.0f} ms.")
+
 # Linha com atraso: o relé segura 25 ms em cada sentido (50 ms de ida e volta). Idas e voltas a mais =
 # (tempo a 50 ms - tempo sem atraso) / 50 ms, medidos na mesma execução, com o reuso ligado e desligado.
 IDA_E_VOLTA_MS = 50.0
@@ -117,19 +142,21 @@ print("| Medida | Reuso de conexões | A 50 ms | Sem atraso | Idas e voltas a ma
 print("|---|---|---|---|---|---|---|")
 for titulo, nome, meta in (
         ("Consulta de página depois da primeira", "BM_RedePagina", 1.3),
-        ("Abrir um insumo (detalhes, figura, primeiro histórico)", "BM_RedeInsumo", 4.0),
-        ("Início completo (login, referências, primeira página)", "BM_RedeInicio", 5.0)):
+        ("Abrir um insumo (detalhes, figura, primeiro histórico), uma chamada depois da outra", "BM_RedeInsumo", 4.0),
+        ("Abrir uma composição e as duas abas, uma chamada depois da outra", "BM_RedeComposicao", None),
+        ("Início completo (login, referências, primeira página)", "BM_RedeInicio", 4.1)):
     for reuso, rotulo in ((1, "ligado"), (0, "desligado")):
         com, u = tempo(f"{nome}/atraso:25/reuso:{reuso}")
         sem, _ = tempo(f"{nome}/atraso:0/reuso:{reuso}")
         conexoes = medidas.get(f"{nome}/atraso:25/reuso:{reuso}", {}).get("conexoes_por_operacao")
         cx = "—" if conexoes is None else f"{conexoes:.2f}"
         if com is None or sem is None:
-            print(f"| {titulo} | {rotulo} | não medido | | | {cx} | até {meta:g} |")
+            print(f"| {titulo} | {rotulo} | não medido | | | {cx} | {'—' if meta is None else f'até {meta:g}'} |")
             continue
         voltas = (com - sem) / IDA_E_VOLTA_MS
-        ok = "" if reuso == 0 else (" (dentro)" if voltas <= meta else " (FORA)")
-        print(f"| {titulo} | {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | até {meta:g} |")
+        ok = "" if reuso == 0 or meta is None else (" (dentro)" if voltas <= meta else " (FORA)")
+        m = "—" if meta is None else f"até {meta:g}"
+        print(f"| {titulo} | {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | {m} |")
 
 # Um insumo nos 27 estados e na média nacional (28 consultas) pela mesma linha: até seis em voo com o reuso
 # (a janela da comparação) contra uma por vez com conexões novas.
@@ -149,3 +176,30 @@ for rotulo, sufixo, meta in (("até 6 em voo, conexões reaproveitadas", "reuso:
     voltas = (com - sem) / IDA_E_VOLTA_MS
     ok = "" if meta is None else (" (dentro)" if voltas <= meta else " (FORA)")
     print(f"| {rotulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{ok} | {cx} | {m} |")
+
+# As janelas de detalhe reais, cada abertura com a primeira ativação das abas, pela mesma linha.
+print("\nJanelas de detalhe a 50 ms de ida e volta (abertura e primeira ativação das abas), serviço de demonstração real:\n")
+print("| Janela | A 50 ms | Sem atraso | Idas e voltas a mais | Conexões por abertura | Meta |")
+print("|---|---|---|---|---|---|")
+for titulo, nome in (("Insumo (detalhes, foto, histórico)", "BM_JanelaInsumo"),
+                     ("Composição (detalhes e itens, explodida, histórico)", "BM_JanelaComposicao")):
+    com, u = tempo(f"{nome}/atraso:25")
+    sem, _ = tempo(f"{nome}/atraso:0")
+    conexoes = medidas.get(f"{nome}/atraso:25", {}).get("conexoes_por_abertura")
+    cx = "—" if conexoes is None else f"{conexoes:.2f}"
+    if com is None or sem is None:
+        print(f"| {titulo} | não medido | | | {cx} | até 1.3 |")
+        continue
+    voltas = (com - sem) / IDA_E_VOLTA_MS
+    print(f"| {titulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{' (dentro)' if voltas <= 1.3 else ' (FORA)'} | {cx} | até 1.3 |")
+
+print("\nJanelas de detalhe sem serviço, do que ficou guardado, contra a página de 20 linhas do cache na principal:\n")
+print("| Janela | Sem conexão | Página do cache (20) | Razão | Meta |")
+print("|---|---|---|---|---|")
+pagina, up = tempo("BM_PaginaCacheJanela/20")
+for titulo, nome in (("Insumo", "BM_JanelaInsumoSemConexao/0"), ("Composição", "BM_JanelaComposicaoSemConexao/0")):
+    f, u = tempo(nome)
+    if f is None or pagina is None:
+        print(f"| {titulo} | não medido | | | até 2× |")
+        continue
+    print(f"| {titulo} | {f:.1f} {u} | {pagina:.1f} {up} | {f / pagina:.2f}{' (dentro)' if f / pagina <= 2 else ' (FORA)'} | até 2× |")

@@ -22,6 +22,10 @@
 namespace {
 
 constexpr uint32_t LinhasDoCabecalho = 60;
+// Teto de um texto gravado (descrição, unidade, grupo...): os reais têm menos de 1 KiB.
+constexpr std::size_t MaxTextoGravado = 4096;
+// Teto dos textos gravados de um mês: o mês real grava uns 20 MB de textos.
+constexpr uint64_t MaxBytesGravados = uint64_t(256) << 20;
 
 // ---- Textos ----
 
@@ -438,6 +442,23 @@ struct TImportador {
     TLeitorXlsx Leitor;
     std::map<std::string, std::string> NomeReal; // nome procurado -> nome na planilha
     uint64_t TotalInsumos = 0, TotalComposicoes = 0, TotalItens = 0;
+    uint64_t BytesGravados = 0;
+
+    // O texto de uma coluna para o banco, com teto: um texto compartilhado de 1 MiB repetido em 500 insumos
+    // fazia um banco de 1 GB.
+    std::string Gravavel(const TAbaSinapi& Aba, const TLinhaXlsx& L, const TMapa& M, const char* Campo) {
+        std::string T = Aparar(Celula(L, M.Col(Campo)).Texto);
+        if (T.size() > MaxTextoGravado)
+            throw TErroImportacao{"Aba \"" + Aba.Nome + "\", linha " + std::to_string(L.Numero) + ": " +
+                                  Campo + " com " + std::to_string(T.size()) + " bytes (o limite é " +
+                                  std::to_string(MaxTextoGravado) + ")."};
+        BytesGravados += T.size();
+        if (BytesGravados > MaxBytesGravados)
+            throw TErroImportacao{"Aba \"" + Aba.Nome + "\", linha " + std::to_string(L.Numero) +
+                                  ": a planilha passa de " + std::to_string(MaxBytesGravados >> 20) +
+                                  " MiB de textos a gravar."};
+        return T;
+    }
 
     void AcharAbas() {
         const auto Vistas = Leitor.Abas();
@@ -513,15 +534,15 @@ struct TImportador {
             const std::string Cod = TextoCodigo(Celula(L, M.Col("código")));
             if (!SoDigitos(Cod))
                 return false;
-            const std::string Nome = Aparar(Celula(L, M.Col("descrição")).Texto);
+            const std::string Nome = Gravavel(Aba, L, M, "descrição");
             Codigo.Texto(1, Cod).Executar();
             Insumo.Texto(1, Mes)
                 .Texto(2, Cod)
                 .Texto(3, Nome)
                 .Texto(4, NormalizarBusca(Nome))
-                .Texto(5, Aparar(Celula(L, M.Col("unidade")).Texto))
-                .Texto(6, Aparar(Celula(L, M.Col("classificação")).Texto))
-                .Texto(7, Aparar(Celula(L, M.Col("origem do preço")).Texto))
+                .Texto(5, Gravavel(Aba, L, M, "unidade"))
+                .Texto(6, Gravavel(Aba, L, M, "classificação"))
+                .Texto(7, Gravavel(Aba, L, M, "origem do preço"))
                 .Executar();
             for (const auto& [Uf, Col] : M.Custo) {
                 std::optional<double> V;
@@ -555,13 +576,13 @@ struct TImportador {
             if (!SoDigitos(Cod))
                 return false;
             const int64_t Codigo = std::stoll(Cod);
-            const std::string Nome = Aparar(Celula(L, M.Col("descrição")).Texto);
+            const std::string Nome = Gravavel(Aba, L, M, "descrição");
             Comp.Texto(1, Mes)
                 .Inteiro(2, Codigo)
                 .Texto(3, Nome)
                 .Texto(4, NormalizarBusca(Nome))
-                .Texto(5, Aparar(Celula(L, M.Col("unidade")).Texto))
-                .Texto(6, Aparar(Celula(L, M.Col("grupo")).Texto))
+                .Texto(5, Gravavel(Aba, L, M, "unidade"))
+                .Texto(6, Gravavel(Aba, L, M, "grupo"))
                 .Executar();
             for (const auto& [Uf, Col] : M.Custo) {
                 std::optional<double> V, P;
@@ -595,8 +616,8 @@ struct TImportador {
             const int32_t ColItem = M.Col("código do item") >= 0 ? M.Col("código do item") : M.Col("código");
             const std::string Tipo = Normalizar(Celula(L, M.Col("tipo do item")).Texto);
             const std::string CodComp = TextoCodigo(Celula(L, ColComp));
-            const std::string Nome = Aparar(Celula(L, M.Col("descrição")).Texto);
-            const std::string Unidade = Aparar(Celula(L, M.Col("unidade")).Texto);
+            const std::string Nome = Gravavel(Aba, L, M, "descrição");
+            const std::string Unidade = Gravavel(Aba, L, M, "unidade");
             if (Tipo.empty()) {
                 // Linha da própria composição: abre o grupo dos itens que vêm depois.
                 if (!SoDigitos(CodComp))

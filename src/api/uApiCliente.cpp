@@ -13,6 +13,7 @@ std::string EnderecoParaTestes;
 
 // Por thread: as janelas chamam o serviço numa thread de trabalho e leem o dado nela mesma.
 thread_local bool RecusaDeSessao = false;
+thread_local bool SemConexao = false;
 
 const char* const TextoSessaoNaoEncontrada = "Sessão não encontrada. Faça login novamente.";
 // Leitura de um membro como texto: string, número ou booleano; nulo, array e objeto não se leem.
@@ -62,6 +63,7 @@ bool TrocarAutorizada(const TOperacao& Op, const TJson& Pedido, TJson& Objeto, s
                         "Authorization: Bearer " + Sessao.Token};
         TRespostaHttp R;
         if (!ExecutarHttp(P, R)) {
+            SemConexao = R.SemConexao;
             Mensagem = Op.Conexao;
             return false;
         }
@@ -102,6 +104,7 @@ bool Operacao(const TOperacao& Op, TJson& Json, std::string& Mensagem, FMontar M
     Json = nullptr;
     Mensagem.clear();
     RecusaDeSessao = false;
+    SemConexao = false;
     try {
         TJson Pedido = TJson::object();
         if (!Montar(Pedido, Mensagem))
@@ -131,6 +134,10 @@ bool ComecaComDigito(const std::string& Texto) {
 
 bool SessaoRecusadaNaUltimaOperacao() {
     return RecusaDeSessao;
+}
+
+bool SemConexaoNaUltimaOperacao() {
+    return SemConexao;
 }
 
 std::string EnderecoServico() {
@@ -179,6 +186,7 @@ bool ObterReferencias(TJson& Json, std::string& Mensagem) {
     Json = nullptr;
     Mensagem.clear();
     RecusaDeSessao = false;
+    SemConexao = false;
     return Consultar(OpReferencias, TJson::object(), Json, Mensagem,
                      [](const TJson& Objeto, std::string& Msg) {
                          bool Sucesso = false;
@@ -346,6 +354,7 @@ std::string CodificarSegmento(const std::string& Texto) {
 
 bool BaixarImagemInsumo(const std::string& Codigo, std::string& Bytes) {
     Bytes.clear();
+    SemConexao = false;
     try {
         TPedidoHttp P;
         P.Post = false;
@@ -353,7 +362,11 @@ bool BaixarImagemInsumo(const std::string& Codigo, std::string& Bytes) {
         P.TempoMs = TempoEfetivoMs(TempoImagemMs);
         P.SeguirRedirecionamentos = true;
         TRespostaHttp R;
-        if (!ExecutarHttp(P, R) || R.Status != 200)
+        if (!ExecutarHttp(P, R)) {
+            SemConexao = R.SemConexao;
+            return false;
+        }
+        if (R.Status != 200)
             return false;
         Bytes = std::move(R.Corpo);
         return true;

@@ -43,6 +43,10 @@ bool ConsultarHistorico(const std::string& Codigo, const std::string& Estado, co
 // sessão. Um dado por thread, ao lado das saídas, para não mudar as assinaturas; as operações nunca
 // limpam o token: quem chamou decide se pede um novo acesso.
 bool SessaoRecusadaNaUltimaOperacao();
+// Verdadeiro quando a última operação chamada nesta thread (as autorizadas e a imagem) falhou por não
+// alcançar o serviço: conexão, nome, TLS ou tempo esgotado. Nunca para uma resposta que chegou (401, 403,
+// "success" falso, corpo ilegível): nesses casos o serviço respondeu.
+bool SemConexaoNaUltimaOperacao();
 
 // Imagem de um insumo: GET de EnderecoServico() + "/img/" + código (um único segmento de caminho,
 // codificado) + ".jpg"; segue redirecionamentos https; 5 000 ms; aceita 200 e 404.

@@ -254,6 +254,26 @@ void DefinirReusoConexoesParaTestes(bool Ligado) {
     ReusoConexoes = Ligado;
 }
 
+bool FalhaSemConexao(int CodigoCurl) {
+    switch (static_cast<CURLcode>(CodigoCurl)) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Resposta = TRespostaHttp{};
     IniciarCurl();
@@ -368,6 +388,10 @@ bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta) {
     Multi.Retirar();
     if (!Terminou || Resultado != CURLE_OK || Troca.Estourou) {
         Resposta.Corpo.clear();
+        // O relógio de ociosidade corta a troca pelo progresso (ABORTED_BY_CALLBACK) ou por aqui (sem fim):
+        // os dois são tempo esgotado.
+        Resposta.SemConexao = !Troca.Estourou && (!Terminou || Resultado == CURLE_ABORTED_BY_CALLBACK ||
+                                                  FalhaSemConexao(Resultado));
         return false;
     }
     long Status = 0;

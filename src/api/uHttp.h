@@ -18,6 +18,10 @@ struct TPedidoHttp {
 struct TRespostaHttp {
     long Status = 0;
     std::string Corpo;
+    // Na falha: verdadeiro quando o serviço não pôde ser alcançado (nome, conexão, TLS, tempo esgotado,
+    // conexão caída no meio); falso quando algo chegou mas não serve (corpo acima do limite, redirecionamento
+    // proibido) ou o pedido nem saiu.
+    bool SemConexao = false;
 };
 
 inline constexpr long MaxRedirecionamentos = 5;
@@ -26,6 +30,9 @@ inline constexpr long MaxRedirecionamentos = 5;
 // transporte: nome não resolvido, recusa, TLS não verificado, tempo esgotado, conexão cortada, corpo
 // acima do limite. O texto do erro não sai daqui: os chamadores mostram os seus.
 bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta);
+
+// Classifica o código de erro do libcurl: verdadeiro para as falhas de alcançar o serviço.
+bool FalhaSemConexao(int CodigoCurl);
 
 // Arquivo PEM de autoridades extras em uso (vazio: só as do sistema).
 std::string CertificadosCA();

@@ -11,6 +11,7 @@ namespace {
 constexpr const char* SecaoConsulta = "Consulta";
 constexpr const char* SecaoPrograma = "Programa";
 constexpr const char* SecaoLogin = "Login";
+constexpr const char* SecaoCache = "Cache";
 
 std::filesystem::path CaminhoConfiguracoes() {
     return CaminhoDeUtf8(ArquivoConfiguracoes());
@@ -74,6 +75,32 @@ void SalvarConfiguracoes(const TConfiguracoes& Config) {
     Ini.Gravar(SecaoPrograma, "AbaInicial", Config.AbaInicial);
     Ini.GravarBooleano(SecaoPrograma, "CarregarInsumosAoIniciar", Config.CarregarInsumosAoIniciar);
     Ini.GravarBooleano(SecaoPrograma, "ConfirmarAoSair", Config.ConfirmarAoSair);
+    Ini.Salvar(Caminho);
+}
+
+TPreferenciasCache CarregarPreferenciasCache() {
+    const TPreferenciasCache Padrao;
+    TPreferenciasCache Preferencias;
+    try {
+        const TArquivoIni Ini = TArquivoIni::Abrir(CaminhoConfiguracoes());
+        Preferencias.LimiteMB = Ini.LerInteiro(SecaoCache, "LimiteMB", Padrao.LimiteMB);
+        Preferencias.ValidadeHoras = Ini.LerInteiro(SecaoCache, "ValidadeHoras", Padrao.ValidadeHoras);
+    } catch (...) {
+        // Sem o arquivo legível o cache segue com os padrões.
+        return Padrao;
+    }
+    if (Preferencias.LimiteMB < 1)
+        Preferencias.LimiteMB = Padrao.LimiteMB;
+    if (Preferencias.ValidadeHoras < 0)
+        Preferencias.ValidadeHoras = Padrao.ValidadeHoras;
+    return Preferencias;
+}
+
+void SalvarPreferenciasCache(const TPreferenciasCache& Preferencias) {
+    const auto Caminho = CaminhoConfiguracoes();
+    TArquivoIni Ini = TArquivoIni::Abrir(Caminho);
+    Ini.GravarInteiro(SecaoCache, "LimiteMB", Preferencias.LimiteMB);
+    Ini.GravarInteiro(SecaoCache, "ValidadeHoras", Preferencias.ValidadeHoras);
     Ini.Salvar(Caminho);
 }
 

@@ -25,6 +25,16 @@ TConfiguracoes CarregarConfiguracoes();
 // Grava as sete chaves; lança std::runtime_error (com o texto do erro) quando não consegue gravar.
 void SalvarConfiguracoes(const TConfiguracoes& Config);
 
+// Seção "Cache": limite de tamanho do cache local e validade das respostas guardadas para o trabalho em
+// massa (0 hora = sempre perguntar ao serviço). Ausente ou inválido dá o padrão.
+struct TPreferenciasCache {
+    int32_t LimiteMB = 256;
+    int32_t ValidadeHoras = 24;
+};
+TPreferenciasCache CarregarPreferenciasCache();
+// Grava as duas chaves, mantendo o resto do arquivo; lança no erro.
+void SalvarPreferenciasCache(const TPreferenciasCache& Preferencias);
+
 // Seção "Login" (janela de login).
 struct TLoginLembrado {
     std::string Email;

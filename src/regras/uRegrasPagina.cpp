@@ -7,7 +7,7 @@
 
 bool ObterPagina(TTipoCatalogo Tipo, const ConsultaPagina& Consulta, const std::string& DataReferencia,
                  int32_t Limite, bool ForcarOnline, const TConsultaRemota& ConsultaRemota,
-                 TResultadoPagina& Resultado) {
+                 TResultadoPagina& Resultado, const TFalhouSemConexao& SemConexao) {
     Resultado = TResultadoPagina{};
     const std::string Tipocache = TipoCache(Tipo);
     const std::string Chave = ChaveCache(Consulta, DataReferencia, Limite);
@@ -29,6 +29,19 @@ bool ObterPagina(TTipoCatalogo Tipo, const ConsultaPagina& Consulta, const std::
     if (!ConsultaRemota(Consulta.Texto, Consulta.UF, Consulta.Regime, DataReferencia, Consulta.Pagina, Limite,
                         Resultado.Resposta, Resultado.Mensagem)) {
         Resultado.Resposta = nullptr;
+        if (SemConexao && SemConexao()) {
+            std::string Guardada, GuardadaEm;
+            if (LerCache(Tipocache, Chave, Guardada, GuardadaEm)) {
+                TJson Lida = TJson::parse(Guardada, nullptr, false);
+                if (Lida.is_object() && TotalPaginasAceitavel(Lida)) {
+                    Resultado.Origem = TOrigemPagina::CacheSemConexao;
+                    Resultado.Resposta = std::move(Lida);
+                    Resultado.Mensagem.clear();
+                    Resultado.GuardadaEm = std::move(GuardadaEm);
+                    return true;
+                }
+            }
+        }
         return false;
     }
     // Um total de páginas absurdo travaria a lista de páginas: resposta inválida, nada guardado.

@@ -355,3 +355,83 @@ TEST_F(TApiTeste, SenhaETokenNaoVaoParaASaida) {
     for (const auto& Req : Servidor.Requisicoes())
         EXPECT_EQ(Req.Corpo.find(Token), std::string::npos);
 }
+
+// ---- Sem conexão: só quando o serviço não foi alcançado ----
+
+TEST_F(TApiTeste, SemConexaoSoQuandoOServicoNaoFoiAlcancado) {
+    int PortaLivre = 0;
+    {
+        TServidorTeste Outro;
+        PortaLivre = Outro.Porta();
+    }
+    TServidorTeste::TOpcoes OutraAutoridade;
+    OutraAutoridade.AutoridadeNaoConfiavel = true;
+    TServidorTeste NaoConfiavel(OutraAutoridade);
+    const std::string Proprio = Servidor.Endereco();
+    auto Roteiro = [&](TRespostaRoteirizada R) {
+        return [this, R] {
+            Servidor.LimparRoteiros();
+            Servidor.Roteirizar("/api/desktop/insumos.php", R);
+            Servidor.Roteirizar("/api/desktop/referencias.php", R);
+        };
+    };
+    auto Html = TRespostaRoteirizada::Json(500, "<html>erro</html>");
+    Html.TipoConteudo = "text/html";
+    auto Redirecionar = TRespostaRoteirizada::Json(302, "");
+    Redirecionar.Cabecalhos = {{"Location", Proprio + "/outro"}};
+    const struct {
+        const char* Nome;
+        std::string Endereco;
+        std::function<void()> Preparar;
+        bool SemConexao;
+    } Casos[] = {
+        {"porta fechada", "https://127.0.0.1:" + std::to_string(PortaLivre), [] {}, true},
+        {"nome não resolvido", "https://nome-que-nao-existe.invalid", [] {}, true},
+        {"TLS não verificado", NaoConfiavel.Endereco(), [] {}, true},
+        {"tempo esgotado", Proprio, Roteiro(ComModo(TModo::Parar)), true},
+        {"cortada no corpo", Proprio, Roteiro(ComModo(TModo::FecharNoCorpo)), true},
+        {"401", Proprio, Roteiro(TRespostaRoteirizada::Json(401, R"({"message":"Sessão expirada."})")),
+         false},
+        {"403", Proprio, Roteiro(TRespostaRoteirizada::Json(403, "{}")), false},
+        {"success falso", Proprio, Roteiro(TRespostaRoteirizada::Json(200, R"({"success":false})")), false},
+        {"500 em HTML", Proprio, Roteiro(Html), false},
+        {"302", Proprio, Roteiro(Redirecionar), false},
+        {"corpo acima do limite", Proprio,
+         Roteiro(TRespostaRoteirizada::Json(200, std::string(5000, ' ') + "{}")), false},
+    };
+    DefinirTempoParaTestes(500);
+    DefinirLimiteCorpoParaTestes(1000);
+    for (const auto& Caso : Casos) {
+        Caso.Preparar();
+        DefinirEnderecoServicoParaTestes(Caso.Endereco);
+        std::string Mensagem;
+        TJson Json;
+        // A lista de insumos não olha "success": só as referências recusam por ele.
+        const bool Insumos = ConsultarInsumos("a", "SP", "TODOS", "", 1, 20, Json, Mensagem, false);
+        EXPECT_EQ(Insumos, std::string(Caso.Nome) == "success falso") << Caso.Nome;
+        EXPECT_EQ(SemConexaoNaUltimaOperacao(), Caso.SemConexao) << Caso.Nome;
+        EXPECT_FALSE(ObterReferencias(Json, Mensagem)) << Caso.Nome;
+        EXPECT_EQ(SemConexaoNaUltimaOperacao(), Caso.SemConexao) << Caso.Nome;
+        std::string Bytes;
+        EXPECT_FALSE(BaixarImagemInsumo("1", Bytes)) << Caso.Nome;
+        if (Caso.Endereco != Proprio) {
+            EXPECT_EQ(SemConexaoNaUltimaOperacao(), Caso.SemConexao) << Caso.Nome;
+        }
+    }
+    // Uma resposta boa depois de uma falha limpa o dado.
+    DefinirEnderecoServicoParaTestes(Proprio);
+    Servidor.LimparRoteiros();
+    Servidor.Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, R"({"dados":[]})"));
+    DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(PortaLivre));
+    std::string Mensagem;
+    TJson Json;
+    EXPECT_FALSE(ConsultarInsumos("a", "SP", "TODOS", "", 1, 20, Json, Mensagem, false));
+    EXPECT_TRUE(SemConexaoNaUltimaOperacao());
+    DefinirEnderecoServicoParaTestes(Proprio);
+    EXPECT_TRUE(ConsultarInsumos("a", "SP", "TODOS", "", 1, 20, Json, Mensagem, false)) << Mensagem;
+    EXPECT_FALSE(SemConexaoNaUltimaOperacao());
+    // Sem token nada sai: não é falta de conexão.
+    Sessao.Token.clear();
+    EXPECT_FALSE(ConsultarInsumos("a", "SP", "TODOS", "", 1, 20, Json, Mensagem, false));
+    EXPECT_FALSE(SemConexaoNaUltimaOperacao());
+}

@@ -256,6 +256,39 @@ TEST_F(Configuracoes, PastaBloqueadaPorUmArquivo) {
     EsperarIgual(CarregarConfiguracoes(), TConfiguracoes{}, "pasta bloqueada");
 }
 
+TEST_F(Configuracoes, SecaoDoCacheLidaEGravadaSemMexerNoResto) {
+    const struct {
+        const char* Conteudo;
+        int32_t LimiteMB, ValidadeHoras;
+    } Casos[] = {
+        {"", 256, 24},
+        {"[Cache]\nLimiteMB=64\nValidadeHoras=0\n", 64, 0},
+        {"[Cache]\nLimiteMB=0\nValidadeHoras=-3\n", 256, 24},
+        {"[Cache]\nLimiteMB=muito\nValidadeHoras=\n", 256, 24},
+        {"[cache]\nlimitemb=1\nvalidadehoras=720\n", 1, 720},
+    };
+    for (const auto& Caso : Casos) {
+        EscreverArquivo(FArquivo, Caso.Conteudo);
+        const TPreferenciasCache Lidas = CarregarPreferenciasCache();
+        EXPECT_EQ(Lidas.LimiteMB, Caso.LimiteMB) << Caso.Conteudo;
+        EXPECT_EQ(Lidas.ValidadeHoras, Caso.ValidadeHoras) << Caso.Conteudo;
+    }
+
+    const std::string Antes =
+        "; minhas notas\n[Consulta]\nEstado=SP\n\n[Login]\nEmail=a@b.c\nLembrarEmail=1\n";
+    EscreverArquivo(FArquivo, Antes);
+    SalvarPreferenciasCache({128, 6});
+    EXPECT_EQ(LerArquivo(FArquivo), Antes + "\n[Cache]\nLimiteMB=128\nValidadeHoras=6\n");
+    // As preferências da janela não apagam a seção do cache.
+    TConfiguracoes Config = CarregarConfiguracoes();
+    Config.Estado = "RJ";
+    SalvarConfiguracoes(Config);
+    const TPreferenciasCache Lidas = CarregarPreferenciasCache();
+    EXPECT_EQ(Lidas.LimiteMB, 128);
+    EXPECT_EQ(Lidas.ValidadeHoras, 6);
+    EXPECT_EQ(CarregarLoginLembrado().Email, "a@b.c");
+}
+
 TEST(Ini, TextoEmMemoria) {
     TArquivoIni Ini = TArquivoIni::DoTexto("\xEF\xBB\xBF[A]\r\nx=1\r\n\r\n\r\n[B]\ny=2");
     EXPECT_EQ(Ini.LerTexto("a", "X", "?"), "1");

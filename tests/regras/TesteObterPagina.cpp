@@ -26,6 +26,7 @@ struct TCaso {
     bool ChamouServico;
     bool Guardada;
     const char* NoCacheDepois; // nulo: nada para a chave
+    bool SemConexao = false;   // a falha do serviço foi por não alcançá-lo
 };
 
 const char* const PaginaGuardada = R"({"pagina":2,"total_paginas":3,"dados":[{"codigo":"00001"}]})";
@@ -41,6 +42,16 @@ const TCaso Casos[] = {
      PaginaServico},
     {"FalhaDoServico", nullptr, false, false, false, false, TOrigemPagina::Servico, true, false, nullptr},
     {"FalhaAoGravar", nullptr, false, true, true, true, TOrigemPagina::Servico, true, false, nullptr},
+    // Sem conexão, a página guardada serve, mesmo no online forçado; sem ela, a falha de sempre.
+    {"SemConexaoComGuardada", PaginaGuardada, true, false, false, true, TOrigemPagina::CacheSemConexao, true,
+     false, PaginaGuardada, true},
+    {"SemConexaoSemGuardada", nullptr, false, false, false, false, TOrigemPagina::Servico, true, false,
+     nullptr, true},
+    {"SemConexaoGuardadaIlegivel", "[1,2]", false, false, false, false, TOrigemPagina::Servico, true, false,
+     "[1,2]", true},
+    // O serviço respondeu com uma recusa: a página guardada não entra no lugar.
+    {"RecusaComGuardada", PaginaGuardada, true, false, false, false, TOrigemPagina::Servico, true, false,
+     PaginaGuardada, false},
 };
 
 class ObterPaginaCaso : public ::testing::TestWithParam<TCaso> {
@@ -82,7 +93,9 @@ TEST_P(ObterPaginaCaso, OrigemRespostaEGravacao) {
     const std::string Chave = ChaveCache(Q, "2024-03-01", 20);
     std::string Mensagem;
     if (C.JaGuardada != nullptr) {
+        DefinirDataHoraCacheParaTestes("2024-03-05 14:07:09");
         ASSERT_TRUE(GravarCache("INSUMO", Chave, C.JaGuardada, Mensagem)) << Mensagem;
+        DefinirDataHoraCacheParaTestes("");
     }
     if (C.GravacaoTravada) {
         ASSERT_NO_FATAL_FAILURE(TravarGravacao());
@@ -106,7 +119,9 @@ TEST_P(ObterPaginaCaso, OrigemRespostaEGravacao) {
 
     TResultadoPagina R;
     R.Resposta = "sobra de antes";
-    EXPECT_EQ(ObterPagina(TTipoCatalogo::Insumos, Q, "2024-03-01", 20, C.ForcarOnline, Servico, R), C.Ok);
+    EXPECT_EQ(ObterPagina(TTipoCatalogo::Insumos, Q, "2024-03-01", 20, C.ForcarOnline, Servico, R,
+                          [&C] { return C.SemConexao; }),
+              C.Ok);
     if (C.GravacaoTravada)
         LiberarGravacao();
 
@@ -121,9 +136,10 @@ TEST_P(ObterPaginaCaso, OrigemRespostaEGravacao) {
         EXPECT_EQ(R.Mensagem, "Falha de conexão com o servidor.");
     } else {
         EXPECT_EQ(R.Resposta,
-                  TJson::parse(C.Origem == TOrigemPagina::Cache ? PaginaGuardada : PaginaServico));
+                  TJson::parse(C.Origem == TOrigemPagina::Servico ? PaginaServico : PaginaGuardada));
         EXPECT_EQ(R.Mensagem, "");
     }
+    EXPECT_EQ(R.GuardadaEm, C.Origem == TOrigemPagina::CacheSemConexao ? "2024-03-05 14:07:09" : "");
 
     std::string Depois;
     const bool Tem = LerCache("INSUMO", Chave, Depois);

@@ -1,5 +1,6 @@
 #pragma once
-// Um pacote zip montado na memória, parte a parte, sem compressão: para dar ao leitor XML feito à mão.
+// Um pacote zip montado na memória, parte a parte, sem compressão (ou com deflate no nível máximo, para as
+// partes que inflam): para dar ao leitor XML feito à mão.
 
 #include <zip.h>
 
@@ -10,7 +11,7 @@
 
 using TPartesPacote = std::vector<std::pair<std::string, std::string>>;
 
-inline std::string PacoteNaMemoria(const TPartesPacote& Partes) {
+inline std::string PacoteNaMemoria(const TPartesPacote& Partes, bool Comprimir = false) {
     zip_error_t E;
     zip_error_init(&E);
     zip_source_t* Fonte = zip_source_buffer_create(nullptr, 0, 0, &E);
@@ -29,7 +30,8 @@ inline std::string PacoteNaMemoria(const TPartesPacote& Partes) {
             zip_source_free(S);
             continue;
         }
-        zip_set_file_compression(Zip, static_cast<zip_uint64_t>(I), ZIP_CM_STORE, 0);
+        zip_set_file_compression(Zip, static_cast<zip_uint64_t>(I), Comprimir ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 Comprimir ? 9 : 0);
     }
     std::string Bytes;
     if (zip_close(Zip) != 0) {

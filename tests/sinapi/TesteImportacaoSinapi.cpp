@@ -441,6 +441,10 @@ TEST(TImportacaoSinapi, AbaOuColunaQueNaoSeMapeiaParaComMensagem) {
           "Abas vistas: \"Menu\", \"ISD\", \"ICD\", \"ISE\", \"CSD\", \"CCD\", \"Analítico\", \"Analítico "
           "com Custo\""}},
         {"mês fora do nome", [](TPlanilhaSinapi&) {}, "planilha.xlsx", {"--mes AAAA-MM"}},
+        {"descrição maior que qualquer descrição real",
+         [](TPlanilhaSinapi& P) { P.Insumos[1].Nome = std::string(5000, 'A'); },
+         "SINAPI_Referência_2025_01.xlsx",
+         {"Aba \"ISD\", linha ", ": descrição com 5000 bytes (o limite é 4096)."}},
     };
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Nome);

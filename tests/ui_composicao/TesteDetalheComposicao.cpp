@@ -4,6 +4,8 @@
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"
 #include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "regras/uRegrasCache.h"
 #include "regras/uRegrasComposicao.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/composicao/uDetalheComposicaoInterno.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 #include <numeric>
 
@@ -94,6 +98,19 @@ void UsarLocalidade(const QString& Nome) {
         QLocale::setDefault(QLocale::c());
 }
 
+TRespostaRoteirizada Devagar(const char* Corpo) {
+    auto R = TRespostaRoteirizada::Json(200, Corpo);
+    R.Modo = TRespostaRoteirizada::TModo::Gotejar;
+    R.IntervaloMs = 1;
+    return R;
+}
+
+void SalvarCapturaSeHouver(QWidget* W, const QString& Nome) {
+    const QString Pasta = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+    if (!Pasta.isEmpty())
+        W->grab().save(Pasta + "/" + Nome);
+}
+
 int SomaColunas(const QTableWidget* G) {
     int Soma = 0;
     for (int C = 0; C < G->columnCount(); ++C)
@@ -153,6 +170,10 @@ private slots:
 
     void init() {
         Servidor->LimparRequisicoes();
+        Servidor->ZerarContagens();
+        // Cada caso começa sem nada guardado de um caso anterior.
+        std::string Mensagem;
+        QVERIFY2(LimparCache(Mensagem), Mensagem.c_str());
         Roteiro({}, {});
         Dialogos = TDialogosRoteirizados::Instalar();
         UsarLocalidade(QStringLiteral("pt_BR"));
@@ -596,12 +617,16 @@ private slots:
 
     // Textos do serviço aparecem como chegaram, sem virar HTML.
     void textosDoServicoSaoTextoSimples() {
-        Roteiro(CaminhoComposicao, {TRespostaRoteirizada::Json(200, R"({"codigo": "<i>1</i>",
-            "nome": "<b>TUBO</b> PVC", "grupo": "<u>G</u>", "estado": "<s>SP</s>", "itens": null})")});
+        // O histórico vai junto com a composição, na abertura.
+        Servidor->LimparRoteiros();
+        Servidor->Roteirizar(CaminhoComposicao, TRespostaRoteirizada::Json(200, R"({"codigo": "<i>1</i>",
+            "nome": "<b>TUBO</b> PVC", "grupo": "<u>G</u>", "estado": "<s>SP</s>", "itens": null})"));
+        Servidor->Roteirizar(CaminhoExplodida, TRespostaRoteirizada::Json(200, RespostaExplodida));
+        Servidor->Roteirizar(CaminhoHistorico,
+                             TRespostaRoteirizada::Json(503, R"({"message": "<b>Fora</b>"})"));
         auto W = Abrir();
         QCOMPARE(W->lblTitulo->text(), QStringLiteral("COMPOSIÇÃO SINAPI <i>1</i>"));
         QCOMPARE(W->lblDescricao->text(), QStringLiteral("<b>TUBO</b> PVC"));
-        Roteiro(CaminhoHistorico, {TRespostaRoteirizada::Json(503, R"({"message": "<b>Fora</b>"})")});
         Ativar(*W, W->tabHistorico);
         QCOMPARE(W->lblHistorico->text(), QStringLiteral("<b>Fora</b>"));
         for (QLabel* L : {W->lblTitulo, W->lblDescricao, W->lblClassificacao, W->lblPreco, W->lblDetalhes,
@@ -633,11 +658,106 @@ private slots:
         QCOMPARE(SomaColunas(W->grdExplodida), W->grdExplodida->viewport()->width() - 8);
     }
 
+    // ---- Abertura numa viagem e sem conexão ----
+
+    // Composição, explodida e primeiro histórico vão juntos; as abas usam o que chegou, sem pedir de novo.
+    void aberturaNumaViagem() {
+        Servidor->LimparRoteiros();
+        Servidor->Roteirizar(CaminhoComposicao, Devagar(RespostaComposicao));
+        Servidor->Roteirizar(CaminhoExplodida, Devagar(RespostaExplodida));
+        Servidor->Roteirizar(CaminhoHistorico, Devagar(RespostaHistorico3));
+        auto W = Abrir();
+        QCOMPARE(Servidor->Requisicoes().size(), std::size_t(3));
+        QCOMPARE(Servidor->MaximoRequisicoesSimultaneas(), 3);
+        QVERIFY(Servidor->ConexoesAceitas() <= 3);
+        QCOMPARE(CorpoDe(Servidor->RequisicoesPara(CaminhoExplodida)[0]).value("regime", ""),
+                 std::string("DESONERADO"));
+        QCOMPARE(CorpoDe(Servidor->RequisicoesPara(CaminhoHistorico)[0]).value("periodo", ""),
+                 std::string("1y"));
+        QCOMPARE(W->lblStatus->text(),
+                 QStringLiteral("Itens: 2    |    Total dos custos parciais (Desonerado): R$ 1.234,50"));
+        Ativar(*W, W->tabExplodida);
+        QCOMPARE(W->lblStatus->text(),
+                 QStringLiteral("Insumos: 2    |    Custo total dos insumos (DESONERADO): R$ 4.321,50"));
+        Ativar(*W, W->tabHistorico);
+        QCOMPARE(W->lblHistorico->text(), QStringLiteral("Histórico de preços | 3 referências"));
+        QCOMPARE(W->lblStatus->text(), QStringLiteral("Histórico da composição carregado."));
+        QCOMPARE(Servidor->Requisicoes().size(), std::size_t(3));
+        QVERIFY(Dialogos->Gravados.empty());
+    }
+
+    void semConexaoMostraOGuardado() {
+        const std::time_t Guardado = 1709647629;
+        DefinirRelogioCacheParaTestes(static_cast<int64_t>(Guardado) * 1000);
+        const auto Relogio = qScopeGuard([] { DefinirRelogioCacheParaTestes(0); });
+        auto Antes = Abrir();
+        Ativar(*Antes, Antes->tabExplodida);
+        Ativar(*Antes, Antes->tabHistorico);
+
+        int Porta = 0;
+        {
+            TServidorTeste Outro;
+            Porta = Outro.Porta();
+        }
+        DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(Porta));
+        const auto Endereco = qScopeGuard([this] { DefinirEnderecoServicoParaTestes(Servidor->Endereco()); });
+        char Hora[32] = {};
+        std::strftime(Hora, sizeof Hora, "%Y-%m-%d %H:%M:%S", std::localtime(&Guardado));
+        const QString SemConexao = QString::fromStdString(TextoSemConexao(Hora));
+
+        auto W = Abrir();
+        QVERIFY(Dialogos->Gravados.empty());
+        QCOMPARE(W->lblStatus->text(), SemConexao);
+        for (auto Par : {std::pair{W->lblTitulo, Antes->lblTitulo},
+                         {W->lblDescricao, Antes->lblDescricao},
+                         {W->lblPreco, Antes->lblPreco},
+                         {W->lblDetalhes, Antes->lblDetalhes}})
+            QCOMPARE(Par.first->text(), Par.second->text());
+        QCOMPARE(W->grdItens->rowCount(), Antes->grdItens->rowCount());
+        Ativar(*W, W->tabExplodida);
+        QCOMPARE(W->lblStatus->text(), SemConexao);
+        QCOMPARE(W->grdExplodida->item(1, 1)->text(), QStringLiteral("88316"));
+        Ativar(*W, W->tabHistorico);
+        QCOMPARE(W->lblStatus->text(), SemConexao);
+        QCOMPARE(W->lblHistorico->text(), QStringLiteral("Histórico de preços | 3 referências"));
+        SalvarCapturaSeHouver(W.get(), QStringLiteral("detalhe-composicao-sem-conexao.png"));
+
+        // Outra composição, nunca aberta: a falha de sempre, em cada parte.
+        auto Outra = std::make_unique<TfrmDetalheComposicao>(nullptr);
+        Outra->CriarComponentes();
+        Outra->CarregarComposicao("11111", "SP", "DESONERADO", "2024-03-01");
+        const QString Conexao = QStringLiteral("Erro ao consultar a composição. Verifique sua conexão.");
+        QCOMPARE(Outra->lblStatus->text(), Conexao);
+        QCOMPARE(Dialogos->Textos(), QStringList{Conexao});
+        Outra->show();
+        Ativar(*Outra, Outra->tabExplodida);
+        QCOMPARE(Outra->grdExplodida->item(0, 0)->text(), QStringLiteral("Falha na consulta."));
+        QCOMPARE(Outra->lblStatus->text(),
+                 QStringLiteral("Erro ao consultar a composição explodida. Verifique sua conexão."));
+    }
+
+    // Um 401 é o serviço respondendo: mesmo com a composição guardada, pede um novo acesso.
+    void sessaoRecusadaComGuardadoPedeNovoAcesso() {
+        Abrir();
+        Servidor->LimparRoteiros();
+        Servidor->Roteirizar(CaminhoComposicao,
+                             TRespostaRoteirizada::Json(401, R"({"message": "Sessão expirada."})"));
+        Dialogos->Gravados.clear();
+        Dialogos->Respostas.push_back(false);
+        auto W = Abrir();
+        QCOMPARE(Dialogos->Textos(),
+                 QStringList({QStringLiteral("Sessão expirada."),
+                              QStringLiteral("Sua sessão expirou. Deseja entrar novamente?")}));
+        QCOMPARE(W->lblStatus->text(), QStringLiteral("Sessão expirada."));
+        QCOMPARE(W->lblTitulo->text(), QStringLiteral("COMPOSIÇÃO SINAPI"));
+    }
+
     // ---- Aba explodida ----
 
     void explodidaUmaSoConsultaDepoisDoSucesso() {
         auto W = Abrir();
-        QCOMPARE(Consultas(CaminhoExplodida), std::size_t{0});
+        // Pedida junto com a composição; a primeira ativação usa essa resposta.
+        QCOMPARE(Consultas(CaminhoExplodida), std::size_t{1});
         Ativar(*W, W->tabExplodida);
         Ativar(*W, W->tabComposicao);
         Ativar(*W, W->tabExplodida);

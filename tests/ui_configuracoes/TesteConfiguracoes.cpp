@@ -653,7 +653,7 @@ private slots:
 
         QStringList Esperado{PerguntaCache};
         if (Sim)
-            Esperado << QStringLiteral("Cache local limpo com sucesso.");
+            Esperado << QStringLiteral("Cache local limpo com sucesso.\r\n\r\nEspaço liberado: 12 bytes.");
         QCOMPARE(Dialogos->Textos(), Esperado);
         QVERIFY(Dialogos->Gravados[0].Tipo == TDialogoGravado::TTipo::Confirmacao);
         // Confirmação comum, não de aviso.

@@ -1,4 +1,7 @@
 #include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "regras/uRegrasCache.h"
+#include "regras/uRegrasDetalheCache.h"
 #include "ui/comum/uGraficoHistorico.h"
 #include "ui/insumo/uDetalheInsumo.h"
 
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -22,6 +26,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -91,6 +96,33 @@ QByteArray JpegVermelho(int W, int H) {
     return Bytes;
 }
 
+// Endereço onde ninguém atende: o serviço fora do alcance.
+std::string EnderecoSemServico() {
+    int Porta = 0;
+    {
+        TServidorTeste Outro;
+        Porta = Outro.Porta();
+    }
+    return "https://127.0.0.1:" + std::to_string(Porta);
+}
+
+// Resposta que chega devagar, byte a byte: dá tempo de as chamadas da abertura se encontrarem no servidor.
+TRespostaRoteirizada Devagar(int Status, const std::string& Corpo, const char* Tipo = nullptr) {
+    auto R = TRespostaRoteirizada::Json(Status, Corpo);
+    if (Tipo != nullptr)
+        R.TipoConteudo = Tipo;
+    R.Modo = TRespostaRoteirizada::TModo::Gotejar;
+    R.IntervaloMs = 1;
+    return R;
+}
+
+// A hora local de um instante, como o cache a mostra.
+std::string HoraLocalTexto(std::time_t Instante) {
+    char Texto[32] = {};
+    std::strftime(Texto, sizeof Texto, "%Y-%m-%d %H:%M:%S", std::localtime(&Instante));
+    return Texto;
+}
+
 void SalvarCaptura(QWidget* W, const QString& Nome) {
     const QString Pasta = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
     if (!Pasta.isEmpty())
@@ -141,7 +173,12 @@ private slots:
     void init() {
         Servidor->LimparRoteiros();
         Servidor->LimparRequisicoes();
+        Servidor->ZerarContagens();
         Dialogos_ = TDialogosRoteirizados::Instalar();
+        // Cada caso começa sem nada guardado de um caso anterior.
+        std::string Mensagem;
+        QVERIFY2(LimparCache(Mensagem), Mensagem.c_str());
+        DefinirEnderecoServicoParaTestes(Servidor->Endereco());
     }
 
     void cleanupTestCase() {
@@ -302,21 +339,26 @@ private slots:
         QFETCH(bool, Aviso);
         Servidor->Roteirizar("/api/desktop/insumos.php",
                              TRespostaRoteirizada::Json(Status, Corpo.toStdString()));
+        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
+        Servidor->Roteirizar("/img/00123.jpg",
+                             TRespostaRoteirizada::Json(200, JpegVermelho(64, 64).toStdString()));
         auto J = Abrir();
         QCOMPARE(J->lblStatus->text(), Texto);
         QCOMPARE(Dialogos_->Gravados.size(), std::size_t(1));
         QCOMPARE(Dialogos_->Gravados[0].Titulo, QStringLiteral("Consulta"));
         QCOMPARE(Dialogos_->Gravados[0].Texto, Texto);
         QCOMPARE(Dialogos_->Gravados[0].TipoMensagem, Aviso ? TTipoMensagem::Aviso : TTipoMensagem::Erro);
-        // A janela continua com os textos iniciais, o botão livre e sem pedir imagem.
+        // A janela continua com os textos iniciais e o botão livre; a foto, pedida junto, não aparece.
         QCOMPARE(J->lblTitulo->text(), QStringLiteral("INSUMO SINAPI"));
         QCOMPARE(J->lblPreco->text(), QStringLiteral("Preço do insumo"));
         QCOMPARE(J->lblVariacaoMensal->text(), QStringLiteral("Variação mensal: não disponível"));
         QVERIFY(J->btnFechar->isEnabled());
-        QVERIFY(PedidosDeImagem().empty());
-        // A aba do histórico segue utilizável.
-        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
+        QCOMPARE(PedidosDeImagem().size(), std::size_t(1));
+        QVERIFY(J->imgInsumo->isHidden());
+        QVERIFY(!J->lblImagem->isHidden());
+        // A aba do histórico segue utilizável, com o histórico que veio junto.
         J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+        QCOMPARE(CorposHistorico().size(), std::size_t(1));
         QCOMPARE(J->Historico().size(), std::size_t(12));
     }
 
@@ -413,7 +455,8 @@ private slots:
         Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
         Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
         auto J = Abrir();
-        QVERIFY(CorposHistorico().empty());
+        // O primeiro período vai junto com o insumo; a aba ainda não mostra nada.
+        QCOMPARE(CorposHistorico().size(), std::size_t(1));
         QCOMPARE(J->lblVariacaoPeriodo->text(), QStringLiteral("Variação no período: aguardando histórico"));
         QCOMPARE(J->cbPeriodo->currentText(), QStringLiteral("Últimos 12 meses"));
         J->show();
@@ -573,6 +616,11 @@ private slots:
         Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
         Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
         auto J = Abrir("NAO_DESONERADO");
+        J->show();
+        QVERIFY(QTest::qWaitForWindowExposed(J.get()));
+        // A primeira ativação usa o histórico que veio com o insumo; a espera é a de uma troca de período.
+        J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+        QVERIFY(J->HistoricoCarregado());
         bool Visto = false;
         J->AoProcessarEventos = [&] {
             if (!J->CarregandoHistorico())
@@ -587,17 +635,16 @@ private slots:
             J->cbPeriodo->setCurrentIndex(0);
             J->reject();
         };
-        J->show();
-        QVERIFY(QTest::qWaitForWindowExposed(J.get()));
-        J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+        J->cbPeriodo->setCurrentIndex(1);
         QVERIFY(Visto);
         QVERIFY(J->isVisible());
         const auto Corpos = CorposHistorico();
         // A consulta em curso já levou o período de antes; o escolhido durante a espera é consultado
         // logo depois, e é dele a marca de carregado.
-        QCOMPARE(Corpos.size(), std::size_t(2));
+        QCOMPARE(Corpos.size(), std::size_t(3));
         QCOMPARE(Corpos[0].value("periodo", ""), std::string("1y"));
-        QCOMPARE(Corpos[1].value("periodo", ""), std::string("3m"));
+        QCOMPARE(Corpos[1].value("periodo", ""), std::string("6m"));
+        QCOMPARE(Corpos[2].value("periodo", ""), std::string("3m"));
         QVERIFY(J->HistoricoCarregado());
         // Não desonerado sem o ponto de junho: 110,50 -> 121,50.
         QCOMPARE(
@@ -605,6 +652,162 @@ private slots:
             QStringLiteral("Variação no período (Não desonerado): +9,95%  |  R$ 110,50 \u2192 R$ 121,50  |  "
                            "Janeiro/2024 a Dezembro/2024"));
         QVERIFY(J->btnFechar->isEnabled());
+    }
+
+    // ---- Abertura numa viagem: insumo, foto e primeiro histórico juntos ----
+
+    void abertura_data() {
+        QTest::addColumn<QString>("Falha"); // qual das três falha
+        QTest::newRow("nenhuma") << "";
+        QTest::newRow("insumo") << "insumo";
+        QTest::newRow("foto") << "foto";
+        QTest::newRow("histórico") << "historico";
+    }
+    void abertura() {
+        QFETCH(QString, Falha);
+        const QByteArray Jpeg = JpegVermelho(64, 64);
+        Servidor->Roteirizar("/api/desktop/insumos.php",
+                             Falha == "insumo" ? Devagar(500, R"({"message": "Serviço em manutenção."})")
+                                               : Devagar(200, InsumoJson()));
+        Servidor->Roteirizar("/img/00123.jpg", Falha == "foto"
+                                                   ? Devagar(500, "erro", "text/plain")
+                                                   : Devagar(200, Jpeg.toStdString(), "image/jpeg"));
+        Servidor->Roteirizar("/api/desktop/historico.php",
+                             Falha == "historico" ? Devagar(503, R"({"message": "Histórico fora do ar."})")
+                                                  : Devagar(200, HistoricoJson()));
+        auto J = Abrir();
+        // As três chegaram juntas, cada uma na sua conexão, e nada mais foi pedido.
+        QCOMPARE(Servidor->Requisicoes().size(), std::size_t(3));
+        QCOMPARE(Servidor->MaximoRequisicoesSimultaneas(), 3);
+        QVERIFY(Servidor->ConexoesAceitas() <= 3);
+        QCOMPARE(PedidosDeImagem().size(), std::size_t(1));
+        QCOMPARE(CorposHistorico().size(), std::size_t(1));
+        QVERIFY(J->btnFechar->isEnabled());
+
+        // Os textos, caixas e a situação de antes, na mesma ordem.
+        if (Falha == "insumo") {
+            QCOMPARE(Dialogos_->Textos(), QStringList{QStringLiteral("Serviço em manutenção.")});
+            QCOMPARE(J->lblStatus->text(), QStringLiteral("Serviço em manutenção."));
+            QCOMPARE(J->lblTitulo->text(), QStringLiteral("INSUMO SINAPI"));
+            QVERIFY(J->imgInsumo->isHidden());
+        } else {
+            QVERIFY(Dialogos_->Gravados.empty());
+            QCOMPARE(J->lblStatus->text(), QStringLiteral("Detalhamento do insumo carregado."));
+            QCOMPARE(J->lblTitulo->text(), QStringLiteral("INSUMO SINAPI 00123"));
+            QCOMPARE(J->lblPreco->text(), QStringLiteral("Preço Desonerado: R$ 1.234,50"));
+            QCOMPARE(J->imgInsumo->isHidden(), Falha == "foto");
+            QCOMPARE(J->lblImagem->isHidden(), Falha != "foto");
+        }
+        // A aba do histórico usa o que veio junto: nenhum pedido novo.
+        J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+        QCOMPARE(CorposHistorico().size(), std::size_t(1));
+        if (Falha == "historico") {
+            QCOMPARE(J->lblHistorico->text(), QStringLiteral("Histórico fora do ar."));
+            QCOMPARE(J->lblStatus->text(), QStringLiteral("Não foi possível carregar o histórico."));
+            QVERIFY(!J->HistoricoCarregado());
+            // Falhou: a próxima ativação pergunta de novo.
+            J->pgDetalhes->setCurrentWidget(J->tabDescricao);
+            J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+            QCOMPARE(CorposHistorico().size(), std::size_t(2));
+        } else {
+            QCOMPARE(J->lblHistorico->text(),
+                     QStringLiteral("Evolução mensal dos preços - Últimos 12 meses"));
+            QCOMPARE(J->lblStatus->text(), QStringLiteral("Histórico de preços carregado."));
+            QCOMPARE(J->Historico().size(), std::size_t(12));
+        }
+        QCOMPARE(Dialogos_->Gravados.size(), std::size_t(Falha == "insumo" ? 1 : 0));
+    }
+
+    // Cada abertura pergunta de novo e troca o que estava guardado pelo que o serviço respondeu agora.
+    void segundaAberturaPerguntaEGuardaDeNovo() {
+        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
+        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
+        Abrir();
+        const std::string Corrigido = InsumoJson(R"(, "preco_desonerado": 99.9)");
+        Servidor->LimparRoteiros();
+        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
+        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, Corrigido));
+        auto J = Abrir();
+        QCOMPARE(Servidor->RequisicoesPara("/api/desktop/insumos.php").size(), std::size_t(2));
+        QCOMPARE(CorposHistorico().size(), std::size_t(2));
+        QCOMPARE(J->lblPreco->text(), QStringLiteral("Preço Desonerado: R$ 99,90"));
+        std::string Guardada, Em;
+        QVERIFY(LerResposta(ChaveInsumo("00123", "SP", "2024-03-01"), Guardada, Em));
+        QCOMPARE(TJson::parse(Guardada), TJson::parse(Corrigido));
+        QVERIFY(LerResposta(ChaveHistorico("insumo", "00123", "SP", "1y"), Guardada, Em));
+        QCOMPARE(TJson::parse(Guardada), TJson::parse(HistoricoJson()));
+    }
+
+    // Serviço fora do alcance: o que foi guardado volta com a hora; sem nada guardado, a falha de sempre.
+    void semConexaoMostraOGuardado() {
+        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
+        Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
+        TRespostaRoteirizada Foto;
+        Foto.Corpo = JpegVermelho(64, 64).toStdString();
+        Foto.TipoConteudo = "image/jpeg";
+        Servidor->Roteirizar("/img/00123.jpg", Foto);
+        const std::time_t Guardado = 1709647629; // 2024-03-05 14:07:09 UTC
+        DefinirRelogioCacheParaTestes(static_cast<int64_t>(Guardado) * 1000);
+        const auto Relogio = qScopeGuard([] { DefinirRelogioCacheParaTestes(0); });
+        auto Antes = Abrir();
+        Antes->pgDetalhes->setCurrentWidget(Antes->tabHistorico);
+        const QString SemConexao = QString::fromStdString(TextoSemConexao(HoraLocalTexto(Guardado)));
+
+        DefinirEnderecoServicoParaTestes(EnderecoSemServico());
+        auto J = Abrir();
+        QVERIFY(Dialogos_->Gravados.empty());
+        QCOMPARE(J->lblStatus->text(), SemConexao);
+        QVERIFY(SemConexao.startsWith(QStringLiteral("Sem conexão: mostrando dados salvos em ")));
+        for (auto Par : {std::pair{J->lblTitulo, Antes->lblTitulo},
+                         {J->lblPreco, Antes->lblPreco},
+                         {J->lblVariacaoMensal, Antes->lblVariacaoMensal},
+                         {J->lblOrigem, Antes->lblOrigem},
+                         {J->lblClassificacao, Antes->lblClassificacao}})
+            QCOMPARE(Par.first->text(), Par.second->text());
+        QCOMPARE(J->memDescricao->toPlainText(), Antes->memDescricao->toPlainText());
+        QVERIFY(!J->imgInsumo->isHidden());
+        J->show();
+        QVERIFY(QTest::qWaitForWindowExposed(J.get()));
+        J->pgDetalhes->setCurrentWidget(J->tabHistorico);
+        QCOMPARE(J->Historico().size(), std::size_t(12));
+        QCOMPARE(J->lblHistorico->text(), QStringLiteral("Evolução mensal dos preços - Últimos 12 meses"));
+        QCOMPARE(J->lblStatus->text(), SemConexao);
+        QCOMPARE(J->lblVariacaoPeriodo->text(), Antes->lblVariacaoPeriodo->text());
+        SalvarCaptura(J.get(), QStringLiteral("detalhe-insumo-sem-conexao.png"));
+        J->resize(J->minimumSize());
+        QCoreApplication::processEvents();
+        SalvarCaptura(J.get(), QStringLiteral("detalhe-insumo-sem-conexao-minimo.png"));
+        // Um período nunca guardado: a falha de sempre da aba.
+        J->cbPeriodo->setCurrentIndex(0);
+        QCOMPARE(J->lblHistorico->text(),
+                 QStringLiteral("Erro ao consultar o histórico de preços. Verifique sua conexão."));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Não foi possível carregar o histórico."));
+
+        // Outro insumo, nunca aberto: a falha de sempre.
+        Dialogos_->Gravados.clear();
+        auto Outro = Abrir("DESONERADO", "99999");
+        const QString Conexao = QStringLiteral("Erro ao consultar os insumos. Verifique sua conexão.");
+        QCOMPARE(Outro->lblStatus->text(), Conexao);
+        QCOMPARE(Dialogos_->Textos(), QStringList{Conexao});
+        QCOMPARE(Outro->lblTitulo->text(), QStringLiteral("INSUMO SINAPI"));
+        QVERIFY(Outro->imgInsumo->isHidden());
+    }
+
+    // Um 401 é o serviço respondendo: mesmo com o insumo guardado, pede um novo acesso.
+    void sessaoRecusadaComGuardadoPedeNovoAcesso() {
+        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
+        Abrir();
+        Servidor->LimparRoteiros();
+        Servidor->Roteirizar("/api/desktop/insumos.php",
+                             TRespostaRoteirizada::Json(401, R"({"message": "Sessão expirada."})"));
+        Dialogos_->Gravados.clear();
+        Dialogos_->Respostas.push_back(false);
+        auto J = Abrir();
+        QCOMPARE(Dialogos_->Textos(),
+                 QStringList({QStringLiteral("Sessão expirada."),
+                              QStringLiteral("Sua sessão expirou. Deseja entrar novamente?")}));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Sessão expirada."));
+        QCOMPARE(J->lblTitulo->text(), QStringLiteral("INSUMO SINAPI"));
     }
 
     void semEncargosMostraSeries() {

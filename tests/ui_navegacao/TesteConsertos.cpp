@@ -408,6 +408,8 @@ private slots:
         }
         Janela->show();
         QVERIFY(QTest::qWaitForWindowExposed(Janela.get()));
+        // A primeira carga usa o histórico pedido junto na abertura, sem espera; a segunda vai ao serviço.
+        ConsultarHistorico();
         Servidor().LimparRequisicoes();
         // O Esc chega enquanto a consulta do histórico processa os eventos pendentes.
         bool Chegou = false;

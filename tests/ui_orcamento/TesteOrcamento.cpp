@@ -204,6 +204,18 @@ private slots:
         QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Custo, std::optional<int64_t>(10000));
     }
 
+    void fecharNoMeioDaPrecificacaoFechaDepois() {
+        TfrmOrcamento* J = Nova();
+        QPointer<TfrmOrcamento> Viva(J);
+        J->AoReceberPreco = [J] { QVERIFY(!J->close()); };
+        J->AdicionarItens({TresItens[0]});
+        QCOMPARE(J->Orcamento().Etapas.at(0).Itens.size(), std::size_t{1}); // a precificação terminou
+        // O pedido volta: há alterações, então pergunta; Descartar fecha.
+        Dialogos_->Escolhas = {1};
+        QTRY_VERIFY(Viva.isNull());
+        QCOMPARE(Dialogos_->Textos().constLast(), QStringLiteral("Salvar as alterações de \"Sem título\"?"));
+    }
+
     void quantidadeRecusadaNoLugarEDesfeita() {
         TfrmOrcamento* J = Nova();
         J->AdicionarItens(TresItens);

@@ -574,6 +574,68 @@ private slots:
         QVERIFY(!LerCache("INSUMO", "cimento|SP|2024-03-01|20|2", Guardada));
     }
 
+    // Serviço fora do ar: a página guardada volta com a hora em que foi guardada; sem ela, a falha de sempre.
+    void semConexaoMostraAPaginaGuardada() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 3, 60, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        DefinirDataHoraCacheParaTestes("2024-03-05 14:07:09");
+        PesquisarInsumos(W, "cimento");
+        DefinirDataHoraCacheParaTestes("");
+        const QStringList Antes = TextosLinhaGrade(W.grdInsumos, 0);
+        int PortaLivre = 0;
+        {
+            TServidorTeste Outro;
+            PortaLivre = Outro.Porta();
+        }
+        DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(PortaLivre));
+        const auto Restaurar = qScopeGuard([] { DefinirEnderecoServicoParaTestes(Servidor().Endereco()); });
+        W.grdInsumos->clearContents();
+
+        QTest::mouseClick(W.btnAtualizar, Qt::LeftButton);
+        QCOMPARE(W.lblCacheInsumos->text(),
+                 QStringLiteral("Sem conexão: mostrando dados salvos em 05/03/2024 14:07"));
+        QVERIFY(D->Textos().isEmpty());
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 0), Antes);
+        QCOMPARE(W.lblPaginacao->text(), QStringLiteral("Página 1 de 3 | 60 resultados"));
+        QVERIFY(W.btnProxima->isEnabled());
+        // O rótulo cresce para a esquerda sem cobrir a lista de páginas nem o botão Atualizar.
+        QCOMPARE(W.lblCacheInsumos->geometry().right() + 1, 1038);
+        QVERIFY(W.lblCacheInsumos->geometry().left() > W.btnCarregarTodosInsumos->geometry().right());
+        W.grab().save(QString::fromLocal8Bit(qgetenv("TARVELINDARO_ARTEFATOS")) +
+                      "/principal-sem-conexao.png");
+        QCOMPARE(W.lblCacheInsumos->toolTip(), QString());
+        // Na largura mínima o texto é encurtado no desenho, inteiro no rótulo e na dica.
+        W.resize(W.minimumSize());
+        QTest::qWait(20);
+        QVERIFY(W.lblCacheInsumos->geometry().left() > W.btnCarregarTodosInsumos->geometry().right());
+        QCOMPARE(W.lblCacheInsumos->text(),
+                 QStringLiteral("Sem conexão: mostrando dados salvos em 05/03/2024 14:07"));
+        QCOMPARE(W.lblCacheInsumos->toolTip(), W.lblCacheInsumos->text());
+        W.grab().save(QString::fromLocal8Bit(qgetenv("TARVELINDARO_ARTEFATOS")) +
+                      "/principal-sem-conexao-minimo.png");
+
+        // A página 2 nunca foi guardada: a falha de sempre.
+        QTest::mouseClick(W.btnProxima, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({"Erro ao consultar os insumos. Verifique sua conexão."}));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Falha na consulta à API"));
+        QCOMPARE(TextosLinhaGrade(W.grdInsumos, 0), Antes);
+    }
+
+    // Uma recusa do serviço (ele respondeu) não troca a falha pela página guardada.
+    void recusaDoServicoNaoUsaAPaginaGuardada() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 3, 60, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(403, R"({"message":"Acesso negado."})"));
+        QTest::mouseClick(W.btnAtualizar, Qt::LeftButton);
+        QCOMPARE(D->Textos(), QStringList({"Acesso negado."}));
+        QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Falha na consulta à API"));
+    }
+
     void paginaGuardadaQueNaoAnalisa_data() {
         QTest::addColumn<QString>("Guardada");
         QTest::newRow("texto quebrado") << "{\"pagina\":1,\"dados\":[";

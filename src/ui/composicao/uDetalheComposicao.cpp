@@ -1,6 +1,8 @@
 #include "ui/composicao/uDetalheComposicao.h"
 
 #include "api/uApiCliente.h"
+#include "regras/uChamadasJuntas.h"
+#include "regras/uRegrasCache.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicaoInterno.h"
 #include "ui/comum/uAparencia.h"
@@ -248,16 +250,46 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
     lblStatus->setText(QStringLiteral("Consultando composição..."));
     const TGuardaOcupado Ocupado = OcuparRodape();
 
-    TJson Resposta;
-    std::string Mensagem;
-    bool SessaoRecusada = false;
-    if (!EsperarServico(this, SessaoRecusada, [&] {
-            return ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Resposta, Mensagem);
-        })) {
-        lblStatus->setText(Qs(Mensagem));
-        MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-        return SessaoRecusada;
+    // A composição (com os itens), a explodida e o primeiro histórico só dependem do que veio do dono: vão
+    // juntos, numa viagem só; as respostas das abas ficam para a primeira ativação de cada uma.
+    TRespostaDetalhe Consulta;
+    FTemExplodidaAdiantada = false;
+    FTemHistoricoAdiantado = false;
+    FPeriodoAdiantado = PeriodoSelecionado();
+    EsperarChamada(this, [&, Codigo, Estado, DataReferencia, Cod = FCodigo,
+                          RegimeExplodida = FRegimeExplodida, Periodo = FPeriodoAdiantado] {
+        ExecutarJuntas({
+            [&] {
+                ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                    return ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Json, Mensagem);
+                });
+            },
+            [&] {
+                ExecutarConsulta(FExplodidaAdiantada, [&](TJson& Json, std::string& Mensagem) {
+                    return ConsultarComposicaoExplodida(Cod, Estado, RegimeExplodida, DataReferencia, Json,
+                                                        Mensagem);
+                });
+            },
+            [&] {
+                ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
+                    return ConsultarHistorico(Cod, Estado, "composicao", Periodo, Json, Mensagem);
+                });
+            },
+        });
+    });
+    FTemExplodidaAdiantada = true;
+    FTemHistoricoAdiantado = true;
+    GuardarOuRecuperar(ChaveExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia),
+                       FExplodidaAdiantada, ExplodidaBemFormada);
+    GuardarOuRecuperar(ChaveHistorico("composicao", FCodigo, FEstado, FPeriodoAdiantado), FHistoricoAdiantado,
+                       HistoricoBemFormado);
+    GuardarOuRecuperar(ChaveComposicao(Codigo, Estado, DataReferencia), Consulta);
+    if (!Consulta.Sucesso) {
+        lblStatus->setText(Qs(Consulta.Mensagem));
+        MostrarErro(this, QStringLiteral("Consulta"), Qs(Consulta.Mensagem));
+        return Consulta.SessaoRecusada;
     }
+    const TJson& Resposta = Consulta.Json;
 
     FResposta = Resposta;
     const TSeparadores Sep = SeparadoresSistema();
@@ -279,7 +311,7 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
         MarcarOrdemOrigem(grdItens);
         EstilizarGrade(grdItens);
     }
-    lblStatus->setText(Qs(Itens.Status));
+    lblStatus->setText(Consulta.DoCache ? Qs(TextoSemConexao(Consulta.GuardadaEm)) : Qs(Itens.Status));
     return false;
 }
 

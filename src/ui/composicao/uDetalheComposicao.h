@@ -1,6 +1,7 @@
 #pragma once
 // Janela de detalhe da composição.
 
+#include "regras/uRegrasDetalheCache.h"
 #include "ui/comum/uMolduraDetalhe.h"
 
 #include <string>
@@ -96,4 +97,11 @@ private:
     bool FCarregandoExplodida = false;
     // A explodida como veio, para exportar os valores e não os textos formatados da grade.
     TJson FRespostaExplodida;
+    // A explodida e o histórico do período mostrado, pedidos junto com a composição: a primeira ativação de
+    // cada aba usa a resposta que já chegou em vez de perguntar de novo.
+    bool FTemExplodidaAdiantada = false;
+    TRespostaDetalhe FExplodidaAdiantada;
+    bool FTemHistoricoAdiantado = false;
+    std::string FPeriodoAdiantado;
+    TRespostaDetalhe FHistoricoAdiantado;
 };

@@ -1,6 +1,7 @@
 // Aba "Composição explodida" e a troca de abas.
 
 #include "api/uApiCliente.h"
+#include "regras/uRegrasCache.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/composicao/uDetalheComposicaoInterno.h"
 #include "ui/comum/uAparencia.h"
@@ -48,19 +49,28 @@ bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
     DefinirCelula(grdExplodida, 0, 1, "Consultando...");
     EstilizarGrade(grdExplodida);
 
-    TJson Resposta;
-    std::string Mensagem;
-    bool SessaoRecusada = false;
-    if (!EsperarServico(
-            this, SessaoRecusada,
-            [&, Codigo = FCodigo, Estado = FEstado, Regime = FRegimeExplodida, DataRef = FDataReferencia] {
-                return ConsultarComposicaoExplodida(Codigo, Estado, Regime, DataRef, Resposta, Mensagem);
-            })) {
+    TRespostaDetalhe Consulta;
+    if (FTemExplodidaAdiantada) {
+        // Já pedida junto com a composição (e já guardada, ou tirada do guardado): vale uma vez.
+        Consulta = std::move(FExplodidaAdiantada);
+        FTemExplodidaAdiantada = false;
+    } else {
+        EsperarChamada(this, [&, Codigo = FCodigo, Estado = FEstado, Regime = FRegimeExplodida,
+                              DataRef = FDataReferencia] {
+            ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                return ConsultarComposicaoExplodida(Codigo, Estado, Regime, DataRef, Json, Mensagem);
+            });
+        });
+        GuardarOuRecuperar(ChaveExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia), Consulta,
+                           ExplodidaBemFormada);
+    }
+    if (!Consulta.Sucesso) {
         DefinirCelula(grdExplodida, 0, 1, "Falha na consulta.");
         EstilizarGrade(grdExplodida);
-        lblStatus->setText(Qs(Mensagem));
-        return SessaoRecusada;
+        lblStatus->setText(Qs(Consulta.Mensagem));
+        return Consulta.SessaoRecusada;
     }
+    TJson& Resposta = Consulta.Json;
 
     const TJson* Insumos = MembroArrayJSON(Resposta, "insumos");
     if (Insumos == nullptr) {
@@ -94,8 +104,9 @@ bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
     FExplodidaCarregada = true;
     AjustarColunasExplodida();
     // O total é o do serviço, não a soma das linhas.
-    lblStatus->setText(
-        Qs(StatusExplodida(Insumos->size(), FRegimeExplodida, LerNumeroJSON(Resposta, "valor_total"), Sep)));
+    lblStatus->setText(Consulta.DoCache ? Qs(TextoSemConexao(Consulta.GuardadaEm))
+                                        : Qs(StatusExplodida(Insumos->size(), FRegimeExplodida,
+                                                             LerNumeroJSON(Resposta, "valor_total"), Sep)));
     FRespostaExplodida = std::move(Resposta);
     return false;
 }

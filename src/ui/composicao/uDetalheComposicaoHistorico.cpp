@@ -1,6 +1,7 @@
 // Aba "Histórico de preços" da composição.
 
 #include "api/uApiCliente.h"
+#include "regras/uRegrasCache.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/composicao/uDetalheComposicaoInterno.h"
 #include "ui/comum/uAparencia.h"
@@ -48,17 +49,27 @@ bool TfrmDetalheComposicao::CarregarHistoricoDoPeriodo(const std::string& Period
     lblStatus->setText(QStringLiteral("Consultando histórico da composição..."));
     pbGrafico->update();
 
-    TJson Resposta;
-    std::string Mensagem;
-    bool SessaoRecusada = false;
-    if (!EsperarServico(this, SessaoRecusada, [&, Codigo = FCodigo, Estado = FEstado] {
-            return ConsultarHistorico(Codigo, Estado, "composicao", Periodo, Resposta, Mensagem);
-        })) {
-        // Os pontos da última carga boa continuam na tela.
-        lblHistorico->setText(Qs(Mensagem));
-        lblStatus->setText(Qs(Mensagem));
-        return SessaoRecusada;
+    TRespostaDetalhe Consulta;
+    if (FTemHistoricoAdiantado && FPeriodoAdiantado == Periodo) {
+        // Já pedido junto com a composição (e já guardado, ou tirado do guardado): vale uma vez.
+        Consulta = std::move(FHistoricoAdiantado);
+        FTemHistoricoAdiantado = false;
+    } else {
+        EsperarChamada(this, [&, Codigo = FCodigo, Estado = FEstado] {
+            ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                return ConsultarHistorico(Codigo, Estado, "composicao", Periodo, Json, Mensagem);
+            });
+        });
+        GuardarOuRecuperar(ChaveHistorico("composicao", FCodigo, FEstado, Periodo), Consulta,
+                           HistoricoBemFormado);
     }
+    if (!Consulta.Sucesso) {
+        // Os pontos da última carga boa continuam na tela.
+        lblHistorico->setText(Qs(Consulta.Mensagem));
+        lblStatus->setText(Qs(Consulta.Mensagem));
+        return Consulta.SessaoRecusada;
+    }
+    const TJson& Resposta = Consulta.Json;
 
     const TJson* Historico = MembroArrayJSON(Resposta, "historico");
     if (Historico == nullptr) {
@@ -74,7 +85,8 @@ bool TfrmDetalheComposicao::CarregarHistoricoDoPeriodo(const std::string& Period
     pbGrafico->update();
 
     lblHistorico->setText(Qs(TituloHistorico(FHistorico.size())));
-    lblStatus->setText(QStringLiteral("Histórico da composição carregado."));
+    lblStatus->setText(Consulta.DoCache ? Qs(TextoSemConexao(Consulta.GuardadaEm))
+                                        : QStringLiteral("Histórico da composição carregado."));
     return false;
 }
 

@@ -25,6 +25,20 @@ template <typename FChamada> auto EsperarServico(QWidget* Controle, bool& Sessao
     });
 }
 
+// Como a de cima; SemConexao diz, também lido na thread de trabalho, se a última operação falhou por não
+// alcançar o serviço.
+template <typename FChamada>
+auto EsperarServico(QWidget* Controle, bool& SessaoRecusada, bool& SemConexao, FChamada Chamada) {
+    SessaoRecusada = false;
+    SemConexao = false;
+    return EsperarChamada(Controle, [&SessaoRecusada, &SemConexao, Chamada = std::move(Chamada)]() mutable {
+        auto Resultado = Chamada();
+        SessaoRecusada = SessaoRecusadaNaUltimaOperacao();
+        SemConexao = SemConexaoNaUltimaOperacao();
+        return Resultado;
+    });
+}
+
 // Avisos para quem mostra o estado da sessão (o rodapé da janela principal).
 class TAvisosSessao : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
+#include "regras/uRegrasCache.h"
 #include "regras/uRegrasConfiguracoes.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uDialogos.h"
@@ -160,8 +161,9 @@ void TfrmConfiguracoes::btnLimparCacheClick() {
     if (!Perguntar(this, Pergunta))
         return;
     std::string Mensagem;
-    if (LimparCache(Mensagem))
-        MostrarMensagem(this, QStringLiteral("Cache local limpo com sucesso."));
+    uint64_t Liberados = 0;
+    if (LimparCache(Mensagem, Liberados))
+        MostrarMensagem(this, QString::fromStdString(TextoCacheLimpo(Liberados)));
     else
         MostrarMensagem(this, QStringLiteral("Não foi possível limpar o cache: ") +
                                   QString::fromStdString(Mensagem));

@@ -1,6 +1,8 @@
 #include "ui/insumo/uDetalheInsumo.h"
 
 #include "api/uApiCliente.h"
+#include "regras/uChamadasJuntas.h"
+#include "regras/uRegrasCache.h"
 #include "regras/uRegrasDetalheInsumo.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/comum/uAparencia.h"
@@ -295,16 +297,37 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     // O Fechar volta ao sair da carga, por qualquer caminho.
     const TGuardaOcupado Ocupado = OcuparRodape();
 
-    TJson Resposta;
-    std::string Mensagem;
-    bool SessaoRecusada = false;
+    // O insumo, a foto e o primeiro histórico não dependem um do outro: vão juntos, numa viagem só, e as
+    // respostas são aplicadas depois, na ordem de sempre.
+    TRespostaDetalhe Consulta, Foto;
+    FTemHistoricoAdiantado = false;
+    FPeriodoAdiantado = PeriodoSelecionado();
     AgendarGancho();
-    if (!EsperarServico(this, SessaoRecusada, [&] {
-            return ConsultarInsumo(Codigo, Estado, DataReferencia, Resposta, Mensagem);
-        })) {
-        lblStatus->setText(Qs(Mensagem));
-        MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-        return SessaoRecusada;
+    EsperarChamada(this, [&, Codigo, Estado, DataReferencia, Cod = FCodigo, Periodo = FPeriodoAdiantado] {
+        ExecutarJuntas({
+            [&] {
+                ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                    return ConsultarInsumo(Codigo, Estado, DataReferencia, Json, Mensagem);
+                });
+            },
+            [&] { ExecutarFoto(Foto, Codigo); },
+            [&] {
+                ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
+                    return ConsultarHistorico(Cod, Estado, "insumo", Periodo, Json, Mensagem);
+                });
+            },
+        });
+    });
+    FTemHistoricoAdiantado = true;
+    GuardarOuRecuperar(ChaveHistorico("insumo", FCodigo, FEstado, FPeriodoAdiantado), FHistoricoAdiantado,
+                       HistoricoBemFormado);
+    GuardarOuRecuperar(ChaveInsumo(Codigo, Estado, DataReferencia), Consulta, InsumoBemFormado);
+
+    TJson& Resposta = Consulta.Json;
+    if (!Consulta.Sucesso) {
+        lblStatus->setText(Qs(Consulta.Mensagem));
+        MostrarErro(this, QStringLiteral("Consulta"), Qs(Consulta.Mensagem));
+        return Consulta.SessaoRecusada;
     }
     const TJson* Dados = MembroArrayJSON(Resposta, "dados");
     if (Dados == nullptr) {
@@ -344,9 +367,23 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     memDescricao->setPlainText(Qs(TextoDescricaoInsumo(Insumo)));
 
     lblStatus->setText(QStringLiteral("Carregando imagem..."));
-    AgendarGancho();
-    CarregarImagem(Codigo);
-    lblStatus->setText(QStringLiteral("Detalhamento do insumo carregado."));
+    imgInsumo->clear();
+    imgInsumo->hide();
+    lblImagem->show();
+    // 404, erro, tempo esgotado ou bytes que não são imagem: fica o aviso, sem mensagem. Só se guarda a
+    // foto que se decodificou; sem conexão, vale a guardada.
+    const TChaveResposta ChaveDaFoto = ChaveFoto(Codigo);
+    if (Foto.Sucesso) {
+        if (!MostrarImagem(Foto.Bytes))
+            Foto.Bytes.clear();
+        GuardarOuRecuperar(ChaveDaFoto, Foto);
+    } else {
+        GuardarOuRecuperar(ChaveDaFoto, Foto);
+        if (Foto.Sucesso)
+            MostrarImagem(Foto.Bytes);
+    }
+    lblStatus->setText(Consulta.DoCache ? Qs(TextoSemConexao(Consulta.GuardadaEm))
+                                        : QStringLiteral("Detalhamento do insumo carregado."));
     return false;
 }
 
@@ -357,21 +394,26 @@ void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {
     std::string Bytes;
     // 404, erro de conexão, tempo esgotado ou outro status: fica o aviso, sem mensagem.
     const bool Baixada = EsperarChamada(this, [&] { return BaixarImagemInsumo(Codigo, Bytes); });
-    if (!Baixada || Bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return;
+    if (Baixada)
+        MostrarImagem(Bytes);
+}
+
+bool TfrmDetalheInsumo::MostrarImagem(const std::string& Bytes) {
     QImage Imagem;
     // Formato reconhecido pelo conteúdo: o serviço manda JPEG, mas não confiamos na extensão.
-    if (!Imagem.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size())) ||
+    if (Bytes.size() > static_cast<std::size_t>(INT_MAX) ||
+        !Imagem.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size())) ||
         Imagem.isNull()) {
         imgInsumo->clear();
         imgInsumo->hide();
         lblImagem->show();
-        return;
+        return false;
     }
     imgInsumo->setPixmap(
         QPixmap::fromImage(Imagem.scaled(imgInsumo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     imgInsumo->show();
     lblImagem->hide();
+    return true;
 }
 
 void AbrirDetalheInsumo(QWidget* Owner, const std::string& Codigo, const std::string& Estado,

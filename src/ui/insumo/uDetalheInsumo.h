@@ -1,6 +1,7 @@
 #pragma once
 // Janela de detalhe do insumo.
 
+#include "regras/uRegrasDetalheCache.h"
 #include "ui/comum/uMolduraDetalhe.h"
 
 #include <functional>
@@ -76,6 +77,14 @@ protected:
 
 private:
     QWidget* FConteudoHistorico = nullptr; // conteúdo rolável de sbHistorico
+    // O histórico do período mostrado na abertura, pedido junto com o insumo e a foto: a primeira ativação
+    // da aba usa esta resposta em vez de perguntar de novo.
+    bool FTemHistoricoAdiantado = false;
+    std::string FPeriodoAdiantado;
+    TRespostaDetalhe FHistoricoAdiantado;
+
+    // Mostra a foto a partir dos bytes; falso quando eles não se decodificam (fica o aviso).
+    bool MostrarImagem(const std::string& Bytes);
 
     void LigarCopiaHistorico();
     // Deixa o gancho de testes para rodar dentro da próxima espera.

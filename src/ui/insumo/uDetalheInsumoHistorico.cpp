@@ -2,6 +2,7 @@
 #include "ui/insumo/uDetalheInsumo.h"
 
 #include "api/uApiCliente.h"
+#include "regras/uRegrasCache.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uGraficoHistorico.h"
@@ -84,16 +85,26 @@ bool TfrmDetalheInsumo::CarregarHistoricoDoPeriodo(const std::string& Periodo) {
     };
 
     try {
-        TJson Resposta;
-        std::string Mensagem;
-        bool SessaoRecusada = false;
-        AgendarGancho();
-        if (!EsperarServico(this, SessaoRecusada, [&, Codigo = FCodigo, Estado = FEstado] {
-                return ConsultarHistorico(Codigo, Estado, "insumo", Periodo, Resposta, Mensagem);
-            })) {
-            Falhar(Qs(Mensagem));
-            return SessaoRecusada;
+        TRespostaDetalhe Consulta;
+        if (FTemHistoricoAdiantado && FPeriodoAdiantado == Periodo) {
+            // Já pedido junto com o insumo (e já guardado, ou tirado do guardado): vale uma vez.
+            Consulta = std::move(FHistoricoAdiantado);
+            FTemHistoricoAdiantado = false;
+        } else {
+            AgendarGancho();
+            EsperarChamada(this, [&, Codigo = FCodigo, Estado = FEstado] {
+                ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                    return ConsultarHistorico(Codigo, Estado, "insumo", Periodo, Json, Mensagem);
+                });
+            });
+            GuardarOuRecuperar(ChaveHistorico("insumo", FCodigo, FEstado, Periodo), Consulta,
+                               HistoricoBemFormado);
         }
+        if (!Consulta.Sucesso) {
+            Falhar(Qs(Consulta.Mensagem));
+            return Consulta.SessaoRecusada;
+        }
+        const TJson& Resposta = Consulta.Json;
         const TJson* Historico = MembroArrayJSON(Resposta, "historico");
         if (Historico == nullptr) {
             Falhar(QStringLiteral("A API não retornou os dados do histórico."));
@@ -111,7 +122,8 @@ bool TfrmDetalheInsumo::CarregarHistoricoDoPeriodo(const std::string& Periodo) {
                 QStringLiteral("Não há histórico disponível para este insumo no período selecionado."));
         else
             lblHistorico->setText(QStringLiteral("Evolução mensal dos preços - ") + cbPeriodo->currentText());
-        lblStatus->setText(QStringLiteral("Histórico de preços carregado."));
+        lblStatus->setText(Consulta.DoCache ? Qs(TextoSemConexao(Consulta.GuardadaEm))
+                                            : QStringLiteral("Histórico de preços carregado."));
     } catch (const std::exception&) {
         // Sem memória para os pontos: como uma resposta sem histórico, e a aba consulta de novo depois.
         FHistoricoCarregado = false;

@@ -24,6 +24,8 @@ TfrmOrcamento* UltimoOrcamentoAtivo();
 TfrmOrcamento* NovoOrcamento();
 // Pergunta o arquivo e abre numa janela nova; nula quando cancelado ou recusado.
 TfrmOrcamento* AbrirOrcamentoEscolhido(QWidget* Pai);
+// Abre o arquivo numa janela nova (a que já o tem, se houver, vem para a frente); nula quando recusado.
+TfrmOrcamento* AbrirOrcamentoNoArquivo(const std::string& Arquivo);
 // Adiciona os itens ao último orçamento ativo (um novo quando não há), na etapa atual, quantidade 1.
 void AdicionarAoOrcamento(QWidget* Origem, const std::vector<TItemParaOrcamento>& Itens);
 // Oferece de volta os orçamentos deixados por uma sessão que não fechou ("Recuperar").

@@ -32,7 +32,8 @@ TfrmCalculoBdi::TfrmCalculoBdi(QWidget* Pai) : QDialog(Pai) {
         Campos->addRow(Rotulo, Alvo);
         connect(Alvo, &QLineEdit::textChanged, this, [this] { Calcular(); });
     };
-    // Valores iniciais: as medianas das parcelas de edificações no TCU, com PIS, COFINS e ISS de 2%.
+    // Valores iniciais: os médios das parcelas de edificações no mesmo acórdão (seguro e garantia somam
+    // 0,80), com PIS, COFINS e ISS de 2%.
     Campo(edAdministracao, "edAdministracao", QStringLiteral("Administração central (AC, %):"),
           QStringLiteral("4,00"));
     Campo(edSeguro, "edSeguro", QStringLiteral("Seguro (S, %):"), QStringLiteral("0,40"));

@@ -45,8 +45,7 @@ const QStringList TitulosGrade = {QStringLiteral("Item"),
 
 } // namespace
 
-// Coluna da quantidade (a única editável na grade).
-constexpr int ColunaQuantidade = 5;
+// Onde cada linha da grade guarda a sua etapa e o seu item (-1 na linha da etapa).
 constexpr int PapelEtapa = Qt::UserRole;
 constexpr int PapelItem = Qt::UserRole + 1;
 
@@ -425,8 +424,9 @@ bool TfrmOrcamento::PerguntarSalvar() {
 }
 
 void TfrmOrcamento::closeEvent(QCloseEvent* Evento) {
-    // Uma consulta em andamento termina antes (a espera adia o fechamento).
+    // Uma precificação em andamento termina antes: o pedido volta depois dela (e das caixas que ela abrir).
     if (FPrecificando || JanelaOcupada(this)) {
+        FFecharDepois = FFecharDepois || FPrecificando;
         Evento->ignore();
         return;
     }

@@ -174,5 +174,5 @@ private:
     std::unique_ptr<TBuscaEstados> FBusca;
     bool FPreenchendo = false;
     bool FPrecificando = false;
-    bool FFechando = false;
+    bool FFecharDepois = false; // pediram para fechar no meio de uma precificação
 };

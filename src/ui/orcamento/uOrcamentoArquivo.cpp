@@ -41,16 +41,13 @@ QString PastaInicial(const std::string& Atual) {
 
 } // namespace
 
-TfrmOrcamento* AbrirOrcamentoEscolhido(QWidget* Pai) {
-    const QString Caminho = Dialogos().EscolherArquivoAbrir(Pai, QStringLiteral("Abrir orçamento"),
-                                                            PastaInicial({}), {FiltroOrcamento});
-    if (Caminho.isEmpty())
-        return nullptr;
+TfrmOrcamento* AbrirOrcamentoNoArquivo(const std::string& Arquivo) {
     // O mesmo arquivo em duas janelas seria salvo por cima um do outro: a que já o tem vem para a frente.
+    const QString Canonico = QFileInfo(Qs(Arquivo)).canonicalFilePath();
     for (QWidget* W : QApplication::topLevelWidgets())
         if (auto* Aberta = qobject_cast<TfrmOrcamento*>(W);
-            Aberta != nullptr && !Aberta->Arquivo().empty() &&
-            QFileInfo(Qs(Aberta->Arquivo())).canonicalFilePath() == QFileInfo(Caminho).canonicalFilePath()) {
+            Aberta != nullptr && !Aberta->Arquivo().empty() && !Canonico.isEmpty() &&
+            QFileInfo(Qs(Aberta->Arquivo())).canonicalFilePath() == Canonico) {
             Aberta->show();
             Aberta->raise();
             Aberta->activateWindow();
@@ -59,12 +56,20 @@ TfrmOrcamento* AbrirOrcamentoEscolhido(QWidget* Pai) {
     auto* Janela = new TfrmOrcamento();
     Janela->setAttribute(Qt::WA_DeleteOnClose);
     Janela->CriarComponentes();
-    if (!Janela->AbrirArquivo(Caminho.toStdString())) {
+    if (!Janela->AbrirArquivo(Arquivo)) {
         delete Janela;
         return nullptr;
     }
     Janela->show();
     return Janela;
+}
+
+TfrmOrcamento* AbrirOrcamentoEscolhido(QWidget* Pai) {
+    const QString Caminho = Dialogos().EscolherArquivoAbrir(Pai, QStringLiteral("Abrir orçamento"),
+                                                            PastaInicial({}), {FiltroOrcamento});
+    if (Caminho.isEmpty())
+        return nullptr;
+    return AbrirOrcamentoNoArquivo(Caminho.toStdString());
 }
 
 void TfrmOrcamento::CarregarOrcamento(const TOrcamento& Orcamento, const std::string& Arquivo) {

@@ -254,16 +254,7 @@ void TfrmOrcamento::CriarMenus() {
         Recentes->clear();
         for (const std::string& Caminho : LerOrcamentosRecentes()) {
             auto* A = Recentes->addAction(Qs(Caminho));
-            connect(A, &QAction::triggered, this, [Caminho] {
-                auto* Janela = new TfrmOrcamento();
-                Janela->setAttribute(Qt::WA_DeleteOnClose);
-                Janela->CriarComponentes();
-                if (!Janela->AbrirArquivo(Caminho)) {
-                    Janela->close();
-                    return;
-                }
-                Janela->show();
-            });
+            connect(A, &QAction::triggered, this, [Caminho] { AbrirOrcamentoNoArquivo(Caminho); });
         }
         if (Recentes->isEmpty())
             Recentes->addAction(QStringLiteral("(nenhum)"))->setEnabled(false);

@@ -128,6 +128,10 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
         FBusca.reset();
         FPrecificando = false;
         pnlProgresso->hide();
+        if (FFecharDepois) {
+            FFecharDepois = false;
+            DepoisDasCaixas(this, [this] { close(); });
+        }
         for (QWidget* Controle :
              {static_cast<QWidget*>(pnlCabecalho), static_cast<QWidget*>(grdOrcamento),
               static_cast<QWidget*>(btnNovaEtapa), static_cast<QWidget*>(btnRenomearEtapa),

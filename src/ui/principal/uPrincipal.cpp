@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -34,6 +35,26 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Rótulo que, mais estreito que o texto, desenha o texto encurtado com reticências em vez de cortá-lo;
+// text() continua o texto inteiro.
+class TRotuloReduzivel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* Evento) override {
+        if (sizeHint().width() <= width()) {
+            QLabel::paintEvent(Evento);
+            return;
+        }
+        QPainter Pintor(this);
+        const QRect Area = contentsRect();
+        const QString Curto = fontMetrics().elidedText(text(), Qt::ElideRight, Area.width());
+        style()->drawItemText(&Pintor, Area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), Curto,
+                              foregroundRole());
+    }
+};
 
 // Largura de projeto da área cliente: controles ancorados à direita andam o quanto ela muda.
 constexpr int LarguraProjeto = 1160;
@@ -222,8 +243,9 @@ QWidget* TfrmPrincipal::CriarAba(TTipoCatalogo Tipo) {
     C.CarregarTodos = NovoBotao(Topo, Ins ? "btnCarregarTodosInsumos" : "btnCarregarTodasComposicoes",
                                 Ins ? QStringLiteral("Carregar todos") : QStringLiteral("Carregar todas"),
                                 QRect(504, 17, 136, 26));
-    C.Origem = NovoRotulo(Topo, Ins ? "lblCacheInsumos" : "lblCacheComposicoes",
-                          QStringLiteral("Aguardando consulta"), QPoint(930, 23));
+    C.Origem = new TRotuloReduzivel(QStringLiteral("Aguardando consulta"), Topo);
+    C.Origem->setObjectName(Ins ? QStringLiteral("lblCacheInsumos") : QStringLiteral("lblCacheComposicoes"));
+    C.Origem->move(930, 23);
     C.Origem->setFont(
         FonteDe(this, 11, TMedidaFonte::Pixels, {.Negrito = true}, QStringLiteral("Segoe UI Semibold")));
     PintarTexto(C.Origem, Cinza, {QPalette::WindowText});
@@ -478,12 +500,16 @@ void TfrmPrincipal::PosicionarAncorados() {
 
 void TfrmPrincipal::AjustarRotuloOrigem(QLabel* Rotulo) {
     // Ancorado à direita: cresce para a esquerda, 10 pixels antes do botão Atualizar, mas não passa por
-    // cima de "Carregar todos" (numa janela estreita o texto se corta e a dica o mostra inteiro).
+    // cima do botão "Carregar": numa janela estreita o texto é encurtado com reticências (e vai inteiro
+    // na dica).
     const int Direita = 1038 + (width() - LarguraProjeto);
     const QSize Tamanho = Rotulo->sizeHint();
     const QWidget* Vizinho = Rotulo == FInsumos.Origem ? FInsumos.CarregarTodos : FComposicoes.CarregarTodos;
-    const int Esquerda = std::max(Direita - Tamanho.width(), Vizinho->geometry().right() + 1 + 10);
-    Rotulo->setGeometry(Esquerda, 23, std::max(0, Direita - Esquerda), Tamanho.height());
+    const int Espaco =
+        Vizinho ? std::max(0, Direita - (Vizinho->geometry().right() + 1 + 10)) : Tamanho.width();
+    const int Largura = std::min(Tamanho.width(), Espaco);
+    Rotulo->setGeometry(Direita - Largura, 23, Largura, Tamanho.height());
+    Rotulo->setToolTip(Largura < Tamanho.width() ? Rotulo->text() : QString());
 }
 
 void TfrmPrincipal::DefinirStatusConexao(const QString& Texto) {

@@ -2,6 +2,7 @@
 #include "ui/principal/uPrincipal.h"
 
 #include "api/uApiCliente.h"
+#include "regras/uRegrasCache.h"
 #include "regras/uRegrasNavegacao.h"
 #include "regras/uRegrasPagina.h"
 #include "ui/comum/uAparencia.h"
@@ -101,12 +102,13 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     // A chamada ao serviço de cada aba (a de insumos vai sem o detalhe), na espera da janela: o cache
     // e as preferências ficam nesta thread, só a chamada remota vai para a de trabalho.
     bool SessaoRecusada = false;
-    const TConsultaRemota Remota = [this, Tipo, &SessaoRecusada](
+    bool SemConexao = false;
+    const TConsultaRemota Remota = [this, Tipo, &SessaoRecusada, &SemConexao](
                                        const std::string& Termo, const std::string& Estado,
                                        const std::string& Regime, const std::string& DataRef, int32_t Pagina,
                                        int32_t Limite, TJson& Json, std::string& Mensagem) {
         // Os filtros vão por cópia: a thread de trabalho não lê nada que a da interface possa mudar.
-        return EsperarServico(this, SessaoRecusada, [=, &Json, &Mensagem] {
+        return EsperarServico(this, SessaoRecusada, SemConexao, [=, &Json, &Mensagem] {
             return Tipo == TTipoCatalogo::Insumos
                        ? ConsultarInsumos(Termo, Estado, Regime, DataRef, Pagina, Limite, Json, Mensagem,
                                           false)
@@ -115,7 +117,7 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     };
     TResultadoPagina Pagina;
     if (!ObterPagina(Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina, FForcarOnline, Remota,
-                     Pagina)) {
+                     Pagina, [&SemConexao] { return SemConexao; })) {
         C.Origem->setText(QStringLiteral("Falha na consulta à API"));
         AjustarRotuloOrigem(C.Origem);
         MostrarMensagem(this, QString::fromStdString(Pagina.Mensagem));
@@ -123,8 +125,9 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     }
     const TJson& Resposta = Pagina.Resposta;
 
-    const QString Origem = Pagina.Origem == TOrigemPagina::Cache
-                               ? QStringLiteral("Origem: cache local")
+    const QString Origem = Pagina.Origem == TOrigemPagina::Cache ? QStringLiteral("Origem: cache local")
+                           : Pagina.Origem == TOrigemPagina::CacheSemConexao
+                               ? QString::fromStdString(TextoSemConexao(Pagina.GuardadaEm))
                                : QStringLiteral("Origem: API (consulta online)");
     // Medir o texto custa mais que a própria leitura do cache: só reposiciona quando ele muda.
     if (C.Origem->text() != Origem) {

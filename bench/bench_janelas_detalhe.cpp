@@ -1,0 +1,172 @@
+// As janelas de detalhe reais (offscreen) abrindo contra o serviço de demonstração real atrás do relé, a
+// 0 ms e a 50 ms de ida e volta: idas e voltas a mais = (tempo a 50 ms − tempo sem atraso) / 50 ms. Cada
+// abertura inclui a primeira ativação das abas (o histórico do insumo; a explodida e o histórico da
+// composição), que antes custava uma viagem cada. E as mesmas janelas abrindo sem serviço, do que ficou
+// guardado, para comparar com a página do cache na janela principal (bench_janelas_pagina).
+
+#include "DialogosRoteirizados.h"
+#include "ReleAtraso.h"
+#include "ServicoDemo.h"
+#include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/insumo/uDetalheInsumo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using TRelogio = std::chrono::steady_clock;
+
+struct TAmbiente {
+    std::unique_ptr<TServicoDemo> Servico;
+    std::map<int, std::unique_ptr<TReleAtraso>> Reles;
+    std::string CodigoInsumo, CodigoComposicao, Erro;
+
+    TAmbiente() {
+        namespace fs = std::filesystem;
+        const fs::path Pasta = fs::temp_directory_path() / "tarvelindaro-bench-detalhe";
+        fs::remove_all(Pasta);
+        setenv("XDG_CONFIG_HOME", Pasta.c_str(), 1);
+        TDialogosRoteirizados::Instalar();
+        Servico = std::make_unique<TServicoDemo>();
+        if (!Servico->Pronto()) {
+            Erro = "o servico-demo não iniciou";
+            return;
+        }
+        DefinirCertificadosCAParaTestes(Servico->ArquivoCA());
+        Apontar(0);
+        std::string Mensagem, Download;
+        if (!AutenticarUsuario("demo@tarvelindaro.com.br", "demo1234", Sessao.Token, Mensagem, Download)) {
+            Erro = "login falhou: " + Mensagem;
+            return;
+        }
+        TJson Json;
+        if (ConsultarInsumos("cimento", "SP", "TODOS", "", 1, 20, Json, Mensagem, false) &&
+            Json.contains("dados") && !Json["dados"].empty())
+            CodigoInsumo = TextoDoValorJSON(Json["dados"][0]["codigo"]);
+        if (ConsultarComposicoes("", "SP", "TODOS", "", 1, 20, Json, Mensagem) && Json.contains("dados") &&
+            !Json["dados"].empty())
+            CodigoComposicao = TextoDoValorJSON(Json["dados"][0]["codigo"]);
+        if (CodigoInsumo.empty() || CodigoComposicao.empty())
+            Erro = "sem insumo ou composição no catálogo";
+        std::string M;
+        InicializarCache(M);
+    }
+
+    TReleAtraso& Rele(int AtrasoMs) {
+        auto& R = Reles[AtrasoMs];
+        if (!R) {
+            const std::string& E = Servico->Endereco();
+            R = std::make_unique<TReleAtraso>(std::stoi(E.substr(E.rfind(':') + 1)), AtrasoMs);
+        }
+        return *R;
+    }
+    void Apontar(int AtrasoMs) {
+        DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(Rele(AtrasoMs).Porta()));
+    }
+};
+
+TAmbiente& Ambiente() {
+    static TAmbiente* A = new TAmbiente();
+    return *A;
+}
+
+// Abre como o programa abre (montar e carregar antes de mostrar) e visita as abas; falso se falhou.
+bool AbrirInsumo() {
+    TfrmDetalheInsumo J(nullptr);
+    J.CriarComponentes();
+    J.CarregarInsumo(Ambiente().CodigoInsumo, "SP", "DESONERADO", "");
+    J.pgDetalhes->setCurrentWidget(J.tabHistorico);
+    return J.lblTitulo->text() != QStringLiteral("INSUMO SINAPI") && J.HistoricoCarregado();
+}
+
+bool AbrirComposicao() {
+    TfrmDetalheComposicao J(nullptr);
+    J.CriarComponentes();
+    J.CarregarComposicao(Ambiente().CodigoComposicao, "SP", "DESONERADO", "");
+    J.pgDetalhes->setCurrentWidget(J.tabExplodida);
+    J.pgDetalhes->setCurrentWidget(J.tabHistorico);
+    return J.lblTitulo->text() != QStringLiteral("COMPOSIÇÃO SINAPI") && J.ExplodidaCarregada() &&
+           J.HistoricoCarregado();
+}
+
+template <typename F> void Medir(benchmark::State& Estado, F Abrir, bool SemServico) {
+    auto& A = Ambiente();
+    if (!A.Erro.empty()) {
+        Estado.SkipWithError(A.Erro.c_str());
+        return;
+    }
+    const int Atraso = static_cast<int>(Estado.range(0));
+    A.Apontar(Atraso);
+    // Uma abertura online antes: conexões aquecidas e as respostas guardadas.
+    if (!Abrir()) {
+        Estado.SkipWithError("a abertura falhou");
+        return;
+    }
+    if (SemServico) {
+        int Porta = 0;
+        {
+            TReleAtraso Fechado(1, 0);
+            Porta = Fechado.Porta();
+        }
+        DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(Porta));
+    }
+    const int Antes = A.Rele(Atraso).Conexoes();
+    for (auto _ : Estado) {
+        const auto Inicio = TRelogio::now();
+        if (!Abrir()) {
+            Estado.SkipWithError("a abertura falhou");
+            break;
+        }
+        Estado.SetIterationTime(std::chrono::duration<double>(TRelogio::now() - Inicio).count());
+    }
+    Estado.counters["conexoes_por_abertura"] =
+        static_cast<double>(A.Rele(Atraso).Conexoes() - Antes) / static_cast<double>(Estado.iterations());
+}
+
+void BM_JanelaInsumo(benchmark::State& Estado) {
+    Medir(Estado, AbrirInsumo, false);
+}
+void BM_JanelaComposicao(benchmark::State& Estado) {
+    Medir(Estado, AbrirComposicao, false);
+}
+void BM_JanelaInsumoSemConexao(benchmark::State& Estado) {
+    Medir(Estado, AbrirInsumo, true);
+}
+void BM_JanelaComposicaoSemConexao(benchmark::State& Estado) {
+    Medir(Estado, AbrirComposicao, true);
+}
+
+void Atrasos(benchmark::internal::Benchmark* B) {
+    B->ArgName("atraso")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_JanelaInsumo)->Apply(Atrasos)->Iterations(20);
+BENCHMARK(BM_JanelaComposicao)->Apply(Atrasos)->Iterations(20);
+BENCHMARK(BM_JanelaInsumoSemConexao)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_JanelaComposicaoSemConexao)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
+
+int main(int argc, char** argv) {
+    QApplication Aplicacao(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

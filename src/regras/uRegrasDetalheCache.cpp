@@ -1,0 +1,112 @@
+#include "regras/uRegrasDetalheCache.h"
+
+#include "api/uApiCliente.h"
+
+TChaveResposta ChaveInsumo(const std::string& Codigo, const std::string& Estado, const std::string& DataRef) {
+    return {OperacaoInsumo, Aparar(Codigo), Estado, "", DataRef, ""};
+}
+
+TChaveResposta ChaveFoto(const std::string& Codigo) {
+    return {OperacaoFoto, Aparar(Codigo), "", "", "", ""};
+}
+
+TChaveResposta ChaveComposicao(const std::string& Codigo, const std::string& Estado,
+                               const std::string& DataRef) {
+    // A composição é sempre pedida com "TODOS": uma resposta serve a todos os regimes.
+    return {OperacaoComposicao, Aparar(Codigo), Estado, RegimeTodos, DataRef, ""};
+}
+
+TChaveResposta ChaveExplodida(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
+                              const std::string& DataRef) {
+    return {OperacaoExplodida, Aparar(Codigo), Estado, Regime, DataRef, ""};
+}
+
+TChaveResposta ChaveHistorico(const std::string& Tipo, const std::string& Codigo, const std::string& Estado,
+                              const std::string& Periodo) {
+    const bool Composicao = IgualSemCaixa(Tipo, "composicao");
+    return {Composicao ? OperacaoHistoricoComposicao : OperacaoHistoricoInsumo,
+            Aparar(Codigo),
+            Estado,
+            "",
+            "",
+            Periodo};
+}
+
+namespace {
+
+bool TemArray(const TJson& Json, const char* Membro) {
+    const auto It = Json.find(Membro);
+    return It != Json.end() && It->is_array();
+}
+
+} // namespace
+
+bool InsumoBemFormado(const TJson& Json) {
+    return Json.is_object() && TemArray(Json, "dados") && !Json["dados"].empty();
+}
+
+bool HistoricoBemFormado(const TJson& Json) {
+    return Json.is_object() && TemArray(Json, "historico");
+}
+
+bool ExplodidaBemFormada(const TJson& Json) {
+    return Json.is_object() && TemArray(Json, "insumos");
+}
+
+void ExecutarConsulta(TRespostaDetalhe& Resposta, const std::function<bool(TJson&, std::string&)>& Operacao) {
+    Resposta = TRespostaDetalhe{};
+    Resposta.Sucesso = Operacao(Resposta.Json, Resposta.Mensagem);
+    Resposta.SessaoRecusada = SessaoRecusadaNaUltimaOperacao();
+    Resposta.SemConexao = !Resposta.Sucesso && SemConexaoNaUltimaOperacao();
+}
+
+void ExecutarFoto(TRespostaDetalhe& Resposta, const std::string& Codigo) {
+    Resposta = TRespostaDetalhe{};
+    Resposta.Sucesso = BaixarImagemInsumo(Codigo, Resposta.Bytes);
+    Resposta.SemConexao = !Resposta.Sucesso && SemConexaoNaUltimaOperacao();
+}
+
+void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,
+                        const TRespostaBemFormada& BemFormada) {
+    const bool Foto = Chave.Operacao == OperacaoFoto;
+    std::string Mensagem;
+    if (Resposta.Sucesso) {
+        if (Foto) {
+            if (!Resposta.Bytes.empty())
+                GravarResposta(Chave, Resposta.Bytes, Mensagem);
+        } else if (Resposta.Json.is_object() && (!BemFormada || BemFormada(Resposta.Json))) {
+            GravarResposta(Chave, Resposta.Json.dump(-1, ' ', false, TJson::error_handler_t::replace),
+                           Mensagem);
+        }
+        return;
+    }
+    if (!Resposta.SemConexao || Resposta.SessaoRecusada)
+        return;
+    std::string Guardada, GuardadaEm;
+    if (!LerResposta(Chave, Guardada, GuardadaEm))
+        return;
+    if (Foto) {
+        Resposta.Bytes = std::move(Guardada);
+    } else {
+        TJson Lida = TJson::parse(Guardada, nullptr, false);
+        if (!Lida.is_object() || (BemFormada && !BemFormada(Lida)))
+            return;
+        Resposta.Json = std::move(Lida);
+    }
+    Resposta.Sucesso = true;
+    Resposta.DoCache = true;
+    Resposta.Mensagem.clear();
+    Resposta.GuardadaEm = std::move(GuardadaEm);
+}
+
+bool RespostaGuardadaValida(const TChaveResposta& Chave, TJson& Json) {
+    Json = nullptr;
+    std::string Guardada;
+    if (!LerRespostaValida(Chave, ValidadeCacheHoras(), Guardada))
+        return false;
+    TJson Lida = TJson::parse(Guardada, nullptr, false);
+    if (!Lida.is_object())
+        return false;
+    Json = std::move(Lida);
+    return true;
+}
