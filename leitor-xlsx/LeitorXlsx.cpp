@@ -697,7 +697,7 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
     TLinhaXlsx Linha;
     TCelulaXlsx Celula;
     std::string Tipo, Valor, Inline;
-    bool NaLinha = false, NaCelula = false, NoV = false, NoIs = false, NoT = false;
+    bool NaLinha = false, NaCelula = false, NoV = false, NoIs = false, NoT = false, NoF = false;
     int Fonetico = 0;
     int64_t Coluna = -1, ColunaAtual = -1;
     uint32_t NumeroLinha = 0;
@@ -797,6 +797,8 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
         } else if (NaCelula) {
             if (N == "v")
                 NoV = true;
+            else if (N == "f")
+                NoF = true;
             else if (N == "is")
                 NoIs = true;
             else if (N == "rPh")
@@ -816,12 +818,16 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
     Xml.AoTexto = [&](const char* S, int L) {
         if (NoV)
             Acrescentar(Valor, S, L);
+        else if (NoF)
+            Acrescentar(Celula.Formula, S, L);
         else if (NoIs && NoT && Fonetico == 0)
             Acrescentar(Inline, S, L);
     };
     Xml.AoFechar = [&](std::string_view N) {
         if (N == "v") {
             NoV = false;
+        } else if (N == "f") {
+            NoF = false;
         } else if (N == "is") {
             NoIs = false;
         } else if (N == "rPh") {

@@ -16,6 +16,7 @@
 struct TCelulaXlsx {
     std::string Texto;     // texto da célula; nas numéricas, o número como está no arquivo ("1234.5")
     bool Numerica = false; // número (ou data) guardado como número
+    std::string Formula;   // texto da fórmula, sem o "=" (vazio quando não há); Texto é o valor guardado
 };
 
 struct TLinhaXlsx {

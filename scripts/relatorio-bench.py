@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:50", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:200", "/iterations:50", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 
@@ -64,6 +64,28 @@ print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialog
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
 
+# As duas consultas alternadas na mesma volta; a razão é a dos contadores da mesma execução.
+cons = medidas.get("BM_ConsultaImportadoContraInventado")
+if not cons or cons.get("error_occurred"):
+    print("| Consulta no catálogo importado de um mês real, contra a mesma no inventado | não medido | | | até 1.2× |")
+else:
+    r = cons["razao"]
+    print(f"| Consulta no catálogo importado de um mês real (busca de insumos e de composições, página de 20), contra a "
+          f"mesma no inventado | {cons['importado_ms']:.3f} ms | {cons['inventado_ms']:.3f} ms | {r:.2f}"
+          f"{' (dentro)' if r <= 1.2 else ' (FORA)'} | até 1.2× |")
+
+# Importação de um mês real: metas absolutas (20 s em 2 núcleos, 200 MB de pico); o piso é só ler o XML.
+imp, u = tempo("BM_ImportarMesReal")
+piso_imp, _ = tempo("BM_PisoLerXml")
+pico_imp = medidas.get("BM_ImportarMesReal", {}).get("pico_KiB")
+if imp is None or piso_imp is None or not pico_imp:
+    print("| Importação de um mês real do SINAPI, 2 núcleos | não medido | | | até 20 s e 200 MB |")
+else:
+    ok = " (dentro)" if imp <= 20000 and pico_imp <= 200 * 1024 else " (FORA)"
+    print(f"| Importação de um mês real do SINAPI (6 100 insumos, 10 600 composições, 56 000 linhas do Analítico), "
+          f"2 núcleos | {imp / 1000:.1f} s, pico {pico_imp / 1024:.0f} MB{ok} | {piso_imp / 1000:.1f} s (só ler o XML) | "
+          f"{imp / piso_imp:.2f} | até 20 s e 200 MB |")
+
 # A meta aqui é absoluta: a maior parada, não a razão contra o piso.
 parada, u = tempo("BM_ParadaDaInterfaceNaEspera")
 piso_parada, _ = tempo("BM_PisoLacoParado")
@@ -89,16 +111,6 @@ for n in (20, 50, 100):
     fmt = lambda v: "—" if v is None else f"{v:.1f}"
     print(f"| {n} | " + " | ".join(fmt(v) for v in partes) + f" | {fmt(total)} |")
 
-print("\nImportação da planilha do SINAPI (processo inteiro: leitura, mapeamento e gravação no banco):\n")
-print("| Planilha | Tempo | Pico de memória |")
-print("|---|---|---|")
-for n, titulo in ((1000, "1 000 insumos × 27 UFs, 2 000 composições, 30 000 itens analíticos"),
-                  (5000, "5 000 insumos × 27 UFs, 10 000 composições, 150 000 itens analíticos")):
-    b = medidas.get(f"BM_ImportarPlanilha/{n}")
-    if not b or b.get("error_occurred"):
-        print(f"| {titulo} | não medido | |")
-    else:
-        print(f"| {titulo} | {b['real_time'] / 1000:.2f} s | {b.get('pico_KiB', 0) / 1024:.1f} MiB |")
 # Planilhas hostis: cada uma recusada, em bem menos de um segundo por MB do arquivo (meio segundo, contando ao
 # menos 1 MB: um arquivo de poucos KB paga o início do processo e a criação do banco) e abaixo de 256 MB.
 print("\nPlanilhas hostis no tamanho real (importação recusada; \"-mente\": o zip declara o tamanho comprimido "

@@ -22,12 +22,19 @@ mkdir -p "$saida/inc"
 # Só o cabeçalho do nlohmann/json do sistema: o resto de /usr/include não serve para mingw.
 ln -sfn /usr/include/nlohmann "$saida/inc/nlohmann"
 
-fontes=(src/config/*.cpp src/app/uDominio.cpp tests/windows/TesteConfigWindows.cpp)
+# O ramo POSIX da plataforma fica de fora, como o CMake faz no Windows.
+fontes=(src/config/uConfiguracoes.cpp src/config/uIni.cpp src/config/uPlataforma.cpp
+  src/config/uPlataformaWindows.cpp src/app/uDominio.cpp tests/windows/TesteConfigWindows.cpp)
 # O nome com acentos faz parte do teste: o nome da aplicação sai do executável.
 exe="$saida/testes-configuração.exe"
 echo "== compilando com $compilador"
 "$compilador" -std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Werror \
-  -DUNICODE -D_UNICODE -Isrc -isystem "$saida/inc" "${fontes[@]}" -static -lws2_32 -o "$exe"
+  -DUNICODE -D_UNICODE -Isrc -isystem "$saida/inc" "${fontes[@]}" -static -o "$exe"
+# O núcleo do cliente não usa o winsock: o ramo Windows do serviço (parada e socket de escuta) só é
+# compilado, com o winsock que só ele liga.
+echo "== compilando servico-demo/sistema para Windows"
+"$compilador" -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -DUNICODE -D_UNICODE -Iservico-demo \
+  -c servico-demo/sistema/SistemaWindows.cpp -o "$saida/SistemaWindows.o"
 
 echo "== rodando sob Wine ($wine)"
 export WINEPREFIX="$saida/prefixo-wine"

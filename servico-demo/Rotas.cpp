@@ -1,7 +1,7 @@
 #include "Rotas.h"
 
-#include "Jpeg.h"
 #include "app/uDominio.h"
+#include "fotos/Jpeg.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
@@ -98,7 +98,7 @@ bool Booleano(const TJson& O, const char* Nome) {
 
 std::size_t LerUF(const TJson& O) {
     std::string UF = Maiusculas(Aparar(Texto(O, "estado")));
-    auto P = TCatalogo::PosicaoUF(UF);
+    auto P = PosicaoUF(UF);
     if (!P)
         Recusar(400, "Estado inválido: \"" + Texto(O, "estado") + "\".");
     return *P;
@@ -281,7 +281,7 @@ public:
             Achados = FCat.InsumosPorNome(NormalizarBusca(Aparar(Texto(O, "nome"))), Mes);
         }
         const TPagina P = Paginar(O, Achados.size());
-        const std::string& UF = TCatalogo::UFs()[Uf];
+        const std::string& UF = UFs()[Uf];
         TJson J = EnvelopePagina(P, Achados.size(), UF, FCat.Meses()[Mes], Regime);
         for (std::size_t K = P.Inicio; K < P.Fim; ++K)
             J["dados"].push_back(LinhaInsumo(Achados[K], Uf, Mes, Regime, Detalhe));
@@ -302,7 +302,7 @@ public:
             Achados = FCat.ComposicoesPorNome(Busca, Mes);
         }
         const TPagina P = Paginar(O, Achados.size());
-        TJson J = EnvelopePagina(P, Achados.size(), TCatalogo::UFs()[Uf], FCat.Meses()[Mes], Regime);
+        TJson J = EnvelopePagina(P, Achados.size(), UFs()[Uf], FCat.Meses()[Mes], Regime);
         for (std::size_t K = P.Inicio; K < P.Fim; ++K)
             J["dados"].push_back(CabecalhoComposicao(Achados[K], Uf, Mes, Regime));
         return J;
@@ -315,7 +315,7 @@ public:
         ExigirNoMes(C, Uf, Mes, O);
         TJson J = {{"success", true}};
         J.update(CabecalhoComposicao(C, Uf, Mes, Regime));
-        J["estado"] = TCatalogo::UFs()[Uf];
+        J["estado"] = UFs()[Uf];
         TJson Itens = TJson::array();
         for (const auto& Item : FCat.Itens(C, Uf, Mes)) {
             TJson L;
@@ -349,8 +349,11 @@ public:
         };
         const TDadosComposicao Comp = FCat.Composicao(C, Uf, Mes);
         TJson Lista = TJson::array();
+        double SomaLinhas = 0;
         for (const auto& I : FCat.Explodida(C, Uf, Mes)) {
             const std::optional<double> Unitario = Preco(I.Precos);
+            if (Unitario)
+                SomaLinhas += Centavos(I.Quantidade * *Unitario);
             Lista.push_back(
                 {{"tipo", "INSUMO"},
                  {"codigo", I.Codigo},
@@ -365,12 +368,14 @@ public:
                 {"codigo", Comp.Codigo},
                 {"nome", Comp.Nome},
                 {"unidade", Comp.Unidade},
-                {"estado", TCatalogo::UFs()[Uf]},
+                {"estado", UFs()[Uf]},
                 {"data_referencia", FCat.Meses()[Mes]},
                 {"regime", TextoRegime(Regime)},
                 {"insumos", std::move(Lista)},
-                // O total é o preço da composição no regime: o mesmo número da consulta da composição.
-                {"valor_total", Valor(Preco(Comp.Precos))}};
+                // O total é o preço da composição no regime, o mesmo número da consulta da composição; ou,
+                // na fonte que pede, a soma das linhas mostradas (sem as que não têm preço).
+                {"valor_total",
+                 FCat.TotalExplodidaSomaLinhas() ? TJson(Centavos(SomaLinhas)) : Valor(Preco(Comp.Precos))}};
     }
 
     TJson Historico(const TJson& O) const {
@@ -419,9 +424,8 @@ public:
                               {"preco_naodesonerado", ComoTexto(P.NaoDesonerado)},
                               {"preco_semencargos", ComoTexto(P.SemEncargos)}});
         }
-        return {{"success", true},    {"codigo", Codigo},
-                {"item", Item},       {"estado", TCatalogo::UFs()[Uf]},
-                {"periodo", Periodo}, {"historico", std::move(Pontos)}};
+        return {{"success", true},     {"codigo", Codigo},   {"item", Item},
+                {"estado", UFs()[Uf]}, {"periodo", Periodo}, {"historico", std::move(Pontos)}};
     }
 
     // Nula quando o insumo não existe ou não tem foto.

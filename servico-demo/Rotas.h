@@ -1,8 +1,8 @@
 #pragma once
 // Rotas HTTP do serviço de demonstração: login, consultas do catálogo, imagens e páginas web.
 
-#include "Catalogo.h"
-#include "FonteCatalogo.h"
+#include "catalogo/Busca.h"
+#include "catalogo/FonteCatalogo.h"
 
 #include <httplib.h>
 

@@ -1,10 +1,11 @@
 // servico-demo: serviço HTTPS local que faz as vezes do serviço do fabricante, com um catálogo de exemplo.
 
-#include "Catalogo.h"
 #include "Certificados.h"
 #include "Rotas.h"
-#include "Sinapi.h"
+#include "catalogo/FonteCatalogo.h"
+#include "catalogo/sinapi/Sinapi.h"
 #include "config/uPlataforma.h"
+#include "sistema/Sistema.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +29,8 @@ const char* const Uso =
     "  --catalogo ARQUIVO catálogo importado a servir (padrão: o importado na pasta de estado, se houver;\n"
     "                     senão, o catálogo inventado)\n"
     "  --importar ARQUIVO importa a planilha mensal do SINAPI (.xlsx ou .zip) para a pasta de estado e sai\n"
-    "  --mes AAAA-MM      mês de referência da planilha importada (padrão: tirado do nome do arquivo)\n";
+    "  --mes AAAA-MM      mês de referência da planilha importada (padrão: o \"Mês de Referência\" do bloco\n"
+    "                     de título, senão o nome do arquivo)\n";
 
 struct TArgumentos {
     TConfiguracaoServico Servico;

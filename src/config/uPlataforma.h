@@ -1,6 +1,7 @@
 #pragma once
 // As poucas chamadas que dependem do sistema operacional: pastas, executável e gravação segura de arquivos.
-// Todo o resto do núcleo usa só C++ padrão.
+// Todo o resto do núcleo usa só C++ padrão. Cada sistema tem o seu fonte (uPlataformaPosix.cpp,
+// uPlataformaWindows.cpp), escolhido pelo CMake.
 
 #include <cstdint>
 #include <ctime>
@@ -41,37 +42,10 @@ std::string TextoErroSistema(int Codigo);
 // (negativo desliga). Vale para uma gravação só.
 void DefinirFalhaGravacaoParaTestes(int64_t BytesAntesDaFalha);
 
-// ---- Arquivos só do dono e parada pedida pelo sistema ----
-
-#include <functional>
-#include <memory>
-
 // Como GravarArquivoAtomico, mas o arquivo fica só para o dono (0600) desde o primeiro byte, mesmo
 // por cima de um antigo com outras permissões: para chaves privadas. No Windows é a gravação atômica
 // comum; o acesso vem da pasta (ACL herdada).
 void GravarArquivoPrivadoAtomico(const std::filesystem::path& Destino, const std::string& Conteudo);
-
-// Chama AoPedirParada, numa linha de execução própria, cada vez que o sistema pede o fim do processo:
-// SIGINT ou SIGTERM; no Windows, Ctrl+C, Ctrl+Break ou o console fechado. Crie antes de qualquer outra
-// linha de execução (no POSIX elas herdam os sinais bloqueados) e destrua na linha que criou; um só por
-// vez. No POSIX, escrever numa conexão que o outro lado fechou deixa de derrubar o processo (SIGPIPE).
-class TVigiaParada {
-public:
-    explicit TVigiaParada(std::function<void()> AoPedirParada);
-    ~TVigiaParada();
-    TVigiaParada(const TVigiaParada&) = delete;
-    TVigiaParada& operator=(const TVigiaParada&) = delete;
-
-private:
-    struct TImpl;
-    std::unique_ptr<TImpl> FImpl;
-};
-
-// Opções do socket de escuta do serviço de demonstração: reaproveita o endereço logo após um fim, mas
-// nunca deixa um segundo processo ouvir na mesma porta (no Windows, SO_EXCLUSIVEADDRUSE).
-void PrepararSocketEscuta(std::intptr_t Socket);
-// A última tentativa de ouvir falhou porque outro programa já tem a porta.
-bool PortaJaEmUso();
 
 // Escrever num socket que o outro lado fechou devolve erro em vez de encerrar o processo (SIGPIPE
 // ignorado). Chamada uma vez no início; nada faz onde não há SIGPIPE.

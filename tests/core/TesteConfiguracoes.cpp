@@ -310,12 +310,7 @@ TEST(Ini, TextoEmMemoria) {
 
 #ifndef _WIN32
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 // Chave privada: só o dono, desde o arquivo novo até por cima de um antigo aberto a todos.
 TEST_F(Configuracoes, ArquivoPrivadoFicaSoParaODonoSejaQualForOAntigoOuAUmask) {
@@ -345,24 +340,6 @@ TEST_F(Configuracoes, ArquivoPrivadoFicaSoParaODonoSejaQualForOAntigoOuAUmask) {
     fs::remove(Arquivo);
     GravarArquivoAtomico(Arquivo, "comum");
     EXPECT_EQ(fs::status(Arquivo).permissions() & fs::perms::others_write, fs::perms::none);
-}
-
-// Cada SIGTERM ou SIGINT ao processo chama a vigia, fora do tratador de sinal; o fim da vigia não.
-TEST(VigiaParada, CadaSinalDeParadaChamaUmaVezEOFimNaoChama) {
-    std::atomic<int> Chamadas{0};
-    {
-        TVigiaParada Vigia([&Chamadas] { ++Chamadas; });
-        int Esperadas = 0;
-        for (int Sinal : {SIGTERM, SIGINT, SIGTERM}) {
-            ASSERT_EQ(::kill(::getpid(), Sinal), 0);
-            ++Esperadas;
-            const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (Chamadas.load() < Esperadas && std::chrono::steady_clock::now() < Limite)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_EQ(Chamadas.load(), Esperadas) << Sinal;
-        }
-    }
-    EXPECT_EQ(Chamadas.load(), 3);
 }
 
 #endif

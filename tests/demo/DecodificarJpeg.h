@@ -1,7 +1,7 @@
 #pragma once
 // Decodificador real (libjpeg) para conferir as fotos do serviço de demonstração pixel a pixel.
 
-#include "Jpeg.h"
+#include "fotos/Jpeg.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // decodificadas contra o desenho, pixel a pixel.
 
 #include "DecodificarJpeg.h"
-#include "Jpeg.h"
+#include "fotos/Jpeg.h"
 
 #include <gtest/gtest.h>
 

@@ -52,6 +52,14 @@ struct TInsumoExplodido {
     TPrecosItem Precos;
 };
 
+// As 28 UFs, "BR" (média nacional) primeiro: as posições de UF que as fontes recebem.
+const std::vector<std::string>& UFs();
+// Posição da UF em UFs(); nula quando desconhecida.
+std::optional<std::size_t> PosicaoUF(std::string_view UF);
+
+// Arredonda a centavos.
+double Centavos(double Valor);
+
 struct TFotoInsumo {
     std::size_t Chave = 0;
     uint64_t Semente = 0;
@@ -66,7 +74,7 @@ public:
     virtual const std::vector<std::string>& Meses() const = 0;
     virtual std::optional<std::size_t> PosicaoMes(std::string_view Data) const = 0;
 
-    // Uf e Mes são posições em TCatalogo::UFs() e Meses().
+    // Uf e Mes são posições em UFs() e Meses().
     virtual std::optional<std::size_t> InsumoPorCodigo(std::string_view Codigo) const = 0;
     virtual std::vector<std::size_t> InsumosPorNome(const std::string& BuscaNormalizada,
                                                     std::size_t Mes) const = 0;
@@ -88,6 +96,10 @@ public:
 
     // Nulo quando o insumo não tem foto.
     virtual std::optional<TFotoInsumo> Foto(std::string_view Codigo) const = 0;
+
+    // O total da composição explodida: falso, o preço da composição no regime; verdadeiro, a soma dos
+    // valores das linhas (quando o preço publicado não sai das linhas que a fonte mostra).
+    virtual bool TotalExplodidaSomaLinhas() const { return false; }
 };
 
 // A fonte inventada, dona do catálogo gerado em código; as respostas são as de sempre.

@@ -63,32 +63,10 @@ struct TParcelaMaoObra {
 
 // Texto de um tipo de insumo como o serviço o mostra ("MATERIAL", "MÃO DE OBRA", ...).
 std::string TextoTipoInsumo(TTipoInsumo Tipo);
-// Minúsculas e sem acentos (Latin-1 em UTF-8), para a busca por nome.
-std::string NormalizarBusca(std::string_view Texto);
-// A pesquisa casa quando cada palavra do texto aparece no nome, em qualquer ordem, sem caixa e sem
-// acento; um texto só de dígitos casa também o código sem os zeros à esquerda ("215" acha 00215).
-bool CasaPesquisa(std::string_view NomeNormalizado, std::string_view Codigo, std::string_view Texto);
-// O texto da pesquisa já normalizado e separado em palavras: preparado uma vez por consulta, e não
-// uma vez por item percorrido (era a maior parte do custo de uma página).
-struct TPesquisa {
-    std::string Normalizado;
-    std::vector<std::string_view> Palavras; // apontam para Normalizado
-    explicit TPesquisa(std::string_view Texto);
-    TPesquisa(const TPesquisa&) = delete;
-    TPesquisa& operator=(const TPesquisa&) = delete;
-    bool Casa(std::string_view NomeNormalizado, std::string_view Codigo) const;
-};
-// Arredonda a centavos.
-double Centavos(double Valor);
 
 class TCatalogo {
 public:
     TCatalogo();
-
-    // As 28 UFs, "BR" (média nacional) primeiro.
-    static const std::vector<std::string>& UFs();
-    // Posição da UF em UFs(); nula quando desconhecida.
-    static std::optional<std::size_t> PosicaoUF(std::string_view UF);
 
     // Meses de referência "yyyy-mm-01" do mais antigo ao mais novo.
     const std::vector<std::string>& Meses() const { return FMeses; }

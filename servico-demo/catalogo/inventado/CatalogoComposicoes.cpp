@@ -1,7 +1,9 @@
 // Composições do catálogo de exemplo. Cada composição só usa composições criadas antes dela,
 // então a estrutura não tem ciclos e cada uma pode ser explodida logo ao nascer.
 
-#include "Catalogo.h"
+#include "catalogo/inventado/Catalogo.h"
+
+#include "catalogo/Busca.h"
 
 #include <map>
 #include <stdexcept>

@@ -1,7 +1,8 @@
 // A fonte de catálogo inventada: traduz o catálogo gerado em código para o que as rotas pedem.
 
-#include "Catalogo.h"
-#include "FonteCatalogo.h"
+#include "catalogo/Busca.h"
+#include "catalogo/FonteCatalogo.h"
+#include "catalogo/inventado/Catalogo.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ private:
             return "MÉDIA NACIONAL";
         if (I.Representativo)
             return "COLETADO";
-        const bool SaoPaulo = TCatalogo::UFs()[Uf] == "SP";
+        const bool SaoPaulo = UFs()[Uf] == "SP";
         if (!SaoPaulo && ((I.Semente >> 20) + Uf * 7) % 9 == 0)
             return "ATRIBUÍDO DE SÃO PAULO";
         return "COEFICIENTE DE REPRESENTATIVIDADE";

@@ -1,4 +1,4 @@
-#include "Jpeg.h"
+#include "fotos/Jpeg.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-// Um mês por importação: reimportar o mesmo mês apaga e regrava só as linhas dele.
+// Um mês por importação: reimportar o mesmo mês apaga e regrava só as linhas dele. Nas composições,
+// mo_* é a participação da mão de obra calculada pelo Analítico e as_* é o %AS da planilha (a parte do
+// custo com preços de São Paulo, atribuídos onde a UF não tinha preço coletado): um não é o outro.
 inline constexpr const char* EsquemaSinapi = R"(
 CREATE TABLE IF NOT EXISTS meses(mes TEXT PRIMARY KEY, arquivo TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS codigos_insumo(chave INTEGER PRIMARY KEY, codigo TEXT NOT NULL UNIQUE);
@@ -23,6 +25,7 @@ CREATE TABLE IF NOT EXISTS composicoes(mes TEXT NOT NULL, codigo INTEGER NOT NUL
   PRIMARY KEY(mes, codigo)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS precos_composicao(mes TEXT NOT NULL, codigo INTEGER NOT NULL, uf TEXT NOT NULL,
   desonerado REAL, nao_desonerado REAL, sem_encargos REAL, mo_desonerado REAL, mo_nao_desonerado REAL,
+  as_desonerado REAL, as_nao_desonerado REAL, as_sem_encargos REAL,
   PRIMARY KEY(mes, codigo, uf)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS itens(mes TEXT NOT NULL, composicao INTEGER NOT NULL, ordem INTEGER NOT NULL,
   tipo TEXT NOT NULL, codigo TEXT NOT NULL, nome TEXT NOT NULL, unidade TEXT NOT NULL, coeficiente REAL NOT NULL,
