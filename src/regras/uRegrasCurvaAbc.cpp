@@ -68,11 +68,6 @@ std::string TextoProgressoListas(std::size_t Recebidas, std::size_t Total) {
     return "Listas explodidas: " + std::to_string(Recebidas) + " de " + std::to_string(Total);
 }
 
-std::string ChaveListaExplodida(const std::string& Codigo, const std::string& Estado,
-                                const std::string& Regime, const std::string& Referencia) {
-    return Codigo + "|" + Estado + "|" + Regime + "|" + Referencia;
-}
-
 std::string RegimeDaExplodida(const std::string& Regime) {
     return Regime == RegimeNaoDesonerado ? RegimeNaoDesonerado : RegimeDesonerado;
 }

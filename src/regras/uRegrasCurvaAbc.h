@@ -37,10 +37,6 @@ TPlanoListas PlanejarListas(const std::vector<std::string>& Composicoes, const T
 // "Listas explodidas: 3 de 10".
 std::string TextoProgressoListas(std::size_t Recebidas, std::size_t Total);
 
-// Chave das listas explodidas guardadas no cache (tipo TipoCacheExplodida): código|UF|regime|referência.
-inline constexpr const char* TipoCacheExplodida = "EXPLODIDA";
-std::string ChaveListaExplodida(const std::string& Codigo, const std::string& Estado,
-                                const std::string& Regime, const std::string& Referencia);
 // O regime que a lista explodida aceita: NAO_DESONERADO fica; qualquer outro vira DESONERADO (o serviço
 // não explode sem encargos).
 std::string RegimeDaExplodida(const std::string& Regime);

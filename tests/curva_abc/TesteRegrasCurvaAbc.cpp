@@ -95,7 +95,7 @@ TEST(PlanejarListas, GuardadasPrimeiroSoOQueFaltaVaiAoServico) {
     EXPECT_EQ(TextoProgressoListas(3, 10), "Listas explodidas: 3 de 10");
 }
 
-TEST(TextosDaJanela, CelulasResumoChaveERegime) {
+TEST(TextosDaJanela, CelulasResumoERegime) {
     const struct {
         TColuna Coluna;
         TCelula Celula;
@@ -124,8 +124,6 @@ TEST(TextosDaJanela, CelulasResumoChaveERegime) {
         "Classe A: 0 itens, R$ 0,00 (0,00%)   |   Classe B: 0 itens, R$ 0,00 (0,00%)   |   "
         "Classe C: 0 itens, R$ 0,00 (0,00%)   |   Total: R$ 0,00   |   Sem preço: 2 itens, fora da curva");
 
-    EXPECT_EQ(ChaveListaExplodida("87316", "SP", "DESONERADO", "2024-03-01"),
-              "87316|SP|DESONERADO|2024-03-01");
     EXPECT_EQ(RegimeDaExplodida("NAO_DESONERADO"), "NAO_DESONERADO");
     EXPECT_EQ(RegimeDaExplodida("DESONERADO"), "DESONERADO");
     EXPECT_EQ(RegimeDaExplodida("SEM_ENCARGOS"), "DESONERADO");

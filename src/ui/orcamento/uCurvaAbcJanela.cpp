@@ -4,6 +4,7 @@
 #include "cache/uCacheLocal.h"
 #include "exportacao/uTabela.h"
 #include "orcamento/uCurvaAbcPlanilha.h"
+#include "regras/uRegrasDetalheCache.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uCopiaGrade.h"
@@ -133,14 +134,20 @@ TConsultaEstado ConsultaExplodidaDaApi(const std::string& Estado, const std::str
 TListaGuardada ListaGuardadaDoCache(const std::string& Estado, const std::string& Regime,
                                     const std::string& Referencia) {
     const std::string RegimeLista = RegimeDaExplodida(Regime);
+    // As mesmas chaves da janela da composição: uma lista vista lá serve aqui, dentro da validade do cache.
     return [Estado, RegimeLista, Referencia](const std::string& Codigo, TJson& Resposta) {
-        std::string Texto;
-        if (!LerCache(TipoCacheExplodida, ChaveListaExplodida(Codigo, Estado, RegimeLista, Referencia),
-                      Texto))
-            return false;
-        Resposta = TJson::parse(Texto, nullptr, false);
-        return !Resposta.is_discarded();
+        return RespostaGuardadaValida(ChaveExplodida(Codigo, Estado, RegimeLista, Referencia), Resposta);
     };
+}
+
+void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
+                           const std::string& Referencia, const TJson& Resposta) {
+    if (!ExplodidaBemFormada(Resposta))
+        return;
+    std::string Mensagem;
+    // Guardar é conveniência: uma falha aqui não muda a curva.
+    GravarResposta(ChaveExplodida(Codigo, Estado, RegimeDaExplodida(Regime), Referencia), Resposta.dump(),
+                   Mensagem);
 }
 
 TfrmCurvaAbc::TfrmCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada)
@@ -485,13 +492,8 @@ void TfrmCurvaAbc::ReceberRespostas() {
         std::string Mensagem = R.Mensagem;
         if (R.Sucesso && ListaExplodidaDaResposta(R.UF, R.Json, Lista, Mensagem)) {
             FListas[R.UF] = std::move(Lista);
-            if (FGuardarNoCache) {
-                std::string Erro;
-                GravarCache(TipoCacheExplodida,
-                            ChaveListaExplodida(R.UF, FEntrada.Estado, RegimeDaExplodida(FEntrada.Regime),
-                                                FEntrada.Referencia),
-                            R.Json.dump(), Erro);
-            }
+            if (FGuardarNoCache)
+                GuardarListaExplodida(R.UF, FEntrada.Estado, FEntrada.Regime, FEntrada.Referencia, R.Json);
         } else {
             FFalhas.emplace_back(R.UF, Mensagem);
         }

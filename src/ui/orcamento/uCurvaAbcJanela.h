@@ -45,9 +45,12 @@ struct TEntradaCurvaAbc {
 // A lista explodida de uma composição na base dada (o regime vai como RegimeDaExplodida).
 TConsultaEstado ConsultaExplodidaDaApi(const std::string& Estado, const std::string& Regime,
                                        const std::string& Referencia);
-// As respostas guardadas no cache para a mesma base.
+// As respostas guardadas no cache para a mesma base (as chaves de ChaveExplodida, dentro da validade das
+// preferências) e a guarda de uma que chegou do serviço.
 TListaGuardada ListaGuardadaDoCache(const std::string& Estado, const std::string& Regime,
                                     const std::string& Referencia);
+void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
+                           const std::string& Referencia, const TJson& Resposta);
 
 // Cria a janela (não modal, apagada ao fechar), mostra e começa as consultas.
 void AbrirCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada);

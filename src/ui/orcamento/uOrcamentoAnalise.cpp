@@ -1,7 +1,6 @@
 // Janela do orçamento: a curva ABC e a comparação com outra base (o reajuste).
 #include "ui/orcamento/uOrcamento.h"
 
-#include "cache/uCacheLocal.h"
 #include "exportacao/uTabela.h"
 #include "orcamento/uAnaliseOrcamento.h"
 #include "orcamento/uCurvaAbcPlanilha.h"
@@ -101,9 +100,7 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
         if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem))
             continue;
         Plano.Prontas[Codigo] = std::move(Lista);
-        GravarCache(TipoCacheExplodida,
-                    ChaveListaExplodida(Codigo, Base.Estado, RegimeDaExplodida(Base.Regime), Base.Referencia),
-                    Resposta.dump(), Mensagem);
+        GuardarListaExplodida(Codigo, Base.Estado, Base.Regime, Base.Referencia, Resposta);
     }
     const auto Bloco = [this, &Base](const std::string& Titulo) {
         return BlocoExportacao(Titulo + ": " + FOrcamento.Obra, Base.Estado, Base.Regime, Base.Referencia,
