@@ -16,6 +16,8 @@ PACOTES=(
   fonts-crosextra-carlito
   clang-format
   python3 python3-openpyxl poppler-utils
+  # Leitor independente das saídas em CSV, TSV e HTML nos testes (quantas células viram fórmula).
+  libreoffice-calc-nogui
 )
 if [[ "${TARVELINDARO_EXTRAS:-}" == *bench* ]]; then
   PACOTES+=(python3)

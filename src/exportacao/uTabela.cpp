@@ -70,11 +70,49 @@ std::string NumeroSimples(double Valor, int Casas) {
     return FormatarNumero(Valor, std::max(0, Casas), "", ",");
 }
 
+bool Branco(char C) {
+    return C == ' ' || C == '\t';
+}
+
+bool QuebraDeLinha(char C) {
+    return C == '\r' || C == '\n';
+}
+
+// Cada linha conta: a planilha tira os brancos do começo (o HTML os junta) e uma quebra de linha pode
+// virar célula nova. No CSV, cada vírgula também: quem separa por "," conta as aspas de outro jeito e
+// pode começar uma célula logo depois de qualquer vírgula do texto. O apóstrofo vai no começo do pedaço,
+// antes dos brancos (e das aspas, depois de uma vírgula).
+std::string Neutralizar(std::string_view Texto, bool DepoisDeVirgula) {
+    auto Perigoso = [&](std::size_t Inicio, bool PularAspas) {
+        std::size_t I = Inicio;
+        while (I < Texto.size() && (Branco(Texto[I]) || (PularAspas && Texto[I] == '"')))
+            ++I;
+        if (I == Texto.size())
+            return false;
+        const char C = Texto[I];
+        return C == '=' || C == '+' || C == '-' || C == '@';
+    };
+    std::string Resultado;
+    Resultado.reserve(Texto.size() + 1);
+    if (!Texto.empty() && (Texto.front() == '\t' || Texto.front() == '\r' || Perigoso(0, false)))
+        Resultado += '\'';
+    for (std::size_t I = 0; I < Texto.size(); ++I) {
+        Resultado += Texto[I];
+        if (I + 1 == Texto.size())
+            break;
+        const bool Quebra = QuebraDeLinha(Texto[I]) && !QuebraDeLinha(Texto[I + 1]);
+        const bool Virgula = DepoisDeVirgula && Texto[I] == ',';
+        if ((Quebra && Perigoso(I + 1, false)) || (Virgula && Perigoso(I + 1, true)))
+            Resultado += '\'';
+    }
+    return Resultado;
+}
+
 // Texto de uma célula para CSV, TSV e HTML: o texto de fora neutralizado, os nossos números como estão.
-std::string CampoExterno(const TColuna& Coluna, const TCelula& Celula) {
+std::string CampoExterno(const TColuna& Coluna, const TCelula& Celula, bool Csv = false) {
     std::string Texto = TextoSimplesCelula(Coluna, Celula);
     if (Celula.Genero == TCelula::TGenero::Texto)
-        return NeutralizarFormula(Texto);
+        return Neutralizar(Texto, Csv);
     return Texto;
 }
 
@@ -83,9 +121,9 @@ const TCelula& CelulaOuVazia(const std::vector<TCelula>& Linha, std::size_t Colu
     return Coluna < Linha.size() ? Linha[Coluna] : Vazia;
 }
 
-std::string CampoCsv(const std::string& Texto) {
-    if (Texto.find_first_of(";\"\r\n") == std::string::npos)
-        return Texto;
+// Texto sempre entre aspas: um leitor que separa por "," (e não por ";") não parte o campo ao meio nem
+// começa uma célula nova no meio dele ("x,=1+1").
+std::string CampoCsvTexto(const std::string& Texto) {
     std::string Resultado = "\"";
     for (const char C : Texto) {
         if (C == '"')
@@ -96,10 +134,24 @@ std::string CampoCsv(const std::string& Texto) {
     return Resultado;
 }
 
+// Números nossos vão sem aspas (a planilha os lê como número); texto, sempre com aspas.
+std::string CampoCsv(const TColuna& Coluna, const TCelula& Celula) {
+    const std::string Texto = CampoExterno(Coluna, Celula, true);
+    const bool Data = Coluna.Tipo == TTipoColuna::Mes && ReferenciaValida(Celula.Texto);
+    if (Celula.Genero == TCelula::TGenero::Texto && !Data)
+        return CampoCsvTexto(Texto);
+    return Texto;
+}
+
 std::string CampoTsv(std::string Texto) {
     // Um tab ou uma quebra dentro do campo abriria outra célula na colagem.
     std::replace_if(
-        Texto.begin(), Texto.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
+        Texto.begin(), Texto.end(), [](char C) { return C == '\t' || QuebraDeLinha(C); }, ' ');
+    // Quem cola tira as aspas de um campo que começa com elas: "=1+1" entre aspas viraria fórmula. Entre
+    // aspas de novo (as de dentro dobradas), o campo chega como está.
+    const std::size_t Inicio = Texto.find_first_not_of(' ');
+    if (Inicio != std::string::npos && Texto[Inicio] == '"')
+        return CampoCsvTexto(Texto);
     return Texto;
 }
 
@@ -247,16 +299,7 @@ std::string TextoSimplesCelula(const TColuna& Coluna, const TCelula& Celula) {
 }
 
 std::string NeutralizarFormula(std::string_view Texto) {
-    if (!Texto.empty()) {
-        const char C = Texto.front();
-        if (C == '=' || C == '+' || C == '-' || C == '@' || C == '\t' || C == '\r') {
-            // append em vez de "+" com literal: o GCC 12 acusa um falso -Wrestrict nessa forma em -O2.
-            std::string Resultado = "'";
-            Resultado.append(Texto);
-            return Resultado;
-        }
-    }
-    return std::string(Texto);
+    return Neutralizar(Texto, false);
 }
 
 std::string TextoCsv(const TAba& Aba) {
@@ -265,14 +308,14 @@ std::string TextoCsv(const TAba& Aba) {
     for (std::size_t C = 0; C < Aba.Colunas.size(); ++C) {
         if (C > 0)
             Texto += ';';
-        Texto += CampoCsv(NeutralizarFormula(Aba.Colunas[C].Titulo));
+        Texto += CampoCsvTexto(Neutralizar(Aba.Colunas[C].Titulo, true));
     }
     FecharLinha();
     for (const auto& Linha : Aba.Linhas) {
         for (std::size_t C = 0; C < Aba.Colunas.size(); ++C) {
             if (C > 0)
                 Texto += ';';
-            Texto += CampoCsv(CampoExterno(Aba.Colunas[C], CelulaOuVazia(Linha, C)));
+            Texto += CampoCsv(Aba.Colunas[C], CelulaOuVazia(Linha, C));
         }
         FecharLinha();
     }
@@ -316,5 +359,15 @@ std::string TextoHtml(const TAba& Aba) {
         Texto += "</tr>\r\n";
     }
     Texto += "</table></body></html>\r\n";
+    return Texto;
+}
+
+std::string TextoColunaTsv(const std::vector<std::string>& Textos) {
+    std::string Texto;
+    for (std::size_t I = 0; I < Textos.size(); ++I) {
+        if (I > 0)
+            Texto += "\r\n";
+        Texto += CampoTsv(NeutralizarFormula(Textos[I]));
+    }
     return Texto;
 }

@@ -91,15 +91,21 @@ std::vector<double> LargurasColunas(const TAba& Aba);
 // ("45,30%"), que a planilha em português lê como número; mês como data "01/03/2024".
 std::string TextoSimplesCelula(const TColuna& Coluna, const TCelula& Celula);
 
-// Neutraliza texto de fora que uma planilha tomaria por fórmula: começando com "=", "+", "-", "@", tab ou
-// CR ganha um apóstrofo na frente. Números que nós formatamos não passam por aqui.
+// Neutraliza texto de fora que uma planilha tomaria por fórmula: o texto e cada linha dele (depois de CR ou
+// LF) que, passados os brancos (espaço e tab), começa com "=", "+", "-" ou "@" ganham um apóstrofo no
+// começo da linha; o texto que começa com tab ou CR também. Números que nós formatamos não passam por aqui.
+// É a regra de todo texto que sai do programa: CSV, TSV, HTML e os códigos copiados.
 std::string NeutralizarFormula(std::string_view Texto);
 
-// CSV para o Excel no Brasil: BOM UTF-8, ";" entre campos, CRLF, aspas da RFC 4180 quando precisa; linha
-// de títulos e depois as linhas (o bloco de título não entra: o CSV é só a tabela).
+// CSV para o Excel no Brasil: BOM UTF-8, ";" entre campos, CRLF; todo campo de texto entre aspas (as de
+// dentro dobradas, RFC 4180), números e datas sem; linha de títulos e depois as linhas (o bloco de título
+// não entra: o CSV é só a tabela). Para quem o lê separando por ",", o texto depois de cada vírgula é
+// neutralizado como o começo de uma linha.
 std::string TextoCsv(const TAba& Aba);
 // Área de transferência, linha de títulos primeiro: campos separados por tab, linhas por CRLF (tab e
-// quebras de linha dentro de um campo viram espaço).
+// quebras de linha dentro de um campo viram espaço; um campo que começa com aspas vai entre aspas).
 std::string TextoTsv(const TAba& Aba);
+// Uma coluna só de textos de fora (os códigos copiados), um por linha com CRLF, cada um como campo TSV.
+std::string TextoColunaTsv(const std::vector<std::string>& Textos);
 // A mesma tabela em HTML, com os textos marcados como texto para o Excel (mso-number-format "\@").
 std::string TextoHtml(const TAba& Aba);

@@ -50,3 +50,20 @@ std::vector<TFiltroDesenhado> DisporFiltros(int LarguraJanela, const std::vector
     }
     return R;
 }
+
+namespace {
+
+// Uma coordenada da cascata: Inicio e Tamanho da área, Extensao da janela.
+int PassoNoEixo(int Dona, int Extensao, int Inicio, int Tamanho) {
+    const long long Nova = static_cast<long long>(Dona) + PassoCascata;
+    const bool Cabe = Extensao <= Tamanho ? Nova + Extensao <= static_cast<long long>(Inicio) + Tamanho
+                                          : Nova < static_cast<long long>(Inicio) + Tamanho / 2;
+    return Nova >= Inicio && Cabe ? static_cast<int>(Nova) : Inicio;
+}
+
+} // namespace
+
+TPonto PosicaoEmCascata(const TRetangulo& Dona, int Largura, int Altura, const TRetangulo& Tela) {
+    return {PassoNoEixo(Dona.X, Largura, Tela.X, Tela.Largura),
+            PassoNoEixo(Dona.Y, Altura, Tela.Y, Tela.Altura)};
+}

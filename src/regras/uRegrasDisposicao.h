@@ -33,3 +33,15 @@ struct TFiltroDesenhado {
 // As posições desenhadas valem enquanto a última lista cabe com a margem esquerda também à direita; numa
 // janela mais estreita as listas encolhem todas na mesma proporção, e a última termina nessa margem.
 std::vector<TFiltroDesenhado> DisporFiltros(int LarguraJanela, const std::vector<TFiltroDesenhado>& Desenho);
+
+// ---- Janela de detalhe aberta de outra ----
+struct TPonto {
+    int X = 0, Y = 0;
+    bool operator==(const TPonto&) const = default;
+};
+// Passo fixo da cascata, para a direita e para baixo: a barra de título da dona fica à vista.
+inline constexpr int PassoCascata = 32;
+// Canto de uma janela de detalhe aberta de outra: o da dona deslocado de PassoCascata. Em cada eixo,
+// quando assim a janela sai da área da tela (maior que a área: quando o canto passa da metade dela) ou
+// começa antes dela, volta à borda da área e começa outra cascata.
+TPonto PosicaoEmCascata(const TRetangulo& Dona, int Largura, int Altura, const TRetangulo& Tela);

@@ -147,17 +147,26 @@ TAba FiltrarLinhas(const TAba& Aba, const std::vector<int>& Linhas) {
 }
 
 std::string TextoCodigos(const TAba& Aba, std::size_t Coluna, const std::vector<int>& Linhas) {
-    std::string Texto;
+    std::vector<std::string> Codigos;
     for (const int L : Linhas) {
         if (L < 0 || static_cast<std::size_t>(L) >= Aba.Linhas.size())
             continue;
         const auto& Celulas = Aba.Linhas[static_cast<std::size_t>(L)];
-        if (!Texto.empty())
-            Texto += "\r\n";
-        if (Coluna < Celulas.size())
-            Texto += Celulas[Coluna].Texto;
+        Codigos.push_back(Coluna < Celulas.size() ? Celulas[Coluna].Texto : std::string());
     }
-    return Texto;
+    // O código vem do serviço: sai com a mesma regra de todo texto de fora.
+    return TextoColunaTsv(Codigos);
+}
+
+std::string TextoCopiados(std::size_t Quantidade, bool Codigos) {
+    const bool Uma = Quantidade == 1;
+    const char* Nome = Codigos ? (Uma ? " código copiado" : " códigos copiados")
+                               : (Uma ? " linha copiada" : " linhas copiadas");
+    return std::to_string(Quantidade) + Nome;
+}
+
+std::string TextoExportado(const std::string& NomeArquivo) {
+    return "Exportado: " + NomeArquivo;
 }
 
 TAba AbaComposicao(const TJson& Resposta, const std::string& Regime, const TDataHora& Momento) {

@@ -36,8 +36,14 @@ TAba AbaCatalogo(TTipoCatalogo Tipo, const std::vector<TJson>& Paginas, const st
 
 // Só as linhas dadas (índices da tabela, na ordem pedida); índices fora da tabela são ignorados.
 TAba FiltrarLinhas(const TAba& Aba, const std::vector<int>& Linhas);
-// Códigos das linhas dadas, um por linha com CRLF (texto como está: zeros à esquerda ficam).
+// Códigos das linhas dadas, um por linha com CRLF, como uma coluna do TSV (TextoColunaTsv): zeros à
+// esquerda ficam, e o que uma planilha tomaria por fórmula é neutralizado.
 std::string TextoCodigos(const TAba& Aba, std::size_t Coluna, const std::vector<int>& Linhas);
+
+// Recados da área de situação depois de uma cópia: "1 linha copiada", "3 linhas copiadas" (códigos:
+// "1 código copiado", "3 códigos copiados"); depois de uma exportação: "Exportado: <arquivo>".
+std::string TextoCopiados(std::size_t Quantidade, bool Codigos);
+std::string TextoExportado(const std::string& NomeArquivo);
 
 // ---- Composição ----
 // Cabeçalho e itens analíticos: coeficiente, preço unitário e custo parcial (quantidade × preço do

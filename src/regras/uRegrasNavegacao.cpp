@@ -115,3 +115,8 @@ bool TotalPaginasAceitavel(const TJson& Resposta) {
     }
     return true;
 }
+
+std::string TituloComCodigo(const std::string& Titulo, const std::string& Codigo) {
+    const std::string Limpo = Aparar(Codigo);
+    return Limpo.empty() ? Titulo : Titulo + " - " + Limpo;
+}

@@ -20,3 +20,7 @@ std::optional<int> ValorMes(const std::string& Texto);
 inline constexpr long long MaximoTotalPaginas = 100000;
 // Verdadeiro quando "total_paginas" falta, não é inteiro, ou está entre 0 e o máximo.
 bool TotalPaginasAceitavel(const TJson& Resposta);
+
+// ---- Janelas de detalhe abertas umas das outras ----
+// O título com o código na barra: "Detalhamento do insumo SINAPI - 00370" (sem código: como está).
+std::string TituloComCodigo(const std::string& Titulo, const std::string& Codigo);

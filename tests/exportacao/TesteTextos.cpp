@@ -11,29 +11,63 @@ const std::string Bom = "\xEF\xBB\xBF";
 
 TEST(TextosExportacao, CsvDoExemploBytePorByte) {
     const std::string Esperado =
-        Bom + "Código;Descrição;Unidade;Preço;Mão de obra;Coeficiente;Referência\r\n"
-              "00123;Cimento Portland CP-II – saco 50 kg, ação;SC;1234,50;45,30%;0,1234;01/03/2024\r\n"
-              "4567;\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\";UN;-12,50;;2,0000;01/02/2024\r\n"
-              "0099;\"Areia; média \"\"lavada\"\"\nsegunda linha\";M3;1234567,89;100,00%;0,0001;\r\n";
+        Bom +
+        "\"Código\";\"Descrição\";\"Unidade\";\"Preço\";\"Mão de obra\";\"Coeficiente\";\"Referência\"\r\n"
+        "\"00123\";\"Cimento Portland CP-II – saco 50 kg, ação\";\"SC\";1234,50;45,30%;0,1234;01/03/2024\r\n"
+        "\"4567\";\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\";\"UN\";-12,50;;2,0000;01/02/2024\r\n"
+        "\"0099\";\"Areia; média \"\"lavada\"\"\nsegunda linha\";\"M3\";1234567,89;100,00%;0,0001;\r\n";
     EXPECT_EQ(TextoCsv(AbaInsumosExemplo()), Esperado);
 }
 
 TEST(TextosExportacao, CsvSemLinhasTemSoOsTitulosENeutralizaTitulo) {
     TAba Aba;
     Aba.Colunas = {{"-Código"}, {"Preço"}};
-    EXPECT_EQ(TextoCsv(Aba), Bom + "'-Código;Preço\r\n");
+    EXPECT_EQ(TextoCsv(Aba), Bom + "\"'-Código\";\"Preço\"\r\n");
+}
+
+// Quem lê o CSV separando por "," pode abrir uma célula depois de qualquer vírgula do texto.
+TEST(TextosExportacao, CsvNeutralizaDepoisDeVirgula) {
+    const struct {
+        std::string Entrada, Campo;
+    } Casos[] = {
+        {"x,=1+1", "\"x,'=1+1\""},          {"x, -1", "\"x,' -1\""},
+        {"x,\"=1\"", "\"x,'\"\"=1\"\"\""},  {"x,y", "\"x,y\""},
+        {"50 kg, ação", "\"50 kg, ação\""},
+    };
+    for (const auto& Caso : Casos) {
+        TAba Aba;
+        Aba.Colunas = {{"C"}};
+        Aba.Linhas = {{TCelula::DeTexto(Caso.Entrada)}};
+        EXPECT_EQ(TextoCsv(Aba), Bom + "\"C\"\r\n" + Caso.Campo + "\r\n") << Caso.Entrada;
+    }
 }
 
 TEST(TextosExportacao, NeutralizarFormula) {
     const struct {
         std::string Entrada, Saida;
     } Casos[] = {
-        {"=1+1", "'=1+1"}, {"+55 11 9999", "'+55 11 9999"},
-        {"-x", "'-x"},     {"@SOMA(A1)", "'@SOMA(A1)"},
-        {"\tx", "'\tx"},   {"\rx", "'\rx"},
-        {"a=b", "a=b"},    {"", ""},
-        {"'já", "'já"},    {"00123", "00123"},
-        {" =x", " =x"},
+        {"=1+1", "'=1+1"},
+        {"+55 11 9999", "'+55 11 9999"},
+        {"-x", "'-x"},
+        {"@SOMA(A1)", "'@SOMA(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"a=b", "a=b"},
+        {"", ""},
+        {"'já", "'já"},
+        {"00123", "00123"},
+        {" =x", "' =x"},
+        {"  \t+1", "'  \t+1"},
+        {"\t=1", "'\t=1"},
+        {"a\n=1", "a\n'=1"},
+        {"1\r\n=2+3", "1\r\n'=2+3"},
+        {"a\r=1", "a\r'=1"},
+        {"a\n\n@x", "a\n\n'@x"},
+        {"a\n  -1", "a\n'  -1"},
+        {"=1\n=2", "'=1\n'=2"},
+        {"a\nb=c\n", "a\nb=c\n"},
+        {"\"=1+1\"", "\"=1+1\""},
+        {" ", " "},
     };
     for (const auto& Caso : Casos)
         EXPECT_EQ(NeutralizarFormula(Caso.Entrada), Caso.Saida) << Caso.Entrada;
@@ -61,6 +95,17 @@ TEST(TextosExportacao, CelulaNaAreaDeTransferencia) {
         {{"C", TTipoColuna::Mes}, TCelula::DeTexto("março"), "março", Tx + "março</td>"},
         {{"C", TTipoColuna::Texto}, TCelula::DeTexto("=A1"), "'=A1", Tx + "&#39;=A1</td>"},
         {{"C", TTipoColuna::Texto}, TCelula::DeTexto("a\tb\r\nc"), "a b  c", Tx + "a\tb<br>c</td>"},
+        {{"C", TTipoColuna::Texto}, TCelula::DeTexto(" =1"), "' =1", Tx + "&#39; =1</td>"},
+        {{"C", TTipoColuna::Texto}, TCelula::DeTexto("a\n=1"), "a '=1", Tx + "a<br>&#39;=1</td>"},
+        {{"C", TTipoColuna::Texto},
+         TCelula::DeTexto("\"=1+1\""),
+         "\"\"\"=1+1\"\"\"",
+         Tx + "&quot;=1+1&quot;</td>"},
+        {{"C", TTipoColuna::Texto},
+         TCelula::DeTexto(" \"x\" y"),
+         "\" \"\"x\"\" y\"",
+         Tx + " &quot;x&quot; y</td>"},
+        {{"C", TTipoColuna::Texto}, TCelula::DeTexto("a \"x\""), "a \"x\"", Tx + "a &quot;x&quot;</td>"},
         {{"C", TTipoColuna::Texto},
          TCelula::DeTexto("<b>&\"x\""),
          "<b>&\"x\"",

@@ -349,6 +349,21 @@ TEST(RegrasExportacao, FiltrarLinhasECodigos) {
     ASSERT_EQ(Duas.Linhas.size(), 2u);
     EXPECT_EQ(Duas.Linhas[0][0].Texto, "00003");
     EXPECT_EQ(TextoCodigos(Aba, 0, {0, 2}), "00001\r\n00003");
+
+    // Código vindo do serviço sai como todo texto de fora: neutralizado, sem quebra que abra outra linha.
+    TAba Hostil;
+    Hostil.Colunas = Aba.Colunas;
+    for (const char* C : {"=1", "=1+1", "1\r\n=2+3", "\"=1\""})
+        Hostil.Linhas.push_back({TCelula::DeTexto(C)});
+    EXPECT_EQ(TextoCodigos(Hostil, 0, {0, 1, 2, 3}), "'=1\r\n'=1+1\r\n1  '=2+3\r\n\"\"\"=1\"\"\"");
+}
+
+TEST(RegrasExportacao, RecadosDaAreaDeSituacao) {
+    EXPECT_EQ(TextoCopiados(1, false), "1 linha copiada");
+    EXPECT_EQ(TextoCopiados(3, false), "3 linhas copiadas");
+    EXPECT_EQ(TextoCopiados(1, true), "1 código copiado");
+    EXPECT_EQ(TextoCopiados(12, true), "12 códigos copiados");
+    EXPECT_EQ(TextoExportado("insumo-00370.xlsx"), "Exportado: insumo-00370.xlsx");
 }
 
 struct TCasoArquivo {

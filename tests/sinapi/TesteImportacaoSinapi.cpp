@@ -66,55 +66,6 @@ std::string PastaNova(const std::string& Nome) {
     return P.string();
 }
 
-TPlanilhaSinapi PlanilhaPadrao(double Acrescimo = 0, const std::string& MesTitulo = "01/2025") {
-    TPlanilhaSinapi P;
-    P.Acrescimo = Acrescimo;
-    P.MesTitulo = MesTitulo;
-    P.LinhasComCodigoInvalido = true;
-    // Código, como texto, descrição, unidade, classificação, origem, base, preço como texto, sem preço no AC.
-    P.Insumos = {
-        {"370", false, "AREIA MEDIA - POSTO JAZIDA/FORNECEDOR (RETIRADO NA JAZIDA, SEM TRANSPORTE)", "M3",
-         "MATERIAL", "C", 100.25, false, false},
-        {"1379", false, "CIMENTO PORTLAND COMPOSTO CP II-32", "KG", "MATERIAL", "AS", 0.75, false, true},
-        {"4750", true, "PEDREIRO (HORISTA)", "H", "MÃO DE OBRA", "CR", 1220.5, true, false},
-        {"7568", false, "BLOCO CERÂMICO VAZADO PARA ALVENARIA DE VEDAÇÃO, 9 X 19 X 19 CM", "MIL", "MATERIAL",
-         "C", 800, false, false},
-    };
-    P.Composicoes = {
-        {87292,
-         "ARGAMASSA TRAÇO 1:2:8 PARA EMBOÇO, PREPARO MECÂNICO COM BETONEIRA 400 L",
-         "M3",
-         "ARGAMASSAS",
-         500,
-         {{false, "370", "AREIA MEDIA", "M3", 1.1, false},
-          {false, "1379", "CIMENTO PORTLAND", "KG", 250, true},
-          {false, "4750", "PEDREIRO", "H", 10.5, false}}},
-        {87878,
-         "CHAPISCO APLICADO EM ALVENARIAS E ESTRUTURAS DE CONCRETO",
-         "M2",
-         "REVESTIMENTOS",
-         10,
-         {{true, "87292", "ARGAMASSA TRAÇO 1:2:8", "M3", 0.0042, false},
-          {false, "4750", "PEDREIRO", "H", 0.1, false}},
-         true,
-         true},
-        {90000,
-         "COMPOSICAO EM CICLO A",
-         "UN",
-         "TESTE",
-         20,
-         {{true, "90001", "COMPOSICAO EM CICLO B", "UN", 2, false},
-          {false, "370", "AREIA MEDIA", "M3", 1, false}}},
-        {90001,
-         "COMPOSICAO EM CICLO B",
-         "UN",
-         "TESTE",
-         30,
-         {{true, "90000", "COMPOSICAO EM CICLO A", "UN", 3, false}}},
-    };
-    return P;
-}
-
 // Os bytes de um arquivo.
 std::string LerBytes(const std::string& Arquivo) {
     std::ifstream F(Arquivo, std::ios::binary);

@@ -12,7 +12,7 @@
 #include <vector>
 
 struct TDialogoGravado {
-    enum class TTipo { Mensagem, Confirmacao, Navegador, Salvar, Impressao, Abrir, Escolha } Tipo;
+    enum class TTipo { Mensagem, Confirmacao, Navegador, Salvar, Impressao, Local, Abrir, Escolha } Tipo;
     TTipoMensagem TipoMensagem = TTipoMensagem::Informacao;
     QString Titulo;
     QString Texto;
@@ -23,7 +23,7 @@ class TDialogosRoteirizados final : public IDialogos {
 public:
     std::vector<TDialogoGravado> Gravados;
     std::deque<bool> Respostas; // respostas às próximas confirmações (vazio: Não)
-    bool NavegadorAbre = true;  // resultado de AbrirEndereco
+    bool NavegadorAbre = true;  // resultado de AbrirEndereco e de AbrirLocal
     // Respostas às próximas caixas de salvar: caminho (vazio: cancela) e filtro escolhido.
     std::deque<std::pair<QString, QString>> Arquivos;
     QStringList FiltrosVistos; // os filtros da última caixa de salvar
@@ -45,6 +45,10 @@ public:
     bool AbrirEndereco(const QString& Endereco) override {
         Gravados.push_back(
             {TDialogoGravado::TTipo::Navegador, TTipoMensagem::Informacao, {}, Endereco, false});
+        return NavegadorAbre;
+    }
+    bool AbrirLocal(const QString& Caminho) override {
+        Gravados.push_back({TDialogoGravado::TTipo::Local, TTipoMensagem::Informacao, {}, Caminho, false});
         return NavegadorAbre;
     }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -279,8 +280,9 @@ private slots:
         QVERIFY(ArquivoCsv.open(QIODevice::ReadOnly));
         const QStringList LinhasCsv = QString::fromUtf8(ArquivoCsv.readAll()).split(QStringLiteral("\r\n"));
         QCOMPARE(LinhasCsv.size(), 1 + 28 + 1);
-        QCOMPARE(LinhasCsv[1], QStringLiteral("AC;Acre;20,00;21,50;10,00;-54,55%"));
-        QCOMPARE(LinhasCsv[26], QStringLiteral("BR;Brasil (Média nacional);999,00;1000,50;499,50;2170,45%"));
+        QCOMPARE(LinhasCsv[1], QStringLiteral("\"AC\";\"Acre\";20,00;21,50;10,00;-54,55%"));
+        QCOMPARE(LinhasCsv[26],
+                 QStringLiteral("\"BR\";\"Brasil (Média nacional)\";999,00;1000,50;499,50;2170,45%"));
         const std::string Xlsx = (Pasta.path() + QStringLiteral("/comparação.xlsx")).toStdString();
         QVERIFY2(J->Exportar(Xlsx, Mensagem), Mensagem.c_str());
         // Lida pelo openpyxl: mínimo e máximo são números com a UF na coluna ao lado, e a amplitude vem
@@ -327,6 +329,24 @@ private slots:
         QFile ArquivoBotao(PeloBotao);
         QVERIFY(ArquivoBotao.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(ArquivoBotao.readAll()).split(QStringLiteral("\r\n")), LinhasCsv);
+        // O rodapé diz o que foi gravado, sem caixa.
+        const auto* Aviso = J->findChild<QWidget*>(QStringLiteral("avisoSituacao"));
+        QVERIFY(Aviso != nullptr && Aviso->isVisible());
+        QCOMPARE(Aviso->findChild<QLabel*>(QStringLiteral("lblAviso"))->text(),
+                 QStringLiteral("Exportado: pelo-botão.csv"));
+        const auto* TextoAviso = Aviso->findChild<QLabel*>(QStringLiteral("lblAviso"));
+        QVERIFY(TextoAviso->width() >= TextoAviso->sizeHint().width());
+        const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+        QVERIFY(J->grab().save(QDir(Artefatos).filePath(QStringLiteral("comparacao-aviso-exportado.png"))));
+        J->resize(J->minimumSize());
+        QCoreApplication::processEvents();
+        QVERIFY(J->grab().save(QDir(Artefatos).filePath(QStringLiteral("comparacao-aviso-minimo.png"))));
+        // O Ctrl+E que o menu da grade mostra também exporta.
+        const QString PeloAtalho = Pasta.path() + QStringLiteral("/pelo-atalho.csv");
+        Dialogos_->Arquivos.push_back({PeloAtalho, QString()});
+        QVERIFY(QTest::qWaitForWindowActive(J.get()));
+        QTest::keyClick(J.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QFile::exists(PeloAtalho));
 
         // Outro regime: o Ceará volta com o preço dele (26 estados, mediana (45,50 + 49,50) / 2 = 47,50).
         J->cbRegime->setCurrentIndex(1);

@@ -7,6 +7,7 @@
 #include "Apoio.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uImpressao.h"
 #include "ui/insumo/uDetalheInsumo.h"
 #include "ui/principal/uPrincipal.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
@@ -188,6 +190,94 @@ private slots:
             QVERIFY2(G->findChild<QAction*>(QString::fromLatin1(Nome)) != nullptr, Nome);
     }
 
+    // Cópia e exportação dizem o que fizeram na área de situação da própria janela, sem caixa: a cópia por
+    // alguns segundos; a exportação com o jeito de abrir o arquivo ou a pasta, pela costura de diálogos.
+    void avisoNaAreaDeSituacaoSemCaixa() {
+        auto W = PrincipalComPesquisa(1);
+        QTableWidget* G = W->grdInsumos;
+        QCOMPARE(G->rowCount(), 2);
+        const auto* Aviso = W->findChild<QWidget*>(QStringLiteral("avisoSituacao"));
+        QVERIFY(Aviso != nullptr && !Aviso->isVisible());
+        const auto Texto = [](const QWidget* A) {
+            return A->findChild<QLabel*>(QStringLiteral("lblAviso"))->text();
+        };
+        G->setFocus();
+        QTest::keyClick(G, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(G, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(Aviso->isVisible());
+        QCOMPARE(Texto(Aviso), QStringLiteral("2 linhas copiadas"));
+        QVERIFY(Aviso->findChild<QPushButton*>(QStringLiteral("btnAbrirArquivo"))->isHidden());
+        // O texto de situação da janela continua o dela, por baixo do recado.
+        QCOMPARE(W->lblStatusConexao->text(), QStringLiteral("Sessão autenticada"));
+        G->clearSelection();
+        G->selectRow(1);
+        G->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo"))->trigger();
+        QCOMPARE(Texto(Aviso), QStringLiteral("1 código copiado"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Aviso->isVisible(), DuracaoAvisoCopiaMs + 2000);
+
+        Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("lista.csv")), QString()});
+        W->btnExportarClick();
+        QVERIFY(QFile::exists(Arquivo(QStringLiteral("lista.csv"))));
+        QVERIFY(Aviso->isVisible());
+        QCOMPARE(Texto(Aviso), QStringLiteral("Exportado: lista.csv"));
+        // O recado cabe no rodapé, à direita, sem cobrir a versão.
+        QVERIFY(Aviso->geometry().right() <= W->lblStatusConexao->geometry().right());
+        QVERIFY(Aviso->geometry().left() > W->lblVersao->geometry().right());
+        QTest::mouseClick(Aviso->findChild<QPushButton*>(QStringLiteral("btnAbrirArquivo")), Qt::LeftButton);
+        QTest::mouseClick(Aviso->findChild<QPushButton*>(QStringLiteral("btnAbrirPasta")), Qt::LeftButton);
+        QCOMPARE(Dialogos->Gravados.size(), 3u);
+        QCOMPARE(Dialogos->Gravados[1].Tipo, TDialogoGravado::TTipo::Local);
+        QCOMPARE(Dialogos->Gravados[1].Texto, Arquivo(QStringLiteral("lista.csv")));
+        QCOMPARE(Dialogos->Gravados[2].Texto, Pasta.path());
+        const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+        QVERIFY(W->grab().save(QDir(Artefatos).filePath("principal-aviso-exportado.png")));
+        W->resize(W->minimumSize());
+        QCoreApplication::processEvents();
+        QVERIFY(W->grab().save(QDir(Artefatos).filePath("principal-aviso-exportado-minimo.png")));
+
+        // Abrir que falha diz isso no próprio recado, sem caixa.
+        Dialogos->NavegadorAbre = false;
+        QTest::mouseClick(Aviso->findChild<QPushButton*>(QStringLiteral("btnAbrirArquivo")), Qt::LeftButton);
+        QCOMPARE(Texto(Aviso), QStringLiteral("Não foi possível abrir lista.csv."));
+        for (const auto& D : Dialogos->Gravados)
+            QVERIFY(D.Tipo != TDialogoGravado::TTipo::Mensagem);
+
+        // Numa janela de detalhe, o recado é o dela (PDF incluído), não o da principal.
+        auto C = Composicao(3, false);
+        Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("comp.pdf")), QString()});
+        C->btnExportarClick();
+        const auto* AvisoComposicao = C->findChild<QWidget*>(QStringLiteral("avisoSituacao"));
+        QVERIFY(AvisoComposicao != nullptr && AvisoComposicao->isVisible());
+        QCOMPARE(Texto(AvisoComposicao), QStringLiteral("Exportado: comp.pdf"));
+        QVERIFY(AvisoComposicao->geometry().right() < C->btnComparar->x());
+        QVERIFY(C->grab().save(QDir(Artefatos).filePath("composicao-aviso-exportado.png")));
+        C->grdItens->setFocus();
+        C->grdItens->selectRow(0);
+        QTest::keyClick(C->grdItens, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(Texto(AvisoComposicao), QStringLiteral("1 linha copiada"));
+        C->resize(C->minimumSize());
+        QCoreApplication::processEvents();
+        QVERIFY(C->grab().save(QDir(Artefatos).filePath("composicao-aviso-minimo.png")));
+
+        // A janela do insumo tem a mesma moldura: o recado fica no lugar do status, antes dos botões.
+        TfrmDetalheInsumo Insumo(nullptr);
+        Insumo.CriarComponentes();
+        Insumo.show();
+        AvisarExportacao(&Insumo,
+                         Arquivo(QStringLiteral("insumo-00370-com-um-nome-bem-comprido-para-caber.xlsx")));
+        const auto* AvisoInsumo = Insumo.findChild<QWidget*>(QStringLiteral("avisoSituacao"));
+        QVERIFY(AvisoInsumo != nullptr && AvisoInsumo->isVisible());
+        QVERIFY(AvisoInsumo->geometry().right() < Insumo.btnComparar->x());
+        QVERIFY(Insumo.grab().save(QDir(Artefatos).filePath("insumo-aviso-exportado.png")));
+        Insumo.resize(Insumo.minimumSize());
+        QCoreApplication::processEvents();
+        QVERIFY(AvisoInsumo->geometry().right() < Insumo.btnComparar->x());
+        // Estreito: o começo do recado fica legível, e ainda há como abrir o arquivo.
+        QVERIFY(Texto(AvisoInsumo).startsWith(QStringLiteral("Exportado: ")));
+        QVERIFY(AvisoInsumo->findChild<QPushButton*>(QStringLiteral("btnAbrirArquivo"))->isVisible());
+        QVERIFY(Insumo.grab().save(QDir(Artefatos).filePath("insumo-aviso-minimo.png")));
+    }
+
     void todasAsPaginasEmCsvPeloCache() {
         auto W = PrincipalComPesquisa(3);
         QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), 1u);
@@ -210,13 +300,13 @@ private slots:
         QCOMPARE(Corpos3[2]["pagina"].get<int>(), 3);
         const QByteArray Esperado =
             QByteArray("\xEF\xBB\xBF") +
-            "Código;Descrição;Unidade;Tipo;Preço unitário;Referência\r\n"
-            "00121;CIMENTO PORTLAND – ação 1;KG;Material;1234,50;01/03/2024\r\n"
-            "45671;\"'=HYPERLINK(\"\"http://x\"\")\";KG;Material;10,00;01/03/2024\r\n"
-            "00122;CIMENTO PORTLAND – ação 2;KG;Material;1234,50;01/03/2024\r\n"
-            "45672;\"'=HYPERLINK(\"\"http://x\"\")\";KG;Material;10,00;01/03/2024\r\n"
-            "00123;CIMENTO PORTLAND – ação 3;KG;Material;1234,50;01/03/2024\r\n"
-            "45673;\"'=HYPERLINK(\"\"http://x\"\")\";KG;Material;10,00;01/03/2024\r\n";
+            "\"Código\";\"Descrição\";\"Unidade\";\"Tipo\";\"Preço unitário\";\"Referência\"\r\n"
+            "\"00121\";\"CIMENTO PORTLAND – ação 1\";\"KG\";\"Material\";1234,50;01/03/2024\r\n"
+            "\"45671\";\"'=HYPERLINK(\"\"http://x\"\")\";\"KG\";\"Material\";10,00;01/03/2024\r\n"
+            "\"00122\";\"CIMENTO PORTLAND – ação 2\";\"KG\";\"Material\";1234,50;01/03/2024\r\n"
+            "\"45672\";\"'=HYPERLINK(\"\"http://x\"\")\";\"KG\";\"Material\";10,00;01/03/2024\r\n"
+            "\"00123\";\"CIMENTO PORTLAND – ação 3\";\"KG\";\"Material\";1234,50;01/03/2024\r\n"
+            "\"45673\";\"'=HYPERLINK(\"\"http://x\"\")\";\"KG\";\"Material\";10,00;01/03/2024\r\n";
         QCOMPARE(LerBytes(Arquivo(QStringLiteral("lista.csv"))), Esperado);
 
         // De novo: tudo está guardado, nada vai ao serviço; a caixa começa na pasta lembrada.

@@ -2,14 +2,24 @@
 // deles no meio de uma consulta.
 #include "Apoio.h"
 
+#include "regras/uRegrasAtalhos.h"
 #include "ui/comparacao/uComparacaoEstados.h"
+#include "ui/composicao/uDetalheComposicao.h"
+#include "ui/insumo/uDetalheInsumo.h"
+#include "ui/orcamento/uOrcamento.h"
 #include "ui/principal/uPrincipal.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -184,8 +194,89 @@ private slots:
     void atalhosListadosNaDicaDaAjuda() {
         TfrmPrincipal W;
         const QString Dica = W.BitBtn1->toolTip();
-        for (const char* Tecla : {"Ctrl+F", "F5", "Ctrl+PgDown", "Ctrl+PgUp", "Ctrl+Tab", "Ctrl+K"})
+        for (const char* Tecla : {"F1", "Ctrl+F", "F5", "Ctrl+PgDown", "Ctrl+PgUp", "Ctrl+Tab", "Ctrl+K"})
             QVERIFY2(Dica.contains(QLatin1String(Tecla)), Tecla);
+        QVERIFY(Dica.contains(QStringLiteral("F1: atalhos do teclado de todas as janelas")));
+    }
+
+    // Todo atalho que uma janela de verdade instala (atalhos, botões e as ações do menu das grades)
+    // aparece na lista, no grupo da janela ou no das grades; F1 abre a lista em cada janela.
+    void f1ListaTodoAtalhoDeTodaJanela() {
+        const auto Listados = [](const QString& Grupo) {
+            QStringList Teclas;
+            for (const TAtalhoTeclado& A : AtalhosDoTeclado())
+                if (QString::fromStdString(A.Janela) == Grupo)
+                    for (const QString& T : QString::fromStdString(A.Teclas).split(QStringLiteral(" ou ")))
+                        Teclas << T;
+            return Teclas;
+        };
+        const auto Conferir = [&](QWidget* J, const QString& Grupo) {
+            QStringList Instalados;
+            for (const QShortcut* S : J->findChildren<QShortcut*>())
+                Instalados << S->key().toString(QKeySequence::PortableText);
+            for (const QAbstractButton* B : J->findChildren<QAbstractButton*>())
+                if (!B->shortcut().isEmpty())
+                    Instalados << B->shortcut().toString(QKeySequence::PortableText);
+            QStringList DasGrades;
+            for (const QAction* A : J->findChildren<QAction*>())
+                for (const QKeySequence& Tecla : A->shortcuts())
+                    (qobject_cast<QTableWidget*>(A->parent()) ? DasGrades : Instalados)
+                        << Tecla.toString(QKeySequence::PortableText);
+            const QStringList DaJanela = Listados(Grupo) + Listados(QStringLiteral("Todas as janelas"));
+            for (QString T : Instalados) {
+                T.replace(QStringLiteral("Backtab"), QStringLiteral("Tab"));
+                QVERIFY2(DaJanela.contains(T), qPrintable(Grupo + ": " + T));
+            }
+            for (const QString& T : DasGrades)
+                QVERIFY2(DaJanela.contains(T) || Listados(QStringLiteral("Todas as grades")).contains(T),
+                         qPrintable(Grupo + ", grade: " + T));
+            QVERIFY2(Instalados.contains(QStringLiteral("F1")), qPrintable(Grupo));
+        };
+
+        TfrmPrincipal W;
+        Conferir(&W, QStringLiteral("Janela principal"));
+        TfrmDetalheInsumo Insumo(nullptr);
+        Insumo.CriarComponentes();
+        Conferir(&Insumo, QStringLiteral("Detalhe do insumo"));
+        TfrmDetalheComposicao Composicao(nullptr);
+        Composicao.CriarComponentes();
+        Conferir(&Composicao, QStringLiteral("Detalhe da composição"));
+        TfrmComparacaoEstados Comparacao(nullptr, TItemComparado::Insumo, "00370", "SP", "DESONERADO",
+                                         "2024-03-01");
+        Comparacao.CriarComponentes();
+        Conferir(&Comparacao, QStringLiteral("Comparação entre estados"));
+        TfrmOrcamento Orcamento;
+        Orcamento.CriarComponentes();
+        Conferir(&Orcamento, QStringLiteral("Orçamento"));
+
+        // F1 na janela principal: a lista, agrupada por janela, com a linha de título de cada grupo.
+        Abrir(W);
+        QString Titulo;
+        int Linhas = 0;
+        QTimer Espera;
+        Espera.setInterval(20);
+        connect(&Espera, &QTimer::timeout, [&] {
+            auto* Lista = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (Lista == nullptr)
+                return;
+            Titulo = Lista->windowTitle();
+            const auto* Grade = Lista->findChild<QTableWidget*>(QStringLiteral("grdAtalhos"));
+            Linhas = Grade != nullptr ? Grade->rowCount() : 0;
+            const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
+            Lista->grab().save(QDir(Artefatos).filePath(QStringLiteral("atalhos-teclado.png")));
+            Lista->resize(Lista->minimumSize());
+            QCoreApplication::processEvents();
+            Lista->grab().save(QDir(Artefatos).filePath(QStringLiteral("atalhos-teclado-minimo.png")));
+            Lista->accept();
+        });
+        Espera.start();
+        QTest::keyClick(&W, Qt::Key_F1);
+        QTRY_VERIFY(!Titulo.isEmpty());
+        QCOMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
+        QSet<QString> Grupos;
+        for (const TAtalhoTeclado& A : AtalhosDoTeclado())
+            Grupos.insert(QString::fromStdString(A.Janela));
+        QCOMPARE(Linhas, static_cast<int>(AtalhosDoTeclado().size()) + static_cast<int>(Grupos.size()));
     }
 
     void nenhumAtalhoDuranteUmaConsulta() {

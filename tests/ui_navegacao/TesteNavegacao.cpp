@@ -1,6 +1,8 @@
 // Navegação com as janelas reais: ordenar pelo título, abrir os itens da composição, teclas.
 #include "Apoio.h"
 
+#include "regras/uRegrasDisposicao.h"
+#include "regras/uRegrasNavegacao.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/inicio/uLogin.h"
 #include "ui/insumo/uDetalheInsumo.h"
@@ -8,13 +10,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 class TesteNavegacao : public QObject {
     Q_OBJECT
@@ -110,6 +116,82 @@ private slots:
         QCOMPARE(Pedidos.front().value("estado", ""), std::string("PE"));
         QCOMPARE(Pedidos.front().value("data_ref", ""), std::string("2024-03-01"));
         QVERIFY(Janela1->isVisible());
+    }
+
+    // Cada janela de detalhe aberta de outra fica um passo fixo adiante da dona, dentro da tela, com o
+    // código na barra de título; a primeira, aberta de fora, fica centrada na tela.
+    void detalheEmCascataComOCodigoNoTitulo() {
+        TJson R = TJson::object({{"success", true}, {"codigo", 87471}, {"nome", "ALVENARIA"}});
+        R["itens"] = TJson::array({TJson::object({{"tipo", "INSUMO"},
+                                                  {"codigo", "00370"},
+                                                  {"nome", "CIMENTO"},
+                                                  {"unidade", "KG"},
+                                                  {"quantidade", 2},
+                                                  {"preco_naodesonerado", 1}}),
+                                   TJson::object({{"tipo", "COMPOSICAO"},
+                                                  {"codigo", "88309"},
+                                                  {"nome", "PEDREIRO"},
+                                                  {"unidade", "H"},
+                                                  {"quantidade", 1},
+                                                  {"preco_naodesonerado", 3}})});
+        Responder(CaminhoComposicao, TRespostaRoteirizada::Json(200, R.dump()));
+        Responder(CaminhoInsumos,
+                  TRespostaRoteirizada::Json(
+                      200, Pagina(1, 1, 1, TJson::array({LinhaInsumo("00370", "CIMENTO", 1)}))));
+        struct TVista {
+            QString Titulo;
+            QRect Moldura;
+        };
+        QList<TVista> Vistas;
+        QStringList Abertas;
+        QList<QPointer<QWidget>> Vistos;
+        // A composição abre a sub-composição, e esta, o insumo: três janelas, uma dentro da outra. A
+        // próxima abre fora deste tique (o temporizador não dispara de novo dentro de si mesmo); depois
+        // da terceira, fecha-se a janela modal do topo a cada tique.
+        QTimer Vigia;
+        Vigia.setInterval(20);
+        connect(&Vigia, &QTimer::timeout, [&] {
+            QWidget* W = QApplication::activeModalWidget();
+            if (W == nullptr)
+                return;
+            if (Vistos.contains(QPointer<QWidget>(W))) {
+                if (Vistas.size() == 3)
+                    W->close();
+                return;
+            }
+            Vistos << QPointer<QWidget>(W);
+            Abertas << QString::fromLatin1(W->metaObject()->className());
+            Vistas.append({W->windowTitle(), W->frameGeometry()});
+            if (auto* C = dynamic_cast<TfrmDetalheComposicao*>(W); C != nullptr && Vistas.size() < 3) {
+                const int Linha = Vistas.size() == 1 ? 1 : 0;
+                QTimer::singleShot(0, C, [C, Linha] {
+                    C->grdItens->setCurrentCell(Linha, 0);
+                    C->AbrirItem(C->grdItens);
+                });
+            }
+        });
+        Vigia.start();
+        QWidget Dona;
+        Dona.show();
+        AbrirDetalheComposicao(&Dona, "87471", "PE", "NAO_DESONERADO", "2024-03-01");
+        Vigia.stop();
+        QCOMPARE(Abertas,
+                 QStringList({"TfrmDetalheComposicao", "TfrmDetalheComposicao", "TfrmDetalheInsumo"}));
+        QCOMPARE(Vistas[0].Titulo, QStringLiteral("Detalhamento da composição SINAPI - 87471"));
+        QCOMPARE(Vistas[1].Titulo, QStringLiteral("Detalhamento da composição SINAPI - 88309"));
+        QCOMPARE(Vistas[2].Titulo, QStringLiteral("Detalhamento do insumo SINAPI - 00370"));
+        const QRect Tela = QGuiApplication::primaryScreen()->availableGeometry();
+        // Centrar arredonda os dois centros: um ou dois pixels de diferença.
+        QVERIFY((Vistas[0].Moldura.center() - Tela.center()).manhattanLength() <= 4);
+        for (int I = 1; I < 3; ++I) {
+            const QRect& D = Vistas[I - 1].Moldura;
+            const TPonto Esperado = PosicaoEmCascata({D.x(), D.y(), D.width(), D.height()},
+                                                     Vistas[I].Moldura.width(), Vistas[I].Moldura.height(),
+                                                     {Tela.x(), Tela.y(), Tela.width(), Tela.height()});
+            QCOMPARE(Vistas[I].Moldura.topLeft(), QPoint(Esperado.X, Esperado.Y));
+            QVERIFY(Vistas[I].Moldura.topLeft() != D.topLeft());
+            QVERIFY(Tela.contains(Vistas[I].Moldura.topLeft()));
+        }
     }
 
     void historicoOrdenaPeloTitulo_data() {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -832,6 +833,40 @@ private slots:
         QTest::qWait(20);
         Conferir(W.grdComposicoes, 250);
         QCOMPARE(W.grdComposicoes->columnWidth(6), 110);
+    }
+
+    // A regra da descrição vale já quando a janela aparece (e a aba escondida, quando aparece); a largura
+    // arrastada pelo usuário fica numa carga de página, mesmo quando a barra de rolagem surge.
+    void descricaoEsticadaAoAparecerELarguraArrastadaFica() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        TJson Linhas = TJson::array();
+        for (int N = 0; N < 40; ++N)
+            Linhas.push_back(LinhaInsumo(std::to_string(1000 + N), "VERGALHÃO DE AÇO CA-50", 10 + N));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(1, 1, 40, Linhas)));
+        const auto Regra = [](QTableWidget* G) {
+            int Outras = 0;
+            for (int C = 0; C < G->columnCount(); ++C)
+                if (C != 1)
+                    Outras += G->columnWidth(C);
+            return std::max(250, G->viewport()->width() - Outras - 24);
+        };
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        QCOMPARE(W.grdInsumos->columnWidth(1), Regra(W.grdInsumos));
+        QVERIFY(W.grdInsumos->columnWidth(1) > 600);
+
+        W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
+        QTest::qWait(20);
+        QCOMPARE(W.grdComposicoes->columnWidth(1), Regra(W.grdComposicoes));
+        W.pgPrincipal->setCurrentWidget(W.tabInsumos);
+
+        W.grdInsumos->horizontalHeader()->resizeSection(1, 400);
+        PesquisarInsumos(W, "vergalhao");
+        QTest::qWait(20);
+        QCOMPARE(W.grdInsumos->rowCount(), 40);
+        QVERIFY(W.grdInsumos->verticalScrollBar()->isVisible());
+        QCOMPARE(W.grdInsumos->columnWidth(1), 400);
     }
 
     void geometriaDeProjeto() {

@@ -5,6 +5,8 @@
 #include "exportacao/uTabela.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uExportacaoJanela.h"
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -221,6 +224,12 @@ void TfrmComparacaoEstados::CriarComponentes() {
         H->addWidget(btnFechar);
     }
     Layout->addWidget(pnlRodape);
+    RegistrarAreaSituacao(lblStatus);
+    LigarAjudaTeclado(this);
+    // O menu da grade mostra Ctrl+E: a janela o atende.
+    auto* AtalhoExportar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    AtalhoExportar->setObjectName(QStringLiteral("atalhoExportar"));
+    connect(AtalhoExportar, &QShortcut::activated, this, [this] { btnExportarClick(); });
 
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });

@@ -1,5 +1,8 @@
 #include "ui/comum/uAparencia.h"
 
+#include "regras/uRegrasDisposicao.h"
+#include "regras/uRegrasNavegacao.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,6 +155,22 @@ void Centrar(QWidget* Janela, const QWidget* Dono) {
     else
         return;
     Janela->move(Area.center() - Janela->rect().center());
+}
+
+void PosicionarDetalhe(QWidget* Janela, const QWidget* Dona) {
+    Janela->setProperty("janelaDetalhe", true);
+    const QWidget* DaDona = Dona != nullptr ? Dona->window() : nullptr;
+    const QScreen* Tela = DaDona != nullptr ? DaDona->screen() : nullptr;
+    if (DaDona == nullptr || !DaDona->property("janelaDetalhe").toBool() || Tela == nullptr) {
+        Centrar(Janela);
+        return;
+    }
+    const QRect Area = Tela->availableGeometry();
+    const QRect Moldura = DaDona->frameGeometry();
+    const TPonto Canto = PosicaoEmCascata({Moldura.x(), Moldura.y(), Moldura.width(), Moldura.height()},
+                                          Janela->frameGeometry().width(), Janela->frameGeometry().height(),
+                                          {Area.x(), Area.y(), Area.width(), Area.height()});
+    Janela->move(Canto.X, Canto.Y);
 }
 
 TGuardaOcupado::TGuardaOcupado(std::initializer_list<bool*> Marcas, std::initializer_list<QWidget*> Controles,

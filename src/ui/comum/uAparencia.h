@@ -83,6 +83,9 @@ QVBoxLayout* LayoutSemBorda(QWidget* Controle);
 
 // Centra a janela sobre o dono ou, sem dono, na área livre da tela em que ela está.
 void Centrar(QWidget* Janela, const QWidget* Dono = nullptr);
+// Janela de detalhe: aberta de outra janela de detalhe, em cascata a partir dela (um passo fixo, dentro da
+// tela); aberta da principal, centrada na tela. Marca a janela como de detalhe para as que ela abrir.
+void PosicionarDetalhe(QWidget* Janela, const QWidget* Dona);
 
 // Enquanto vive, liga as marcas de ocupado e desabilita os controles; ao sair do escopo, por qualquer
 // caminho (retorno antecipado ou exceção), desliga as marcas, reabilita os controles e roda AoSair.

@@ -2,6 +2,7 @@
 
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,8 +98,10 @@ private:
     void Copiar() const {
         std::vector<int> Linhas;
         const TAba Aba = AbaSelecionada(Linhas);
-        if (!Linhas.empty())
-            CopiarAba(Aba);
+        if (Linhas.empty())
+            return;
+        CopiarAba(Aba);
+        AvisarCopia(FGrade, static_cast<int>(Linhas.size()), false);
     }
 
     void AdicionarAoOrcamento() const {
@@ -118,6 +121,7 @@ private:
             Todas[I] = static_cast<int>(I);
         QApplication::clipboard()->setText(
             Qs(TextoCodigos(Aba, static_cast<std::size_t>(std::max(0, FCopia.ColunaCodigo)), Todas)));
+        AvisarCopia(FGrade, static_cast<int>(Linhas.size()), true);
     }
 
     void Menu(const QPoint& Ponto) {

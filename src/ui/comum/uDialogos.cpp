@@ -35,6 +35,10 @@ public:
     bool AbrirEndereco(const QString& Endereco) override {
         return QDesktopServices::openUrl(QUrl(Endereco, QUrl::TolerantMode));
     }
+    bool AbrirLocal(const QString& Caminho) override {
+        // fromLocalFile: o caminho é sempre arquivo local, nunca lido como endereço ou esquema.
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(Caminho));
+    }
 
 private:
     // Textos do serviço vão como chegaram: um "<b>" aparece, não vira HTML.
@@ -111,6 +115,10 @@ std::unique_ptr<IDialogos>& Instalada() {
 QString IDialogos::EscolherArquivoSalvar(QWidget*, const QString&, const QString&, const QStringList&,
                                          QString&) {
     return {};
+}
+
+bool IDialogos::AbrirLocal(const QString&) {
+    return false;
 }
 
 void IDialogos::PreVisualizarImpressao(QWidget*, const std::function<void(QPrinter&)>&) {}

@@ -26,6 +26,9 @@ public:
     // escolhido (vazio: cancelado) e, em FiltroEscolhido, o filtro em uso. Sem implementação: cancela.
     virtual QString EscolherArquivoSalvar(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
                                           const QStringList& Filtros, QString& FiltroEscolhido);
+    // Abre um arquivo ou uma pasta local (o que o programa acabou de gravar) no programa padrão do
+    // sistema; falso quando não foi possível. Sem implementação: não abre.
+    virtual bool AbrirLocal(const QString& Caminho);
     // Pré-visualização de impressão modal; Desenhar pinta o documento na impressora que ela dá.
     virtual void PreVisualizarImpressao(QWidget* Pai, const std::function<void(QPrinter&)>& Desenhar);
     // Caixa de abrir arquivo existente, começando em Pasta; vazio: cancelado. Sem implementação: cancela.

@@ -2,6 +2,7 @@
 
 #include "exportacao/uExportar.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uDialogos.h"
 
 #include <QDir>
@@ -53,7 +54,9 @@ bool GravarExportacao(QWidget* Pai, const TDestinoExportacao& Destino, const TPa
         Ok = GravarPdf(Documento, Arquivo, Mensagem);
         break;
     }
-    if (!Ok)
+    if (Ok)
+        AvisarExportacao(Pai, Destino.Caminho);
+    else
         MostrarErro(Pai, QStringLiteral("Exportar"), Qs(Mensagem));
     return Ok;
 }

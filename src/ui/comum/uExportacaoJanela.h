@@ -20,7 +20,8 @@ struct TDestinoExportacao {
 bool EscolherDestinoExportacao(QWidget* Pai, const QString& NomeSugerido, TDestinoExportacao& Destino);
 
 // Grava no formato do destino: XLSX com todas as abas, CSV com a primeira, PDF com o documento.
-// Na falha mostra a mensagem numa caixa de erro e devolve falso.
+// Na falha mostra a mensagem numa caixa de erro e devolve falso; no sucesso, "Exportado: <arquivo>" na área
+// de situação da janela, com o jeito de abrir o arquivo ou a pasta.
 bool GravarExportacao(QWidget* Pai, const TDestinoExportacao& Destino, const TPastaTrabalho& Pasta,
                       const TDocumentoImpressao& Documento);
 

@@ -5,6 +5,8 @@
 #include "regras/uRegrasDisposicao.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/comparacao/uComparacaoEstados.h"
+#include "ui/comum/uAtalhosTeclado.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGraficoHistorico.h"
@@ -57,6 +59,9 @@ QFrame* TfrmDetalhe::CriarRodape(int LarguraStatus) {
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     LigarAtalhosExportacao(
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
+    LigarAjudaTeclado(this);
+    // Cópias e exportações avisam no lugar do status (que a disposição já mantém antes dos botões).
+    RegistrarAreaSituacao(lblStatus);
     auto* Adicionar = new QAction(QStringLiteral("Adicionar ao orçamento"), this);
     Adicionar->setObjectName(QStringLiteral("acaoAdicionarOrcamento"));
     Adicionar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));

@@ -8,6 +8,7 @@
 #include "app/uDominio.h"
 #include "app/uHistorico.h"
 #include "regras/uRegrasComparacao.h"
+#include "regras/uRegrasNavegacao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uDialogos.h"
 
@@ -122,6 +123,8 @@ template <typename TJanela, typename FCarregar> void AbrirDetalhe(QWidget* Owner
         MostrarErro(Owner, QStringLiteral("Consulta"), QString::fromUtf8(Erro.what()));
         return;
     }
-    Centrar(Janela.get());
+    // O código na barra de título; aberta de outra janela de detalhe, em cascata a partir dela.
+    Janela->setWindowTitle(Qs(TituloComCodigo(Janela->windowTitle().toStdString(), Janela->Codigo())));
+    PosicionarDetalhe(Janela.get(), Owner);
     Janela->exec();
 }

@@ -3,6 +3,7 @@
 
 #include "orcamento/uArquivoOrcamento.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/orcamento/uCalculoBdi.h"
 
@@ -243,6 +244,7 @@ void TfrmOrcamento::CriarMenus() {
         connect(A, &QAction::triggered, this, Fazer);
         return A;
     };
+    LigarAjudaTeclado(this);
     QMenu* Arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
     Acao(Arquivo, "actNovo", QStringLiteral("Novo orçamento"), QKeySequence(Qt::CTRL | Qt::Key_N),
          [] { NovoOrcamento(); });

@@ -1,5 +1,6 @@
 #include "ui/principal/uAtalhos.h"
 
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QKeySequence>
@@ -72,11 +73,13 @@ void InstalarAtalhos(TfrmPrincipal* Janela) {
     };
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::Key_Tab), TrocarAba);
     Atalho(Janela, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), TrocarAba);
+    LigarAjudaTeclado(Janela);
 }
 
 QString TextoAtalhos() {
     return QStringLiteral("Sobre o Tarvelindaro Consulta\n\n"
-                          "Atalhos do teclado:\n"
+                          "F1: atalhos do teclado de todas as janelas\n\n"
+                          "Atalhos do teclado desta janela:\n"
                           "Ctrl+F: pesquisar na aba atual\n"
                           "F5: atualizar a consulta da aba atual\n"
                           "Ctrl+PgDown: próxima página\n"

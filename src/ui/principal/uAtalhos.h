@@ -1,5 +1,6 @@
 #pragma once
-// Atalhos de teclado da janela principal: Ctrl+F, F5, Ctrl+PgDown/Ctrl+PgUp e Ctrl+Tab.
+// Atalhos de teclado da janela principal: Ctrl+F, F5, Ctrl+PgDown/Ctrl+PgUp, Ctrl+Tab e F1 (a lista de
+// todos os atalhos).
 
 #include <QString>
 

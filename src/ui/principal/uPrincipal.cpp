@@ -6,6 +6,7 @@
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uDicas.h"
 #include "ui/comum/uLeituraConfiguracoes.h"
@@ -210,6 +211,10 @@ void TfrmPrincipal::CriarComponentes() {
     PintarTexto(lblStatusConexao, QColor(130, 130, 130), {QPalette::WindowText});
     lblStatusConexao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Layout->addWidget(pnlRodape);
+    // Cópias e exportações avisam no rodapé: o recado cresce para a esquerda até perto da versão.
+    RegistrarAreaSituacao(lblStatusConexao, [this] {
+        return lblStatusConexao->geometry().right() - lblVersao->geometry().right() - 24;
+    });
 
     // Botões ligados pelo desenho da janela.
     connect(btnConfiguracoes, &QPushButton::clicked, this, [this] { btnConfiguracoesClick(); });
@@ -454,12 +459,15 @@ bool TfrmPrincipal::eventFilter(QObject* Objeto, QEvent* Evento) {
                 grdComposicoesKeyDown(Key);
             return Key == 0;
         }
-    } else if (Evento->type() == QEvent::Resize && grdInsumos && grdComposicoes &&
-               (Objeto == grdInsumos->viewport() || Objeto == grdComposicoes->viewport())) {
-        // A grade de uma aba escondida só se arruma quando aparece: estica então o que a janela pediu.
-        // A barra de rolagem que surge com uma página nova não estica nada (a largura arrastada fica).
+    } else if ((Evento->type() == QEvent::Resize || Evento->type() == QEvent::Show) && grdInsumos &&
+               grdComposicoes && (Objeto == grdInsumos->viewport() || Objeto == grdComposicoes->viewport())) {
+        // A janela pede o esticar ao aparecer e a cada redimensionamento, mas a grade só chega ao tamanho
+        // final depois (o layout assenta após o Show; a aba de trás, quando aparece): estica quando a própria
+        // grade mudou de largura desde o último esticar, ou quando ficou pendente. A barra de rolagem que
+        // surge com uma página nova muda só a área útil, não a grade: a largura arrastada fica.
         QTableWidget* Grade = Objeto == grdInsumos->viewport() ? grdInsumos : grdComposicoes;
-        if (Grade->property("esticarPendente").toBool() && Grade->isVisible())
+        const bool GradeMudou = Grade->property("larguraEsticada").toInt() != Grade->width();
+        if (Grade->isVisible() && (GradeMudou || Grade->property("esticarPendente").toBool()))
             EsticarDescricao(Grade);
     }
     return QWidget::eventFilter(Objeto, Evento);
@@ -533,6 +541,7 @@ void TfrmPrincipal::FormResize() {
 
 void TfrmPrincipal::EsticarDescricao(QTableWidget* Grade) {
     Grade->setProperty("esticarPendente", false);
+    Grade->setProperty("larguraEsticada", Grade->width());
     std::vector<int> Larguras;
     for (int C = 0; C < Grade->columnCount(); ++C)
         Larguras.push_back(Grade->columnWidth(C));
