@@ -7,6 +7,7 @@
 #include "regras/uRegrasDetalheCache.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uExportacaoJanela.h"
@@ -332,6 +333,7 @@ void TfrmCurvaAbc::CriarComponentes() {
     });
     LigarAtalhosExportacao(
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
+    LigarAjudaTeclado(this);
 
     // Seleção, Ctrl+C e menu de contexto como nas outras grades; as linhas da grade são as da aba.
     const auto LigarCopia = [this](QTableWidget* Grade, std::function<std::optional<TAba>()> Aba) {

@@ -6,6 +6,7 @@
 #include "orcamento/uCurvaAbcPlanilha.h"
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uExportacaoJanela.h"
@@ -284,6 +285,7 @@ void TfrmReajuste::CriarComponentes() {
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     LigarAtalhosExportacao(
         this, [this] { btnExportarClick(); }, [this] { btnImprimirClick(); });
+    LigarAjudaTeclado(this);
     TCopiaGrade Copia;
     Copia.MontarAba = [this](const std::vector<int>& Linhas) { return FiltrarLinhas(AbaItens(), Linhas); };
     Copia.ColunaCodigo = 1;
