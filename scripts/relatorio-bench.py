@@ -55,6 +55,7 @@ print(linha("LerCache, 100 000 contra 1 000 páginas", "BM_LerCache/100000", "BM
 print(linha("GravarCache, 1 000 000 contra 1 000 páginas", "BM_GravarCache/1000000", "BM_GravarCache/1000", "até 2×"))
 print(linha("GravarCache, 100 000 contra 1 000 páginas", "BM_GravarCache/100000", "BM_GravarCache/1000", "até 2×"))
 print(linha("Todas as páginas de 2 000 linhas, já no cache", "BM_TodasPaginasCache", "BM_PisoLeiturasCache", "até 1.3×"))
+print(linha("Curva ABC de insumos, 200 composições guardadas (meta absoluta: até 100 ms)", "BM_CurvaAbcInsumosGuardadas", "BM_PisoSomaNuaInsumos", "—"))
 print(linha("Exportar 10 000 linhas para XLSX", "BM_ExportarXlsx", "BM_PisoXlsxLacoNu", "até 1.5×"))
 print(linha("Orçamento de 2 000 itens para XLSX (sintético com fórmulas)", "BM_ExportarOrcamentoXlsx", "BM_PisoOrcamentoXlsxLacoNu", "até 1.5×"))
 print(linha("Quantidade editada na janela do orçamento, 2 000 itens", "BM_JanelaEditarQuantidade", "BM_PisoNucleoRecalculo", "—"))

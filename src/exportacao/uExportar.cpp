@@ -207,6 +207,19 @@ bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::
     return true;
 }
 
+bool AcrescentarAbasXlsx(lxw_workbook* Livro, const TPastaTrabalho& Pasta, std::string& Motivo) {
+    TFormatos Formatos(Livro);
+    const std::vector<std::string> Nomes = NomesAbasValidos(Pasta.Abas);
+    for (std::size_t I = 0; I < Pasta.Abas.size(); ++I) {
+        const lxw_error Erro = EscreverAba(Livro, Pasta.Abas[I], Nomes[I], Formatos);
+        if (Erro != LXW_NO_ERROR) {
+            Motivo = MotivoXlsx(Erro);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ExportarCsv(const TAba& Aba, const std::string& Arquivo, std::string& Mensagem) {
     try {
         GravarArquivoAtomico(CaminhoDeUtf8(Arquivo), TextoCsv(Aba));

@@ -1,5 +1,7 @@
 #include "orcamento/uExportarOrcamento.h"
 
+#include "exportacao/uExportar.h"
+
 #include "app/uDominio.h"
 #include "config/uPlataforma.h"
 
@@ -280,8 +282,8 @@ void EscreverAnalitico(lxw_workbook* Livro, TFormatosOrcamento& F, const TOrcame
 }
 
 bool EscreverPasta(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho,
-                   const std::vector<TAnaliticoComposicao>& Analitico, const std::string& Caminho,
-                   std::string& Motivo) {
+                   const std::vector<TAnaliticoComposicao>& Analitico, const TPastaTrabalho& Extras,
+                   const std::string& Caminho, std::string& Motivo) {
     lxw_workbook* Livro = workbook_new(Caminho.c_str());
     if (Livro == nullptr) {
         Motivo = "não há memória para montar a planilha";
@@ -291,11 +293,17 @@ bool EscreverPasta(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabeca
     TEscrita Anotar;
     EscreverSintetico(Livro, Formatos, Orcamento, Cabecalho, Anotar);
     EscreverAnalitico(Livro, Formatos, Orcamento, Analitico, Anotar);
+    std::string MotivoExtras;
+    const bool ExtrasEscritas = AcrescentarAbasXlsx(Livro, Extras, MotivoExtras);
     errno = 0;
     const lxw_error Fechamento = workbook_close(Livro);
     const int CodigoSistema = errno;
     if (Anotar.Erro != LXW_NO_ERROR) {
         Motivo = std::string("a planilha não pôde ser montada (") + lxw_strerror(Anotar.Erro) + ")";
+        return false;
+    }
+    if (!ExtrasEscritas) {
+        Motivo = MotivoExtras;
         return false;
     }
     if (Fechamento != LXW_NO_ERROR) {
@@ -350,12 +358,12 @@ TAnaliticoComposicao AnaliticoDaResposta(const std::string& Codigo, const std::s
 
 bool ExportarOrcamentoXlsx(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho,
                            const std::vector<TAnaliticoComposicao>& Analitico, const std::string& Arquivo,
-                           std::string& Mensagem) {
+                           std::string& Mensagem, const TPastaTrabalho& Extras) {
     const std::filesystem::path Destino = CaminhoDeUtf8(Arquivo);
     try {
         const std::filesystem::path Temporario = CriarTemporarioAoLado(Destino);
         std::string Motivo;
-        if (!EscreverPasta(Orcamento, Cabecalho, Analitico, Utf8DeCaminho(Temporario), Motivo)) {
+        if (!EscreverPasta(Orcamento, Cabecalho, Analitico, Extras, Utf8DeCaminho(Temporario), Motivo)) {
             std::error_code Ignorado;
             std::filesystem::remove(Temporario, Ignorado);
             Mensagem = "Não foi possível gravar o arquivo " + Arquivo + ": " + Motivo;

@@ -42,9 +42,10 @@ TAnaliticoComposicao AnaliticoDaResposta(const std::string& Codigo, const std::s
                                          const TJson& Resposta);
 
 // Grava a planilha de forma atômica; falso com a mensagem ("Não foi possível gravar o arquivo ...").
+// Extras: abas comuns acrescentadas depois do analítico (as da curva ABC, quando pedidas).
 bool ExportarOrcamentoXlsx(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho,
                            const std::vector<TAnaliticoComposicao>& Analitico, const std::string& Arquivo,
-                           std::string& Mensagem);
+                           std::string& Mensagem, const TPastaTrabalho& Extras = {});
 
 // As mesmas tabelas como abas comuns, para a impressão: textos já formatados como a grade mostra, com os
 // totais no fim do sintético.

@@ -6,7 +6,9 @@
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/insumo/uDetalheInsumo.h"
+#include "ui/orcamento/uCurvaAbcJanela.h"
 #include "ui/orcamento/uOrcamento.h"
+#include "ui/orcamento/uReajusteJanela.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QAbstractButton>
@@ -248,6 +250,21 @@ private slots:
         TfrmOrcamento Orcamento;
         Orcamento.CriarComponentes();
         Conferir(&Orcamento, QStringLiteral("Orçamento"));
+        TEntradaCurvaAbc Entrada{"Escola", "SP", "DESONERADO", "2024-03-01", {}, {}};
+        Entrada.Servicos = {{"87316", TTipoItemAbc::Composicao, "CONCRETO", "M3", 20000, 12000}};
+        Entrada.Itens = Entrada.Servicos;
+        TfrmCurvaAbc Curva(nullptr, Entrada);
+        Curva.CriarComponentes();
+        Conferir(&Curva, QStringLiteral("Curva ABC"));
+        TOrcamento O;
+        O.Base = {"SP", "DESONERADO", "2024-03-01"};
+        O.Etapas = {{"Fundações",
+                     {{"87316", TTipoItemOrcamento::Composicao, "CONCRETO", "M3", 20000, 10000, O.Base}}}};
+        TfrmReajuste Reajuste(nullptr, O, std::string(), TBasePreco{"SP", "DESONERADO", "2024-06-01"},
+                              std::map<std::string, TPrecoLido>{{"C:87316", {true, 11000, "CONCRETO", "M3"}}},
+                              std::map<std::string, std::string>{});
+        Reajuste.CriarComponentes();
+        Conferir(&Reajuste, QStringLiteral("Reajuste"));
 
         // F1 na janela principal: a lista, agrupada por janela, com a linha de título de cada grupo.
         Abrir(W);

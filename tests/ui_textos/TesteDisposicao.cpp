@@ -11,7 +11,9 @@
 #include "ui/inicio/uSobre.h"
 #include "ui/insumo/uDetalheInsumo.h"
 #include "ui/orcamento/uCalculoBdi.h"
+#include "ui/orcamento/uCurvaAbcJanela.h"
 #include "ui/orcamento/uOrcamento.h"
+#include "ui/orcamento/uReajusteJanela.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QAbstractButton>
@@ -169,7 +171,7 @@ private slots:
     void nenhumControleSobrepostoNemForaDoPai_data() {
         QTest::addColumn<QString>("Janela");
         for (const char* J : {"login", "principal", "sobre", "configuracoes", "insumo", "composicao",
-                              "comparacao", "orcamento", "bdi"})
+                              "comparacao", "orcamento", "bdi", "curvaabc", "reajuste", "escolherbase"})
             QTest::newRow(J) << QString::fromLatin1(J);
     }
     void nenhumControleSobrepostoNemForaDoPai() {
@@ -201,6 +203,33 @@ private slots:
             W = std::move(J);
         } else if (Janela == QLatin1String("bdi")) {
             W = std::make_unique<TfrmCalculoBdi>();
+        } else if (Janela == QLatin1String("curvaabc")) {
+            TEntradaCurvaAbc E{"Escola", "SP", "DESONERADO", "2024-03-01", {}, {}};
+            E.Servicos = {{"87316", TTipoItemAbc::Composicao, "CONCRETO", "M3", 20000, 12000},
+                          {"00123", TTipoItemAbc::Insumo, "CIMENTO", "SC", 10000, std::nullopt}};
+            E.Itens = E.Servicos;
+            auto J = std::make_unique<TfrmCurvaAbc>(nullptr, E);
+            J->CriarComponentes();
+            W = std::move(J);
+        } else if (Janela == QLatin1String("reajuste") || Janela == QLatin1String("escolherbase")) {
+            TOrcamento O;
+            O.Obra = "Escola";
+            O.Base = {"SP", "DESONERADO", "2024-03-01"};
+            O.Etapas = {
+                {"Fundações",
+                 {{"87316", TTipoItemOrcamento::Composicao, "CONCRETO", "M3", 20000, 10000, O.Base}}}};
+            const TBasePreco Nova{"SP", "DESONERADO", "2024-06-01"};
+            if (Janela == QLatin1String("escolherbase")) {
+                W = std::make_unique<TfrmEscolherBase>(nullptr, O.Base,
+                                                       std::vector<std::string>{"2024-06-01"});
+            } else {
+                auto J = std::make_unique<TfrmReajuste>(
+                    nullptr, O, std::string(), Nova,
+                    std::map<std::string, TPrecoLido>{{"C:87316", {true, 11000, "CONCRETO", "M3"}}},
+                    std::map<std::string, std::string>{});
+                J->CriarComponentes();
+                W = std::move(J);
+            }
         }
         const QStringList Problemas = W ? ConferirJanela(W.get()) : ConferirJanela(&Principal);
         for (const QString& P : Problemas)

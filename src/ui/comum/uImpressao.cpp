@@ -121,6 +121,10 @@ int DesenharDocumento(QPagedPaintDevice& Dispositivo, const TDocumentoImpressao&
         const double Escala = static_cast<double>(Resolucao) / 96.0;
         QImage Ajustada = Figura.scaledToWidth(std::min(Largura, static_cast<int>(Figura.width() * Escala)),
                                                Qt::SmoothTransformation);
+        // O QTextDocument ainda multiplica a imagem pela razão entre o dispositivo e os 96 pontos da tela
+        // (QTextImageHandler, pelo tamanho independente do dispositivo): com a razão dita na imagem, ela
+        // fica com os pixels que já tem, sem sair da página.
+        Ajustada.setDevicePixelRatio(Escala);
         Texto.addResource(QTextDocument::ImageResource, QUrl(NomeFigura(S)), Ajustada);
     }
     Texto.setHtml(HtmlDocumento(Documento));

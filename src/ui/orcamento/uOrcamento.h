@@ -28,6 +28,8 @@ class QUndoStack;
 class QPrinter;
 struct TDocumentoImpressao;
 struct TAnaliticoComposicao;
+struct TPastaTrabalho;
+class TfrmReajuste;
 
 // Consulta de um preço: a chave ("I:código" / "C:código") e a base; devolve como as operações da API.
 using TConsultaPreco =
@@ -48,7 +50,9 @@ public:
     // Grava no arquivo dado (vazio: o atual; sem arquivo, pergunta). Falso quando não gravou.
     bool Salvar(const std::string& Arquivo = {});
     bool SalvarComo();
-    bool Exportar(const std::string& Arquivo, std::string& Mensagem);
+    // ComCurvaAbc: as abas da curva ABC de serviços e de insumos vão junto (as listas explodidas
+    // consultadas como os preços); falso com "Exportação cancelada." quando cancelado.
+    bool Exportar(const std::string& Arquivo, std::string& Mensagem, bool ComCurvaAbc = false);
     // Pede o arquivo e exporta (Ctrl+E).
     void ExportarEscolhido();
     void Imprimir();
@@ -70,6 +74,12 @@ public:
     void TrocarBase(const TBasePreco& Nova);
     void DefinirBdi(int64_t Bdi);
     void AbrirCalculoBdi();
+    // A curva ABC do orçamento (serviços e insumos) numa janela própria.
+    void MostrarCurvaAbc();
+    // "Comparar com outra base…": pergunta a base e abre o reajuste; com a base dada, não pergunta. A janela
+    // do reajuste (apagada ao fechar), ou nula quando cancelado ou sem itens.
+    TfrmReajuste* CompararComOutraBase();
+    TfrmReajuste* CompararComBase(const TBasePreco& Nova);
 
     // Leitores para os testes.
     const TOrcamento& Orcamento() const { return FOrcamento; }
@@ -128,6 +138,7 @@ protected:
 
 private:
     void CriarMenus();
+    void CriarMenuAnalise();
     void InstalarEditorQuantidade();
     void PreencherGrade();
     void AtualizarTotais();
@@ -140,9 +151,12 @@ private:
     bool Precificar(const std::vector<std::string>& Chaves, const TBasePreco& Base,
                     std::map<std::string, TPrecoLido>& Precos);
     // As respostas de uma chave por consulta, seis em voo, com progresso, Cancelar e a sessão recuperada.
+    // Sem Consulta, a dos preços (FConsulta); com ela, a dada (as listas explodidas da curva ABC).
     bool ConsultarEmLote(const std::vector<std::string>& Chaves, const TBasePreco& Base,
                          const QString& Rotulo, std::map<std::string, TJson>& Respostas,
-                         std::map<std::string, std::string>& Falhas);
+                         std::map<std::string, std::string>& Falhas, TConsultaEstado Consulta = {});
+    // As duas abas da curva ABC na base do orçamento; falso quando cancelado.
+    bool ColherCurvaAbc(TPastaTrabalho& Pasta);
     std::function<void()> FReceber;
     // Itens pedidos enquanto outros ainda são precificados: entram logo depois, na ordem.
     std::vector<TItemParaOrcamento> FFilaAdicionar;

@@ -200,16 +200,21 @@ bool TfrmOrcamento::ColherAnalitico(std::vector<TAnaliticoComposicao>& Analitico
     return true;
 }
 
-bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem) {
+bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem, bool ComCurvaAbc) {
     std::vector<TAnaliticoComposicao> Analitico;
     if (!ColherAnalitico(Analitico)) {
+        Mensagem = "Exportação cancelada.";
+        return false;
+    }
+    TPastaTrabalho Curva;
+    if (ComCurvaAbc && !ColherCurvaAbc(Curva)) {
         Mensagem = "Exportação cancelada.";
         return false;
     }
     const TCabecalhoPlanilha Cabecalho{
         RotuloEstado(FOrcamento.Base.Estado),
         RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(FOrcamento.Base.Regime))], DataHoraAgora()};
-    return ExportarOrcamentoXlsx(FOrcamento, Cabecalho, Analitico, Arquivo, Mensagem);
+    return ExportarOrcamentoXlsx(FOrcamento, Cabecalho, Analitico, Arquivo, Mensagem, Curva);
 }
 
 void TfrmOrcamento::ExportarEscolhido() {
@@ -223,8 +228,11 @@ void TfrmOrcamento::ExportarEscolhido() {
         return;
     if (!Caminho.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         Caminho += QStringLiteral(".xlsx");
+    // A curva ABC é opção: pede as listas explodidas de todas as composições.
+    const bool ComCurvaAbc =
+        Perguntar(this, QStringLiteral("Incluir na planilha as abas da curva ABC de serviços e de insumos?"));
     std::string Mensagem;
-    if (!Exportar(Caminho.toStdString(), Mensagem)) {
+    if (!Exportar(Caminho.toStdString(), Mensagem, ComCurvaAbc)) {
         MostrarErro(this, QStringLiteral("Exportar"), Qs(Mensagem));
         return;
     }

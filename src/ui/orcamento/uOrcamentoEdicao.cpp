@@ -301,6 +301,7 @@ void TfrmOrcamento::CriarMenus() {
     Editar->addSeparator();
     Acao(Editar, "actCalcularBdi", QStringLiteral("Calcular BDI..."), QKeySequence(),
          [this] { AbrirCalculoBdi(); });
+    CriarMenuAnalise();
 }
 
 void TfrmOrcamento::AbrirCalculoBdi() {

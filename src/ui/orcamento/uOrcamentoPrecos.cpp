@@ -54,10 +54,14 @@ void TfrmOrcamento::CancelarPrecificacao() {
 
 bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, const TBasePreco& Base,
                                     const QString& Rotulo, std::map<std::string, TJson>& Respostas,
-                                    std::map<std::string, std::string>& Falhas) {
+                                    std::map<std::string, std::string>& Falhas, TConsultaEstado Outra) {
     if (Chaves.empty())
         return true;
-    const TConsultaPreco Consulta = FConsulta ? FConsulta : ConsultaPrecoDaApi();
+    const TConsultaPreco Consulta =
+        Outra       ? TConsultaPreco([Outra](const std::string& Chave, const TBasePreco&, TJson& Json,
+                                       std::string& Mensagem) { return Outra(Chave, Json, Mensagem); })
+        : FConsulta ? FConsulta
+                    : ConsultaPrecoDaApi();
     std::vector<std::string> Faltam = Chaves;
     bool SessaoTratada = false;
     for (;;) {
