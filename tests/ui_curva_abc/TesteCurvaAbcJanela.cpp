@@ -7,6 +7,7 @@
 #include "config/uConfiguracoes.h"
 #include "ui/comum/uGraficoPareto.h"
 #include "ui/comum/uImpressao.h"
+#include "ui/inicio/uLogin.h"
 #include "ui/orcamento/uCurvaAbcJanela.h"
 
 #include "DialogosRoteirizados.h"
@@ -16,14 +17,18 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -303,6 +308,66 @@ private slots:
         QCOMPARE(Perguntas, 1); // "Sua sessão expirou. Deseja entrar novamente?", respondida com Não
         QVERIFY(!J->CurvaInsumos());
         QCOMPARE(J->grdInsumos->rowCount(), 0);
+    }
+
+    // O novo acesso só vem depois que as consultas canceladas terminaram, e cada consulta leva a sessão
+    // de quando a busca começou.
+    void novoAcessoSoDepoisDasConsultasCanceladas() {
+        const std::string TokenAntigo = Sessao.Token;
+        const std::string TokenNovo(64, 'b');
+        Servidor->Roteirizar(
+            "/api/desktop/login.php",
+            TRespostaRoteirizada::Json(200, R"({"success":true,"token":")" + TokenNovo + R"("})"));
+        Servidor->DefinirPadrao([&](const TRequisicaoGravada& R) {
+            if (R.Cabecalho("Authorization") == "Bearer " + TokenNovo)
+                return Responder(R, false);
+            if (TJson::parse(R.Corpo).value("codigo", "") == "C1")
+                return TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
+            TRespostaRoteirizada Lenta = Responder(R, true);
+            Lenta.IntervaloMs = 5;
+            return Lenta;
+        });
+        Dialogos_->Respostas = {true};
+        std::atomic<int> Abertas{0};
+        int AbertasNoAcesso = -1;
+        QTimer Atendente;
+        Atendente.setInterval(5);
+        connect(&Atendente, &QTimer::timeout, this, [&] {
+            auto* Login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+            if (Login == nullptr)
+                return;
+            Atendente.stop();
+            AbertasNoAcesso = Abertas.load();
+            Login->edEmail->setText(QStringLiteral("ana@exemplo.com.br"));
+            Login->edSenha->setText(QStringLiteral("senha-nova"));
+            QTest::mouseClick(Login->btnEntrar, Qt::LeftButton);
+        });
+        Atendente.start();
+
+        auto J = Abrir();
+        const TConsultaEstado DaApi = ConsultaExplodidaDaApi("SP", "DESONERADO", "2024-03-01");
+        J->IniciarConsulta([&](const std::string& Codigo, TJson& Json, std::string& Mensagem) {
+            ++Abertas;
+            const bool Ok = DaApi(Codigo, Json, Mensagem);
+            --Abertas;
+            return Ok;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(AbertasNoAcesso >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando() && Abertas.load() == 0, 20000);
+        const std::string TokenFinal = Sessao.Token;
+        Sessao.Token = TokenAntigo;
+
+        QCOMPARE(AbertasNoAcesso, 0);
+        QCOMPARE(TokenFinal, TokenNovo);
+        const auto Pedidos = Servidor->Requisicoes();
+        const auto Acesso = std::find_if(Pedidos.begin(), Pedidos.end(), [](const TRequisicaoGravada& R) {
+            return R.Caminho == "/api/desktop/login.php";
+        });
+        QVERIFY(Acesso != Pedidos.end());
+        QVERIFY(std::none_of(Acesso, Pedidos.end(), [&](const TRequisicaoGravada& R) {
+            return R.Cabecalho("Authorization") == "Bearer " + TokenAntigo;
+        }));
+        QVERIFY(J->CurvaInsumos().has_value());
     }
 
     void faixasMudamAsClassesEFicamNasPreferencias() {

@@ -10,6 +10,7 @@
 #include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
+#include "ui/comum/uEspera.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGradeAba.h"
 #include "ui/comum/uGraficoPareto.h"
@@ -470,8 +471,15 @@ void TfrmCurvaAbc::IniciarBusca(std::vector<std::string> Codigos) {
     lblStatus->setText(QStringLiteral("Consultando as listas explodidas..."));
     // As threads só agendam a leitura; a janela muda sempre na thread dela. A busca dos estados serve
     // igual a qualquer lista de códigos.
+    // Cada consulta vê a sessão de quando a busca começou: as threads nunca leem a sessão que um novo
+    // acesso reescreve.
+    TConsultaEstado ComSessao = [Copia = Sessao, Consulta = FConsulta](const std::string& Codigo, TJson& Json,
+                                                                       std::string& Mensagem) {
+        const TSessaoDaChamada Uso(Copia);
+        return Consulta(Codigo, Json, Mensagem);
+    };
     FBusca = std::make_unique<TBuscaEstados>(
-        std::move(Codigos), FConsulta,
+        std::move(Codigos), std::move(ComSessao),
         [this] {
             QMetaObject::invokeMethod(
                 this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
@@ -548,6 +556,9 @@ void TfrmCurvaAbc::TratarSessaoRecusada(const std::string& Mensagem) {
         return;
     FSessaoTratada = true;
     MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
+    // O novo acesso só vem depois que as consultas canceladas terminaram.
+    TBuscaEstados* Busca = FBusca.get();
+    EsperarChamada(this, [Busca] { Busca->Esperar(); });
     if (!RecuperarSessao(this))
         return;
     std::vector<std::string> Faltam;
