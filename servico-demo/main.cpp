@@ -7,11 +7,14 @@
 #include "config/uPlataforma.h"
 #include "sistema/Sistema.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -170,14 +173,22 @@ int main(int argc, char** argv) {
     Args.Servico.Porta = Porta;
     RegistrarRotas(Servidor, *Catalogo, Sessoes, Args.Servico);
 
-    // SIGINT, SIGTERM ou Ctrl+C param o servidor; criada antes das linhas de execução do servidor.
-    TVigiaParada Vigia([&Servidor] { Servidor.stop(); });
+    // SIGINT, SIGTERM ou Ctrl+C param o servidor; criada antes das linhas de execução do servidor. Um
+    // pedido que chega antes de o servidor começar a rodar seria perdido (stop() nessa hora não faz nada):
+    // a vigia espera ele rodar, ou o fim dele.
+    std::atomic<bool> Encerrado{false};
+    TVigiaParada Vigia([&Servidor, &Encerrado] {
+        while (!Servidor.is_running() && !Encerrado.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Servidor.stop();
+    });
 
     std::cout << "CA: " << Certificados.ArquivoCA << "\n"
               << "Ouvindo em https://" << Args.Servico.Endereco << ":" << Porta << "\n"
               << std::flush;
 
     const bool Ok = Servidor.listen_after_bind();
+    Encerrado.store(true);
     std::cerr << "servico-demo: encerrado\n";
     return Ok ? 0 : 1;
 }

@@ -5,7 +5,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -141,6 +144,33 @@ TEST_F(TDemoProcesso, SigintEncerraLimpoEOpcaoInvalidaSaiComErro) {
         EXPECT_FALSE(Ruim.Pronto());
         EXPECT_EQ(Ruim.Parar(), 2) << Opcoes[0];
         EXPECT_NE(Ruim.Registro().find("Uso: servico-demo"), std::string::npos) << Ruim.Registro();
+    }
+}
+
+// Um Ctrl+C logo depois de "Ouvindo em" chegava antes de o servidor rodar e se perdia: o serviço não parava
+// mais. A janela é pequena; muitas partidas ao mesmo tempo a alcançam.
+TEST_F(TDemoProcesso, SigintLogoNoInicioSempreEncerra) {
+    TServicoDemo Base; // só pela pasta temporária, apagada no fim
+    Base.Parar();
+    constexpr int Linhas = 6, Partidas = 8;
+    std::vector<int> Travadas(Linhas, 0), Falhas(Linhas, 0);
+    std::vector<std::thread> Trabalho;
+    for (int L = 0; L < Linhas; ++L)
+        Trabalho.emplace_back([&, L] {
+            const std::string Pasta = (fs::path(Base.Pasta()) / ("partidas" + std::to_string(L))).string();
+            for (int I = 0; I < Partidas; ++I) {
+                TServicoDemo S({}, Pasta);
+                if (!S.Pronto())
+                    ++Falhas[L];
+                else if (S.Parar(SIGINT) != 0)
+                    ++Travadas[L];
+            }
+        });
+    for (auto& T : Trabalho)
+        T.join();
+    for (int L = 0; L < Linhas; ++L) {
+        EXPECT_EQ(Falhas[L], 0) << "linha " << L;
+        EXPECT_EQ(Travadas[L], 0) << "linha " << L;
     }
 }
 
