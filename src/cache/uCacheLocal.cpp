@@ -496,19 +496,15 @@ bool LerPagina(const std::string& Tipo, const std::string& Chave, bool ComData, 
     std::string Lida, Data;
     std::string Mensagem;
     const bool Leu = Proteger(Mensagem, [&] {
-        sqlite3* Banco = Conexao.get();
-        TTransacao Transacao(Banco, "BEGIN");
-        {
-            TUsoInstrucao Instrucao(Banco, ComData ? SqlLerComData : SqlLer);
-            Instrucao.Ligar(":tipo", Tipo);
-            Instrucao.Ligar(":chave", Chave);
-            if (Instrucao.Passo()) {
-                Lida = Instrucao.Texto(0);
-                if (ComData)
-                    Data = Instrucao.Texto(1);
-            }
+        // Um SELECT sozinho já é uma leitura atômica: BEGIN/COMMIT em volta só custariam duas idas ao SQLite.
+        TUsoInstrucao Instrucao(Conexao.get(), ComData ? SqlLerComData : SqlLer);
+        Instrucao.Ligar(":tipo", Tipo);
+        Instrucao.Ligar(":chave", Chave);
+        if (Instrucao.Passo()) {
+            Lida = Instrucao.Texto(0);
+            if (ComData)
+                Data = Instrucao.Texto(1);
         }
-        Transacao.Confirmar();
     });
     if (!Leu || Lida.empty())
         return false;

@@ -181,6 +181,10 @@ void MarcarOrdemOrigem(QTableWidget* Grade) {
             Item->setData(PapelOrigem, R);
 }
 
+void MarcarOrigem(QTableWidgetItem* Item, int Linha) {
+    Item->setData(PapelOrigem, Linha);
+}
+
 int LinhaDeOrigem(const QTableWidget* Grade, int Linha) {
     const QTableWidgetItem* Item = Grade->item(Linha, 0);
     bool Ok = false;

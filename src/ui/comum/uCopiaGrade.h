@@ -10,6 +10,7 @@
 #include <vector>
 
 class QTableWidget;
+class QTableWidgetItem;
 
 struct TCopiaGrade {
     // Tabela das linhas dadas (posições na resposta que a janela guardou, na ordem mostrada).
@@ -34,6 +35,8 @@ std::vector<int> LinhasSelecionadas(const QTableWidget* Grade);
 // Guarda na primeira célula de cada linha a posição dela na resposta: chamado logo depois de preencher a
 // grade na ordem do serviço, para que a cópia ache a linha certa depois de uma ordenação pelo título.
 void MarcarOrdemOrigem(QTableWidget* Grade);
+// O mesmo para uma célula ainda fora da grade (marcar antes de inserir não avisa a vista outra vez).
+void MarcarOrigem(QTableWidgetItem* Item, int Linha);
 // Posição na resposta da linha mostrada (sem marca: a própria linha).
 int LinhaDeOrigem(const QTableWidget* Grade, int Linha);
 

@@ -11,11 +11,13 @@
 #include "ui/comum/uOrdenacao.h"
 #include "ui/comum/uSessaoExpirada.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace {
@@ -148,17 +150,25 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     Grade->clearContents();
     Grade->setRowCount(static_cast<int>(Dados->size()));
     int Linha = 0;
-    for (const auto& Elemento : *Dados) {
-        const auto Textos = TextosLinha(Tipo, Elemento, Regime);
-        for (std::size_t Coluna = 0; Coluna < Textos.size(); ++Coluna) {
-            auto* Item = new QTableWidgetItem(QString::fromStdString(Textos[Coluna]));
-            Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            Grade->setItem(Linha, static_cast<int>(Coluna), Item);
+    {
+        // Cada setItem avisaria a vista célula a célula; um aviso só, da página inteira, no fim.
+        const QSignalBlocker Calado(Grade->model());
+        for (const auto& Elemento : *Dados) {
+            const auto Textos = TextosLinha(Tipo, Elemento, Regime);
+            for (std::size_t Coluna = 0; Coluna < Textos.size(); ++Coluna) {
+                auto* Item = new QTableWidgetItem(QString::fromStdString(Textos[Coluna]));
+                Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                if (Coluna == 0)
+                    MarcarOrigem(Item, Linha);
+                Grade->setItem(Linha, static_cast<int>(Coluna), Item);
+            }
+            ++Linha;
         }
-        ++Linha;
     }
+    if (Linha > 0)
+        emit Grade->model()->dataChanged(Grade->model()->index(0, 0),
+                                         Grade->model()->index(Linha - 1, Grade->columnCount() - 1));
     RestaurarOrdemServico(Grade);
-    MarcarOrdemOrigem(Grade);
     PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
 
     AtualizarPaginacaoDe(Tipo);
