@@ -44,6 +44,8 @@ apagar_sistema() {
 }
 trap 'apagar_sistema >/dev/null 2>&1 || true' EXIT
 
+bash scripts/instalar-ferramentas.sh sistema
+
 if [[ ! -s "$base" ]]; then
   echo "== baixando a base mínima do Debian 12 para $base"
   rm -rf "$trabalho/baixando"
