@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -190,7 +191,9 @@ void TfrmPrincipal::CriarComponentes() {
     // Abas
     pgPrincipal = new QTabWidget(this);
     pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
-    pgPrincipal->setStyleSheet(
+    // A folha de estilo só vale para as abas: posta na barra delas, e não no QTabWidget, as grades, botões e
+    // rótulos das páginas não passam pelo estilo de folhas (nem guardam as regras dele, widget a widget).
+    pgPrincipal->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { width: 130px; height: 32px; "
                        "font: bold 13px \"Segoe UI Semibold\"; color: rgb(128,128,128); }"));
     tabInsumos = CriarAba(TTipoCatalogo::Insumos);
@@ -423,6 +426,9 @@ void TfrmPrincipal::LigarManipuladoresFinais() {
                            "border-bottom: 1px solid rgb(222,214,206); padding-left: 4px; }")
                 .arg(Cor(Titulos.Fundo).name(), Cor(Titulos.Texto).name(),
                      Titulos.Negrito ? QStringLiteral("bold") : QStringLiteral("normal")));
+        // Os títulos usam a fonte do programa, não a da grade (era o que a folha de estilo das abas, posta
+        // acima delas, fazia com eles).
+        Grade->horizontalHeader()->setFont(QApplication::font(Grade->horizontalHeader()));
         Grade->installEventFilter(this);
         Grade->viewport()->installEventFilter(this);
     }
