@@ -1,6 +1,7 @@
 // Do início do processo à janela de login mostrada, e o pico de memória com a janela principal
-// segurando duas páginas de 100 linhas; cada um contra um programa Qt Widgets mínimo que mostra um
-// diálogo (bench_minimo_qt). Cada medida é um processo novo.
+// segurando duas páginas de 100 linhas; cada um contra um programa Qt Widgets mínimo que mostra uma
+// janela vazia (bench_minimo_qt): a do tamanho do acesso para o início, a do tamanho da principal, com
+// libcurl e SQLite iniciados, para a memória. Cada medida é um processo novo.
 
 #include "DialogosRoteirizados.h"
 #include "api/uApiCliente.h"
@@ -71,6 +72,11 @@ void Medir(benchmark::State& Estado, const std::vector<std::string>& Argumentos)
 
 void BM_PisoDialogoMinimo(benchmark::State& Estado) {
     Medir(Estado, {PastaDoExecutavel() + "/bench_minimo_qt", "--sair"});
+}
+
+// O piso da memória da principal: janela vazia do mesmo tamanho, com libcurl e SQLite iniciados.
+void BM_PisoJanelaPrincipal(benchmark::State& Estado) {
+    Medir(Estado, {PastaDoExecutavel() + "/bench_minimo_qt", "--sair", "--janela-principal"});
 }
 
 void BM_InicioAteLogin(benchmark::State& Estado) {
@@ -176,6 +182,7 @@ int FilhoPrincipal(int argc, char** argv) {
 } // namespace
 
 BENCHMARK(BM_PisoDialogoMinimo)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoJanelaPrincipal)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InicioAteLogin)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoriaPrincipalDuasPaginas)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

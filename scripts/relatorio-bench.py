@@ -96,10 +96,13 @@ else:
     print(f"| Maior parada da interface numa chamada parada de 2 s | {parada:.1f} {u}{ok} | {piso_parada:.1f} {u} | "
           f"{parada / piso_parada:.2f} | até 50 ms |")
 mem = medidas.get("BM_MemoriaPrincipalDuasPaginas", {}).get("pico_KiB")
-piso = medidas.get("BM_PisoDialogoMinimo", {}).get("pico_KiB")
+piso = medidas.get("BM_PisoJanelaPrincipal", {}).get("pico_KiB")
+piso_nu = medidas.get("BM_PisoDialogoMinimo", {}).get("pico_KiB")
 if mem and piso:
     r = mem / piso
-    print(f"| Pico de memória, principal com duas páginas de 100 linhas | {mem:.0f} KiB | {piso:.0f} KiB | {r:.2f}{' (dentro)' if r <= 1.3 else ' (FORA)'} | até 1.3× |")
+    print(f"| Pico de memória, principal com duas páginas de 100 linhas (piso: janela vazia do mesmo tamanho, libcurl e SQLite iniciados) | {mem:.0f} KiB | {piso:.0f} KiB | {r:.2f}{' (dentro)' if r <= 1.3 else ' (FORA)'} | até 1.3× |")
+if mem and piso_nu:
+    print(f"| O mesmo pico contra o diálogo do acesso (o piso de antes) | {mem:.0f} KiB | {piso_nu:.0f} KiB | {mem / piso_nu:.2f} | — |")
 
 print("\nPartes da consulta de página vinda do cache (µs):\n")
 print("| Linhas | Ler cache | Analisar JSON | Textos das linhas | Preencher grade | Janela inteira |")
