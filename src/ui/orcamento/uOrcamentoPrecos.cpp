@@ -4,6 +4,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uBuscaJanela.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uSessaoExpirada.h"
 
@@ -15,12 +16,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// A sessão recusada: as outras consultas repetiriam a mesma recusa, então os envios param ali.
-bool FalhaDeSessao(const TRespostaEstado& Resposta) {
-    return !Resposta.Sucesso && (SessaoRecusadaNaUltimaOperacao() ||
-                                 Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.");
-}
 
 std::string TextoBase(const TBasePreco& Base) {
     const int Posicao = PosicaoDaUF(RotulosEstados(), Base.Estado);
@@ -84,24 +79,16 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
         QEventLoop Laco;
         std::string MensagemSessao;
         bool Recusada = false;
-        FBusca = std::make_unique<TBuscaEstados>(
-            Faltam,
-            // Cada consulta vê a sessão de quando esta leva começou, copiada aqui, na thread da janela.
-            [Consulta, Base, Copia = Sessao](const std::string& Chave, TJson& Json, std::string& Mensagem) {
-                const TSessaoDaChamada Uso(Copia);
+        // Cada consulta vê a sessão de quando esta leva começou; o orçamento muda sempre na thread da janela.
+        FBusca = NovaBuscaNaJanela(
+            this, Faltam,
+            [Consulta, Base](const std::string& Chave, TJson& Json, std::string& Mensagem) {
                 return Consulta(Chave, Base, Json, Mensagem);
             },
-            // As threads só agendam a leitura; o orçamento muda sempre na thread da janela.
             [this] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (FReceber)
-                            FReceber();
-                    },
-                    Qt::QueuedConnection);
-            },
-            FalhaDeSessao);
+                if (FReceber)
+                    FReceber();
+            });
         FReceber = [&] {
             const bool Fim = FBusca->Terminada();
             for (TRespostaEstado& R : FBusca->Retirar()) {
@@ -113,7 +100,7 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
                 }
                 if (R.Sucesso)
                     Respostas[R.UF] = std::move(R.Json);
-                else if (!FalhaDeSessao(R))
+                else if (!SessaoRecusadaNaResposta(R))
                     Falhas[R.UF] = R.Mensagem;
                 Progresso();
                 if (AoReceberPreco)
