@@ -208,23 +208,7 @@ void TfrmComparacaoEstados::CriarComponentes() {
     };
     LigarCopiaGrade(grdComparacao, std::move(Copia));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-    // A busca dos estados: a janela só diz o que fazer com cada resposta, com o fim e com o que falta
-    // depois de um novo acesso.
-    FBusca.Ligar({.Janela = this,
-                  .Cancelar = btnCancelar,
-                  .Status = lblStatus,
-                  .TextoConsultando = QStringLiteral("Consultando os estados..."),
-                  .Receber = [this](TRespostaEstado& R) { ReceberResposta(R); },
-                  .Terminou = [this](bool Cancelada) { TerminarConsulta(Cancelada); },
-                  .Faltam =
-                      [this] {
-                          std::vector<std::string> Faltam;
-                          for (const std::string& UF : FUFs)
-                              if (std::none_of(FLinhas.begin(), FLinhas.end(),
-                                               [&UF](const TLinhaComparacao& L) { return L.UF == UF; }))
-                                  Faltam.push_back(UF);
-                          return Faltam;
-                      }});
+    FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando os estados..."));
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
     connect(Titulos, &QHeaderView::sectionClicked, this, [this](int C) { grdComparacaoTituloClick(C); });
 
@@ -291,6 +275,15 @@ void TfrmComparacaoEstados::TerminarConsulta(bool Cancelada) {
             Qs("Consulta cancelada: " + TextoProgresso(FLinhas.size(), FUFs.size()) + " estados recebidos."));
     else
         lblStatus->setText(QStringLiteral("Comparação concluída."));
+}
+
+std::vector<std::string> TfrmComparacaoEstados::FaltamConsultar() const {
+    std::vector<std::string> Faltam;
+    for (const std::string& UF : FUFs)
+        if (std::none_of(FLinhas.begin(), FLinhas.end(),
+                         [&UF](const TLinhaComparacao& L) { return L.UF == UF; }))
+            Faltam.push_back(UF);
+    return Faltam;
 }
 
 void TfrmComparacaoEstados::btnCancelarClick() {

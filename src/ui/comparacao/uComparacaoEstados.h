@@ -35,7 +35,7 @@ void AbrirComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::stri
                             const std::string& Estado, const std::string& Regime,
                             const std::string& DataReferencia);
 
-class TfrmComparacaoEstados : public QDialog {
+class TfrmComparacaoEstados : public QDialog, private TJanelaDaBusca {
     Q_OBJECT
 public:
     TfrmComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::string& Codigo,
@@ -94,8 +94,9 @@ private:
     void PreencherTabela();
     TComparacaoMostrada Mostrada() const;
     void AtualizarCabecalho(const TJson& Resposta);
-    void ReceberResposta(TRespostaEstado& R);
-    void TerminarConsulta(bool Cancelada);
+    void ReceberResposta(TRespostaEstado& R) override;
+    void TerminarConsulta(bool Cancelada) override;
+    std::vector<std::string> FaltamConsultar() const override;
 
     const TItemComparado FItem;
     const std::string FCodigo;
@@ -106,7 +107,7 @@ private:
     const int FRegimeInicial;
     const std::vector<std::string> FUFs;
 
-    TBuscaJanela FBusca;
+    TBuscaJanela FBusca{this, *this};
     std::vector<TLinhaComparacao> FLinhas;
     std::vector<std::size_t> FOrdem;
     TColunaComparacao FColunaOrdem = TColunaComparacao::Desonerado;

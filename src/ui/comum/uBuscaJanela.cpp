@@ -28,6 +28,12 @@ std::unique_ptr<TBuscaEstados> NovaBuscaNaJanela(QObject* Janela, std::vector<st
         SessaoRecusadaNaResposta);
 }
 
+void TBuscaJanela::Ligar(QPushButton* Cancelar, QLabel* Status, QString TextoConsultando) {
+    FCancelar = Cancelar;
+    FStatus = Status;
+    FTextoConsultando = std::move(TextoConsultando);
+}
+
 void TBuscaJanela::Comecar(TConsultaEstado Consulta, std::vector<std::string> Chaves) {
     FComecou = true;
     FConsulta = std::move(Consulta);
@@ -36,9 +42,9 @@ void TBuscaJanela::Comecar(TConsultaEstado Consulta, std::vector<std::string> Ch
 
 void TBuscaJanela::Iniciar(std::vector<std::string> Chaves) {
     FConsultando = true;
-    FLigacao.Cancelar->setEnabled(true);
-    FLigacao.Status->setText(FLigacao.TextoConsultando);
-    FBusca = NovaBuscaNaJanela(FLigacao.Janela, std::move(Chaves), FConsulta, [this] { Receber(); });
+    FCancelar->setEnabled(true);
+    FStatus->setText(FTextoConsultando);
+    FBusca = NovaBuscaNaJanela(FJanela, std::move(Chaves), FConsulta, [this] { Receber(); });
     FBusca->Iniciar();
 }
 
@@ -52,7 +58,7 @@ void TBuscaJanela::Receber() {
             TratarSessaoRecusada(R.Mensagem);
             return;
         }
-        FLigacao.Receber(R);
+        FDona.ReceberResposta(R);
         // A janela (ou o gancho dos testes) pode ter cancelado: o resto da retirada é descartado.
         if (!FConsultando)
             return;
@@ -63,8 +69,8 @@ void TBuscaJanela::Receber() {
 
 void TBuscaJanela::Terminar() {
     FConsultando = false;
-    FLigacao.Cancelar->setEnabled(false);
-    FLigacao.Terminou(FBusca && FBusca->Cancelada());
+    FCancelar->setEnabled(false);
+    FDona.TerminarConsulta(FBusca && FBusca->Cancelada());
 }
 
 void TBuscaJanela::Cancelar() {
@@ -84,19 +90,19 @@ void TBuscaJanela::TratarSessaoRecusada(const std::string& Mensagem) {
     // oferecido uma vez. Com ele, só as que ainda faltam são pedidas de novo.
     FBusca->Cancelar();
     FConsultando = false;
-    FLigacao.Cancelar->setEnabled(false);
-    FLigacao.Status->setText(Qs(Mensagem));
+    FCancelar->setEnabled(false);
+    FStatus->setText(Qs(Mensagem));
     if (FSessaoTratada)
         return;
     FSessaoTratada = true;
-    MostrarErro(FLigacao.Janela, QStringLiteral("Consulta"), Qs(Mensagem));
+    MostrarErro(FJanela, QStringLiteral("Consulta"), Qs(Mensagem));
     // O novo acesso só vem depois que as consultas canceladas terminaram: nenhuma ainda em voo com a
     // sessão antiga quando a nova é escrita. A janela segue pintando (e ocupada) enquanto isso.
     TBuscaEstados* Busca = FBusca.get();
-    EsperarChamada(FLigacao.Janela, [Busca] { Busca->Esperar(); });
-    if (!RecuperarSessao(FLigacao.Janela))
+    EsperarChamada(FJanela, [Busca] { Busca->Esperar(); });
+    if (!RecuperarSessao(FJanela))
         return;
-    std::vector<std::string> Faltam = FLigacao.Faltam();
+    std::vector<std::string> Faltam = FDona.FaltamConsultar();
     FBusca.reset();
     FSessaoTratada = false;
     if (Faltam.empty()) {

@@ -270,24 +270,8 @@ void TfrmCurvaAbc::CriarComponentes() {
     connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-    // As listas explodidas pela busca dos estados, que serve igual a qualquer lista de códigos; a janela
-    // só diz o que fazer com cada lista, com o fim e com o que falta depois de um novo acesso.
-    FBusca.Ligar({.Janela = this,
-                  .Cancelar = btnCancelar,
-                  .Status = lblStatus,
-                  .TextoConsultando = QStringLiteral("Consultando as listas explodidas..."),
-                  .Receber = [this](TRespostaEstado& R) { ReceberResposta(R); },
-                  .Terminou = [this](bool Cancelada) { TerminarConsulta(Cancelada); },
-                  .Faltam =
-                      [this] {
-                          std::vector<std::string> Faltam;
-                          for (const std::string& Codigo : FComposicoes)
-                              if (FListas.count(Codigo) == 0 &&
-                                  std::none_of(FFalhas.begin(), FFalhas.end(),
-                                               [&Codigo](const auto& F) { return F.first == Codigo; }))
-                                  Faltam.push_back(Codigo);
-                          return Faltam;
-                      }});
+    // A busca dos estados serve igual a qualquer lista de códigos.
+    FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando as listas explodidas..."));
     connect(edFaixaA, &QSpinBox::valueChanged, this, [this](int A) {
         // A faixa A nunca passa da B: subir A empurra B junto.
         if (A > edFaixaB->value()) {
@@ -461,6 +445,16 @@ void TfrmCurvaAbc::TerminarConsulta(bool Cancelada) {
     lblStatus->setText(FFalhas.empty()
                            ? QStringLiteral("Curva ABC concluída.")
                            : QStringLiteral("Curva ABC concluída, com composições sem lista explodida."));
+}
+
+std::vector<std::string> TfrmCurvaAbc::FaltamConsultar() const {
+    std::vector<std::string> Faltam;
+    for (const std::string& Codigo : FComposicoes)
+        if (FListas.count(Codigo) == 0 &&
+            std::none_of(FFalhas.begin(), FFalhas.end(),
+                         [&Codigo](const auto& F) { return F.first == Codigo; }))
+            Faltam.push_back(Codigo);
+    return Faltam;
 }
 
 void TfrmCurvaAbc::btnCancelarClick() {

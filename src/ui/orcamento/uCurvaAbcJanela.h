@@ -56,7 +56,7 @@ void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado,
 // Cria a janela (não modal, apagada ao fechar), mostra e começa as consultas.
 void AbrirCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada);
 
-class TfrmCurvaAbc : public QDialog {
+class TfrmCurvaAbc : public QDialog, private TJanelaDaBusca {
     Q_OBJECT
 public:
     TfrmCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada);
@@ -122,8 +122,9 @@ private:
     TBlocoTitulo BlocoCurva(const std::string& Titulo) const;
     void MostrarServicos();
     void MostrarInsumos();
-    void ReceberResposta(TRespostaEstado& R);
-    void TerminarConsulta(bool Cancelada);
+    void ReceberResposta(TRespostaEstado& R) override;
+    void TerminarConsulta(bool Cancelada) override;
+    std::vector<std::string> FaltamConsultar() const override;
     void AtualizarProgresso();
 
     const TEntradaCurvaAbc FEntrada;
@@ -132,7 +133,7 @@ private:
     std::optional<TCurvaAbc> FCurvaInsumos;
 
     bool FGuardarNoCache = false;
-    TBuscaJanela FBusca;
+    TBuscaJanela FBusca{this, *this};
     std::vector<std::string> FComposicoes;                    // todas as que a curva pede
     TListasExplodidas FListas;                                // guardadas e chegadas
     std::vector<std::pair<std::string, std::string>> FFalhas; // código e mensagem
