@@ -103,35 +103,19 @@ void TfrmComparacaoEstados::CriarComponentes() {
     }
 
     // ---- Regime, progresso e cancelamento ----
-    auto* Ferramentas = new QWidget(this);
-    Ferramentas->setObjectName(QStringLiteral("pnlFerramentas"));
     {
-        auto* H = new QHBoxLayout(Ferramentas);
-        H->setContentsMargins(15, 8, 15, 4);
+        QWidget* Ferramentas = nullptr;
+        QHBoxLayout* H = NovaFaixaFerramentas(this, Layout, Ferramentas);
         lblRegime = NovoRotuloTextoSimples(Ferramentas, "lblRegime", QStringLiteral("Encargos sociais:"), 9,
                                            false, QColor());
         cbRegime = NovaLista(Ferramentas, "cbRegime", QRect(0, 0, 180, 28), RotulosRegimes());
         cbRegime->setMinimumWidth(180);
         cbRegime->setCurrentIndex(FRegimeInicial);
-        pbProgresso = new QProgressBar(Ferramentas);
-        pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
-        pbProgresso->setRange(0, static_cast<int>(FUFs.size()));
-        pbProgresso->setValue(0);
-        pbProgresso->setTextVisible(true);
-        pbProgresso->setFormat(Qs(TextoProgresso(0, FUFs.size())));
-        pbProgresso->setFixedWidth(220);
-        btnCancelar = new QPushButton(QStringLiteral("Cancelar"), Ferramentas);
-        btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-        btnCancelar->setFixedSize(100, 28);
-        btnCancelar->setEnabled(false);
-        btnCancelar->setAutoDefault(false);
         H->addWidget(lblRegime);
         H->addWidget(cbRegime);
-        H->addStretch(1);
-        H->addWidget(pbProgresso);
-        H->addWidget(btnCancelar);
+        AcrescentarProgresso(Ferramentas, H, 220, static_cast<int>(FUFs.size()),
+                             Qs(TextoProgresso(0, FUFs.size())), pbProgresso, btnCancelar);
     }
-    Layout->addWidget(Ferramentas);
 
     // ---- Tabela e gráfico ----
     splConteudo = new QSplitter(Qt::Horizontal, this);

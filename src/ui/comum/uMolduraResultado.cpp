@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,34 @@ QVBoxLayout* NovoCabecalhoResultado(QWidget* Janela, QVBoxLayout* Layout, int Al
     V->addWidget(lblTitulo);
     Layout->addWidget(Painel);
     return V;
+}
+
+QHBoxLayout* NovaFaixaFerramentas(QWidget* Janela, QVBoxLayout* Layout, QWidget*& Painel) {
+    Painel = new QWidget(Janela);
+    Painel->setObjectName(QStringLiteral("pnlFerramentas"));
+    auto* H = new QHBoxLayout(Painel);
+    H->setContentsMargins(15, 8, 15, 4);
+    Layout->addWidget(Painel);
+    return H;
+}
+
+void AcrescentarProgresso(QWidget* Painel, QHBoxLayout* Faixa, int Largura, int Maximo, const QString& Texto,
+                          QProgressBar*& pbProgresso, QPushButton*& btnCancelar) {
+    pbProgresso = new QProgressBar(Painel);
+    pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
+    pbProgresso->setRange(0, Maximo);
+    pbProgresso->setValue(0);
+    pbProgresso->setTextVisible(true);
+    pbProgresso->setFormat(Texto);
+    pbProgresso->setFixedWidth(Largura);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), Painel);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setFixedSize(100, 28);
+    btnCancelar->setEnabled(false);
+    btnCancelar->setAutoDefault(false);
+    Faixa->addStretch(1);
+    Faixa->addWidget(pbProgresso);
+    Faixa->addWidget(btnCancelar);
 }
 
 QTableWidget* NovaGradeResultado(QWidget* Pai, const char* Nome, int Colunas) {

@@ -6,6 +6,7 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QString;
 class QTableWidget;
@@ -16,6 +17,14 @@ class QWidget;
 // layout das linhas, onde a janela acrescenta as suas (criadas no Painel) e o espaço do fim.
 QVBoxLayout* NovoCabecalhoResultado(QWidget* Janela, QVBoxLayout* Layout, int Altura, const QString& Titulo,
                                     QFrame*& Painel, QLabel*& lblTitulo);
+
+// A faixa "pnlFerramentas" abaixo do cabeçalho, no Layout da janela; devolve o layout onde a janela põe os
+// seus controles, da esquerda para a direita, antes de AcrescentarProgresso.
+QHBoxLayout* NovaFaixaFerramentas(QWidget* Janela, QVBoxLayout* Layout, QWidget*& Painel);
+// No fim da faixa, à direita: a barra de progresso (de 0 a Maximo, da Largura dada, com o Texto do começo)
+// e o "Cancelar", desligado até a busca começar.
+void AcrescentarProgresso(QWidget* Painel, QHBoxLayout* Faixa, int Largura, int Maximo, const QString& Texto,
+                          QProgressBar*& pbProgresso, QPushButton*& btnCancelar);
 
 // Grade só de leitura: linhas inteiras selecionadas, títulos em negrito, a ordem é a da janela (o clique
 // no título não reordena, salvo se a janela ligar).

@@ -159,11 +159,9 @@ void TfrmCurvaAbc::CriarComponentes() {
     }
 
     // ---- Faixas, progresso e cancelamento ----
-    auto* Ferramentas = new QWidget(this);
-    Ferramentas->setObjectName(QStringLiteral("pnlFerramentas"));
     {
-        auto* H = new QHBoxLayout(Ferramentas);
-        H->setContentsMargins(15, 8, 15, 4);
+        QWidget* Ferramentas = nullptr;
+        QHBoxLayout* H = NovaFaixaFerramentas(this, Layout, Ferramentas);
         lblFaixas = NovoRotuloTextoSimples(Ferramentas, "lblFaixas", QStringLiteral("Faixas:  A até"), 9,
                                            false, QColor());
         const auto NovaFaixa = [Ferramentas](const char* Nome, int64_t Valor) {
@@ -181,18 +179,6 @@ void TfrmCurvaAbc::CriarComponentes() {
         edFaixaB = NovaFaixa("edFaixaB", FFaixas.LimiteB);
         lblFaixaC =
             NovoRotuloTextoSimples(Ferramentas, "lblFaixaC", QStringLiteral("C o resto"), 9, false, QColor());
-        pbProgresso = new QProgressBar(Ferramentas);
-        pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
-        pbProgresso->setRange(0, 1);
-        pbProgresso->setValue(0);
-        pbProgresso->setTextVisible(true);
-        pbProgresso->setFormat(Qs(TextoProgressoListas(0, 0)));
-        pbProgresso->setFixedWidth(260);
-        btnCancelar = new QPushButton(QStringLiteral("Cancelar"), Ferramentas);
-        btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-        btnCancelar->setFixedSize(100, 28);
-        btnCancelar->setEnabled(false);
-        btnCancelar->setAutoDefault(false);
         H->addWidget(lblFaixas);
         H->addWidget(edFaixaA);
         H->addSpacing(8);
@@ -200,11 +186,9 @@ void TfrmCurvaAbc::CriarComponentes() {
         H->addWidget(edFaixaB);
         H->addSpacing(8);
         H->addWidget(lblFaixaC);
-        H->addStretch(1);
-        H->addWidget(pbProgresso);
-        H->addWidget(btnCancelar);
+        AcrescentarProgresso(Ferramentas, H, 260, 1, Qs(TextoProgressoListas(0, 0)), pbProgresso,
+                             btnCancelar);
     }
-    Layout->addWidget(Ferramentas);
 
     // ---- Abas: tabela em cima, Pareto embaixo, resumo no pé ----
     pgAbas = new QTabWidget(this);
