@@ -15,18 +15,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace {
-
-std::string TextoBase(const TBasePreco& Base) {
-    const int Posicao = PosicaoDaUF(RotulosEstados(), Base.Estado);
-    const std::string Estado =
-        Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : Base.Estado;
-    return Estado + ", " + RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(Base.Regime))] + ", " +
-           FormatarReferencia(Base.Referencia);
-}
-
-} // namespace
-
 TConsultaPreco ConsultaPrecoDaApi() {
     return [](const std::string& Chave, const TBasePreco& Base, TJson& Json, std::string& Mensagem) {
         TTipoItemOrcamento Tipo{};
@@ -59,16 +47,19 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
                     : ConsultaPrecoDaApi();
     std::vector<std::string> Faltam = Chaves;
     bool SessaoTratada = false;
-    for (;;) {
-        FPrecificando = true;
-        // Só o Cancelar fica ativo; a grade e o cabeçalho esperam o fim.
-        centralWidget()->setEnabled(true);
+    const auto LigarControles = [this](bool Ligados) {
         for (QWidget* Controle :
              {static_cast<QWidget*>(pnlCabecalho), static_cast<QWidget*>(grdOrcamento),
               static_cast<QWidget*>(btnNovaEtapa), static_cast<QWidget*>(btnRenomearEtapa),
               static_cast<QWidget*>(btnRemover), static_cast<QWidget*>(btnSubir),
               static_cast<QWidget*>(btnDescer), static_cast<QWidget*>(menuBar())})
-            Controle->setEnabled(false);
+            Controle->setEnabled(Ligados);
+    };
+    for (;;) {
+        FPrecificando = true;
+        // Só o Cancelar fica ativo; a grade e o cabeçalho esperam o fim.
+        centralWidget()->setEnabled(true);
+        LigarControles(false);
         pnlProgresso->show();
         const std::size_t Total = Chaves.size();
         auto Progresso = [&] {
@@ -121,12 +112,7 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
             FFecharDepois = false;
             DepoisDasCaixas(this, [this] { close(); });
         }
-        for (QWidget* Controle :
-             {static_cast<QWidget*>(pnlCabecalho), static_cast<QWidget*>(grdOrcamento),
-              static_cast<QWidget*>(btnNovaEtapa), static_cast<QWidget*>(btnRenomearEtapa),
-              static_cast<QWidget*>(btnRemover), static_cast<QWidget*>(btnSubir),
-              static_cast<QWidget*>(btnDescer), static_cast<QWidget*>(menuBar())})
-            Controle->setEnabled(true);
+        LigarControles(true);
         if (Cancelada)
             return false;
         if (!Recusada)
@@ -244,7 +230,7 @@ void TfrmOrcamento::TrocarBase(const TBasePreco& Nova) {
     if (!Chaves.empty()) {
         const int Itens = CalcularTotais(FOrcamento).Itens;
         if (!Perguntar(this,
-                       Qs("Trocar a base do orçamento para " + TextoBase(Nova) +
+                       Qs("Trocar a base do orçamento para " + TextoBasePreco(Nova) +
                           " e consultar de novo o preço de " +
                           (Itens == 1 ? std::string("1 item") : std::to_string(Itens) + " itens") + "?"))) {
             MostrarBase();
@@ -259,5 +245,5 @@ void TfrmOrcamento::TrocarBase(const TBasePreco& Nova) {
         AplicarPrecos(Novo, Precos, Nova);
     }
     Aplicar(Novo, QStringLiteral("Trocar a base"));
-    lblStatus->setText(Qs("Base do orçamento: " + TextoBase(Nova) + "."));
+    lblStatus->setText(Qs("Base do orçamento: " + TextoBasePreco(Nova) + "."));
 }

@@ -63,14 +63,6 @@ std::string TextoVariacao(const std::optional<int64_t>& Centesimos) {
 
 } // namespace
 
-std::string TextoBaseReajuste(const TBasePreco& Base) {
-    const int Posicao = PosicaoDaUF(RotulosEstados(), Base.Estado);
-    const std::string Estado =
-        Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : Base.Estado;
-    return Estado + ", " + RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(Base.Regime))] + ", " +
-           FormatarReferencia(Base.Referencia);
-}
-
 // ---- Escolha da base ----
 
 TfrmEscolherBase::TfrmEscolherBase(QWidget* Pai, const TBasePreco& Atual,
@@ -83,7 +75,7 @@ TfrmEscolherBase::TfrmEscolherBase(QWidget* Pai, const TBasePreco& Atual,
     V->setContentsMargins(20, 16, 20, 14);
     V->setSpacing(10);
     V->addWidget(NovoRotuloTextoSimples(
-        this, "lblBaseAtual", Qs("Base do orçamento: " + TextoBaseReajuste(Atual)), 9, false, CinzaRotulo));
+        this, "lblBaseAtual", Qs("Base do orçamento: " + TextoBasePreco(Atual)), 9, false, CinzaRotulo));
     auto* Grade = new QGridLayout();
     Grade->setHorizontalSpacing(10);
     Grade->setVerticalSpacing(8);
@@ -175,8 +167,8 @@ void TfrmReajuste::CriarComponentes() {
                                                 pnlCabecalho, lblTitulo);
         lblBases =
             NovoRotuloTextoSimples(pnlCabecalho, "lblBases",
-                                   Qs("BASE ATUAL: " + TextoBaseReajuste(FOrcamento.Base) +
-                                      "     |     BASE NOVA: " + TextoBaseReajuste(FNova) +
+                                   Qs("BASE ATUAL: " + TextoBasePreco(FOrcamento.Base) +
+                                      "     |     BASE NOVA: " + TextoBasePreco(FNova) +
                                       "     |     PREÇOS COM BDI DE " + FormatarBdi(FOrcamento.Bdi) + "%"),
                                    9, false, CinzaRotulo);
         V->addWidget(lblBases);
@@ -254,7 +246,7 @@ void TfrmReajuste::CriarComponentes() {
 }
 
 TAba TfrmReajuste::AbaItens() const {
-    return AbaReajuste(FReajuste, TextoBaseReajuste(FOrcamento.Base), TextoBaseReajuste(FNova),
+    return AbaReajuste(FReajuste, TextoBasePreco(FOrcamento.Base), TextoBasePreco(FNova),
                        BlocoExportacao("Reajuste: " + FOrcamento.Obra, FNova.Estado, FNova.Regime,
                                        FNova.Referencia, DataHoraAgora()));
 }
