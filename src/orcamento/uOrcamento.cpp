@@ -1,5 +1,7 @@
 #include "orcamento/uOrcamento.h"
 
+#include "app/uDominio.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -378,4 +380,12 @@ int64_t CustoParcialAnalitico(double Coeficiente, int64_t PrecoUnitario) {
         return 0;
     const int64_t Escalado = static_cast<int64_t>(std::llround(Coeficiente * 1e7));
     return MultiplicarDividir(Escalado, PrecoUnitario, 10'000'000);
+}
+
+std::string TextoBasePreco(const TBasePreco& Base) {
+    const int Posicao = PosicaoDaUF(RotulosEstados(), Base.Estado);
+    const std::string Estado =
+        Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : Base.Estado;
+    return Estado + ", " + RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(Base.Regime))] + ", " +
+           FormatarReferencia(Base.Referencia);
 }

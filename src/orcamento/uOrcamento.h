@@ -23,6 +23,9 @@ struct TBasePreco {
     bool operator==(const TBasePreco&) const = default;
 };
 
+// A base por extenso: "SP - São Paulo, Desonerado, Março/2024".
+std::string TextoBasePreco(const TBasePreco& Base);
+
 struct TItemOrcamento {
     std::string Codigo;
     TTipoItemOrcamento Tipo = TTipoItemOrcamento::Composicao;

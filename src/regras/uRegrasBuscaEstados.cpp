@@ -1,7 +1,14 @@
 #include "regras/uRegrasBuscaEstados.h"
 
+#include "api/uApiCliente.h"
+
 #include <algorithm>
 #include <utility>
+
+bool SessaoRecusadaNaResposta(const TRespostaEstado& Resposta) {
+    return !Resposta.Sucesso && (SessaoRecusadaNaUltimaOperacao() ||
+                                 Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.");
+}
 
 TBuscaEstados::TBuscaEstados(std::vector<std::string> UFs, TConsultaEstado Consulta,
                              std::function<void()> AoMudar,

@@ -25,6 +25,11 @@ struct TRespostaEstado {
     bool Encerrou = false; // esta resposta fez parar os envios (ver Encerra)
 };
 
+// Sessão recusada pelo serviço (401) ou ausente: as outras consultas dariam o mesmo, então os envios param
+// ali (o Encerra das janelas). Roda na thread da consulta, logo depois dela: a API guarda por thread se a
+// última operação recebeu 401.
+bool SessaoRecusadaNaResposta(const TRespostaEstado& Resposta);
+
 // Pedidos abertos ao mesmo tempo, no máximo.
 inline constexpr int MaximoConsultasEmVoo = 6;
 

@@ -11,7 +11,7 @@
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGraficoComparacao.h"
-#include "ui/comum/uSessaoExpirada.h"
+#include "ui/comum/uMolduraResultado.h"
 #include "ui/orcamento/uAdicionarOrcamento.h"
 
 #include <QComboBox>
@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -32,13 +31,11 @@
 
 namespace {
 
-const QColor CorCabecalho(250, 247, 245);
 const QColor CinzaRotulo(96, 96, 96);
 const QColor FundoEstadoAtual(255, 244, 214);
 const QColor FundoMediaNacional(246, 246, 246);
 const QColor CorMinimo(82, 107, 65);
 const QColor CorMaximo(204, 0, 0);
-constexpr int AlturaLinha = 25;
 
 // Regime da janela de origem, sem caixa ASCII: a posição na lista de regimes.
 int PosicaoSemCaixa(const std::string& Regime) {
@@ -46,13 +43,6 @@ int PosicaoSemCaixa(const std::string& Regime) {
         if (IgualSemCaixa(Regime, RegimeDaPosicao(R)))
             return R;
     return 0;
-}
-
-// Sessão recusada pelo serviço (401) ou ausente: os outros estados dariam o mesmo. Roda na thread da
-// consulta, logo depois dela: a API guarda por thread se a última operação recebeu 401.
-bool FalhaDeSessao(const TRespostaEstado& Resposta) {
-    return !Resposta.Sucesso && (SessaoRecusadaNaUltimaOperacao() ||
-                                 Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.");
 }
 
 int PosicaoNaLista(const std::string& UF) {
@@ -99,88 +89,51 @@ void TfrmComparacaoEstados::CriarComponentes() {
     QVBoxLayout* Layout = LayoutSemBorda(this);
 
     // ---- Cabeçalho ----
-    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
-    PintarFundo(pnlCabecalho, CorCabecalho);
-    pnlCabecalho->setFixedHeight(100);
     {
-        auto* V = new QVBoxLayout(pnlCabecalho);
-        V->setContentsMargins(20, 12, 20, 10);
-        V->setSpacing(4);
         const std::string Titulo =
             (FItem == TItemComparado::Insumo ? "INSUMO SINAPI " : "COMPOSIÇÃO SINAPI ") + FCodigo;
-        lblTitulo = NovoRotuloTextoSimples(pnlCabecalho, "lblTitulo", Qs(Titulo + " NOS ESTADOS"), 13, true,
-                                           QColor());
+        QVBoxLayout* V =
+            NovoCabecalhoResultado(this, Layout, 100, Qs(Titulo + " NOS ESTADOS"), pnlCabecalho, lblTitulo);
         lblDescricao =
             NovoRotuloTextoSimples(pnlCabecalho, "lblDescricao", QString(), 10, false, QColor(82, 70, 58));
         lblDetalhes = NovoRotuloTextoSimples(pnlCabecalho, "lblDetalhes", QString(), 9, false, CinzaRotulo);
-        V->addWidget(lblTitulo);
         V->addWidget(lblDescricao);
         V->addWidget(lblDetalhes);
         V->addStretch(1);
     }
-    Layout->addWidget(pnlCabecalho);
 
     // ---- Regime, progresso e cancelamento ----
-    auto* Ferramentas = new QWidget(this);
-    Ferramentas->setObjectName(QStringLiteral("pnlFerramentas"));
     {
-        auto* H = new QHBoxLayout(Ferramentas);
-        H->setContentsMargins(15, 8, 15, 4);
+        QWidget* Ferramentas = nullptr;
+        QHBoxLayout* H = NovaFaixaFerramentas(this, Layout, Ferramentas);
         lblRegime = NovoRotuloTextoSimples(Ferramentas, "lblRegime", QStringLiteral("Encargos sociais:"), 9,
                                            false, QColor());
         cbRegime = NovaLista(Ferramentas, "cbRegime", QRect(0, 0, 180, 28), RotulosRegimes());
         cbRegime->setMinimumWidth(180);
         cbRegime->setCurrentIndex(FRegimeInicial);
-        pbProgresso = new QProgressBar(Ferramentas);
-        pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
-        pbProgresso->setRange(0, static_cast<int>(FUFs.size()));
-        pbProgresso->setValue(0);
-        pbProgresso->setTextVisible(true);
-        pbProgresso->setFormat(Qs(TextoProgresso(0, FUFs.size())));
-        pbProgresso->setFixedWidth(220);
-        btnCancelar = new QPushButton(QStringLiteral("Cancelar"), Ferramentas);
-        btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-        btnCancelar->setFixedSize(100, 28);
-        btnCancelar->setEnabled(false);
-        btnCancelar->setAutoDefault(false);
         H->addWidget(lblRegime);
         H->addWidget(cbRegime);
-        H->addStretch(1);
-        H->addWidget(pbProgresso);
-        H->addWidget(btnCancelar);
+        AcrescentarProgresso(Ferramentas, H, 220, static_cast<int>(FUFs.size()),
+                             Qs(TextoProgresso(0, FUFs.size())), pbProgresso, btnCancelar);
     }
-    Layout->addWidget(Ferramentas);
 
     // ---- Tabela e gráfico ----
     splConteudo = new QSplitter(Qt::Horizontal, this);
     splConteudo->setObjectName(QStringLiteral("splConteudo"));
     splConteudo->setChildrenCollapsible(false);
-    grdComparacao = new QTableWidget(0, QuantidadeColunasComparacao, splConteudo);
-    grdComparacao->setObjectName(QStringLiteral("grdComparacao"));
-    grdComparacao->setFont(Fonte(9, TMedidaFonte::Pontos));
+    grdComparacao = NovaGradeResultado(splConteudo, "grdComparacao", QuantidadeColunasComparacao);
     {
         QStringList Titulos;
         for (const std::string& T : TitulosComparacao())
             Titulos << Qs(T);
         grdComparacao->setHorizontalHeaderLabels(Titulos);
     }
-    grdComparacao->verticalHeader()->setVisible(false);
-    grdComparacao->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grdComparacao->verticalHeader()->setDefaultSectionSize(AlturaLinha);
     QHeaderView* Titulos = grdComparacao->horizontalHeader();
-    Titulos->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
-    Titulos->setFixedHeight(AlturaLinha + 2);
-    Titulos->setHighlightSections(false);
     // A ordem é nossa (falhas sempre no fim): o clique no título só escolhe coluna e sentido.
     Titulos->setSectionsClickable(true);
     Titulos->setSortIndicatorShown(true);
     Titulos->setStretchLastSection(true);
-    grdComparacao->setSortingEnabled(false);
     grdComparacao->setShowGrid(true);
-    grdComparacao->setWordWrap(false);
-    grdComparacao->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdComparacao->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grdComparacao->setEditTriggers(QAbstractItemView::NoEditTriggers);
     static constexpr int Larguras[QuantidadeColunasComparacao] = {36, 150, 105, 110, 105, 120};
     for (int C = 0; C < QuantidadeColunasComparacao; ++C)
         grdComparacao->setColumnWidth(C, Larguras[C]);
@@ -204,26 +157,14 @@ void TfrmComparacaoEstados::CriarComponentes() {
     Layout->addWidget(lblResumo);
 
     // ---- Rodapé ----
-    pnlRodape = NovoPainel(this, "pnlRodape");
-    pnlRodape->setFixedHeight(48);
     {
-        auto* H = new QHBoxLayout(pnlRodape);
-        H->setContentsMargins(15, 8, 25, 10);
-        lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
-        btnExportar = new QPushButton(QStringLiteral("Exportar..."), pnlRodape);
-        btnExportar->setObjectName(QStringLiteral("btnExportar"));
-        btnExportar->setFixedSize(100, 30);
-        btnExportar->setAutoDefault(false);
-        btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlRodape);
-        btnFechar->setObjectName(QStringLiteral("btnFechar"));
-        btnFechar->setFixedSize(100, 30);
-        btnFechar->setAutoDefault(false);
-        H->addWidget(lblStatus, 1);
+        QHBoxLayout* H = NovoRodapeResultado(this, Layout, pnlRodape, lblStatus);
+        btnExportar = NovoBotaoRodape(pnlRodape, "btnExportar", QStringLiteral("Exportar..."));
+        btnFechar = NovoBotaoRodape(pnlRodape, "btnFechar", QStringLiteral("Fechar"));
         H->addWidget(btnExportar);
         H->addSpacing(8);
         H->addWidget(btnFechar);
     }
-    Layout->addWidget(pnlRodape);
     RegistrarAreaSituacao(lblStatus);
     LigarAjudaTeclado(this);
     // O menu da grade mostra Ctrl+E: a janela o atende.
@@ -251,6 +192,7 @@ void TfrmComparacaoEstados::CriarComponentes() {
     };
     LigarCopiaGrade(grdComparacao, std::move(Copia));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando os estados..."));
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
     connect(Titulos, &QHeaderView::sectionClicked, this, [this](int C) { grdComparacaoTituloClick(C); });
 
@@ -262,71 +204,29 @@ int TfrmComparacaoEstados::RegimeSelecionado() const {
     return R >= 0 && R < QuantidadeRegimes ? R : 0;
 }
 
-std::size_t TfrmComparacaoEstados::Enviadas() const {
-    return FBusca ? FBusca->Enviadas() : 0;
-}
-
 void TfrmComparacaoEstados::IniciarConsulta(TConsultaEstado Consulta) {
-    if (FBusca)
+    if (FBusca.Comecou())
         return;
     if (!Consulta)
         Consulta = ConsultaDaApi(FItem, FCodigo, FDataReferencia);
-    FConsulta = std::move(Consulta);
-    IniciarBusca(FUFs);
+    FBusca.Comecar(std::move(Consulta), FUFs);
 }
 
-void TfrmComparacaoEstados::IniciarBusca(std::vector<std::string> UFs) {
-    FConsultando = true;
-    btnCancelar->setEnabled(true);
-    lblStatus->setText(QStringLiteral("Consultando os estados..."));
-    // Cada consulta vê a sessão de quando a busca começou: a cópia é tirada aqui, na thread da janela, e
-    // as threads nunca leem a sessão que um novo acesso reescreve.
-    TConsultaEstado ComSessao = [Copia = Sessao, Consulta = FConsulta](const std::string& UF, TJson& Json,
-                                                                       std::string& Mensagem) {
-        const TSessaoDaChamada Uso(Copia);
-        return Consulta(UF, Json, Mensagem);
-    };
-    // As threads só agendam a leitura; a tabela muda sempre na thread da janela.
-    FBusca = std::make_unique<TBuscaEstados>(
-        std::move(UFs), std::move(ComSessao),
-        [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
-        },
-        FalhaDeSessao);
-    FBusca->Iniciar();
-}
-
-void TfrmComparacaoEstados::ReceberRespostas() {
-    if (!FBusca || !FConsultando)
-        return;
-    // Terminada antes da retirada: se as threads já acabaram, tudo o que elas deixaram vem nesta.
-    const bool Fim = FBusca->Terminada();
-    for (TRespostaEstado& R : FBusca->Retirar()) {
-        if (R.Encerrou) {
-            TratarSessaoRecusada(R.Mensagem);
-            return;
-        }
-        if (R.Sucesso && !FCabecalhoPreenchido)
-            AtualizarCabecalho(R.Json);
-        // As linhas ficam na ordem da lista de estados, qualquer que seja a de chegada: os empates da
-        // ordenação seguem a lista.
-        TLinhaComparacao Nova = LerRespostaEstado(FItem, R.UF, R.Sucesso, R.Json, R.Mensagem);
-        const auto Depois = std::find_if(FLinhas.begin(), FLinhas.end(), [&R](const TLinhaComparacao& L) {
-            return PosicaoNaLista(L.UF) > PosicaoNaLista(R.UF);
-        });
-        FLinhas.insert(Depois, std::move(Nova));
-        pbProgresso->setValue(static_cast<int>(FLinhas.size()));
-        pbProgresso->setFormat(Qs(TextoProgresso(FLinhas.size(), FUFs.size())));
-        PreencherTabela();
-        if (AoReceber)
-            AoReceber();
-        // O gancho pode ter cancelado: o resto da retirada é descartado.
-        if (!FConsultando)
-            return;
-    }
-    if (Fim)
-        TerminarConsulta();
+void TfrmComparacaoEstados::ReceberResposta(TRespostaEstado& R) {
+    if (R.Sucesso && !FCabecalhoPreenchido)
+        AtualizarCabecalho(R.Json);
+    // As linhas ficam na ordem da lista de estados, qualquer que seja a de chegada: os empates da
+    // ordenação seguem a lista.
+    TLinhaComparacao Nova = LerRespostaEstado(FItem, R.UF, R.Sucesso, R.Json, R.Mensagem);
+    const auto Depois = std::find_if(FLinhas.begin(), FLinhas.end(), [&R](const TLinhaComparacao& L) {
+        return PosicaoNaLista(L.UF) > PosicaoNaLista(R.UF);
+    });
+    FLinhas.insert(Depois, std::move(Nova));
+    pbProgresso->setValue(static_cast<int>(FLinhas.size()));
+    pbProgresso->setFormat(Qs(TextoProgresso(FLinhas.size(), FUFs.size())));
+    PreencherTabela();
+    if (AoReceber)
+        AoReceber();
 }
 
 void TfrmComparacaoEstados::AtualizarCabecalho(const TJson& Resposta) {
@@ -353,10 +253,7 @@ void TfrmComparacaoEstados::AtualizarCabecalho(const TJson& Resposta) {
         "     |     ESTADO DE ORIGEM: " + Atual + "     |     UNIDADE: " + LerTextoJSON(*Item, "unidade")));
 }
 
-void TfrmComparacaoEstados::TerminarConsulta() {
-    FConsultando = false;
-    btnCancelar->setEnabled(false);
-    const bool Cancelada = FBusca && FBusca->Cancelada();
+void TfrmComparacaoEstados::TerminarConsulta(bool Cancelada) {
     if (Cancelada)
         lblStatus->setText(
             Qs("Consulta cancelada: " + TextoProgresso(FLinhas.size(), FUFs.size()) + " estados recebidos."));
@@ -364,39 +261,18 @@ void TfrmComparacaoEstados::TerminarConsulta() {
         lblStatus->setText(QStringLiteral("Comparação concluída."));
 }
 
-void TfrmComparacaoEstados::btnCancelarClick() {
-    if (!FBusca || !FConsultando)
-        return;
-    // Nenhum pedido novo sai; fica na tabela o que já chegou.
-    FBusca->Cancelar();
-    TerminarConsulta();
-}
-
-void TfrmComparacaoEstados::TratarSessaoRecusada(const std::string& Mensagem) {
-    // Um ponto só para os estados todos: nada mais é pedido, a mensagem aparece uma vez e o novo acesso é
-    // oferecido uma vez. Com ele, só os estados que ainda faltam são pedidos de novo.
-    FBusca->Cancelar();
-    FConsultando = false;
-    btnCancelar->setEnabled(false);
-    lblStatus->setText(Qs(Mensagem));
-    if (FSessaoTratada)
-        return;
-    FSessaoTratada = true;
-    MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-    // O novo acesso só vem depois que as consultas canceladas terminaram: nenhuma ainda em voo com a
-    // sessão antiga quando a nova é escrita. A janela segue pintando (e ocupada) enquanto isso.
-    TBuscaEstados* Busca = FBusca.get();
-    EsperarChamada(this, [Busca] { Busca->Esperar(); });
-    if (!RecuperarSessao(this))
-        return;
+std::vector<std::string> TfrmComparacaoEstados::FaltamConsultar() const {
     std::vector<std::string> Faltam;
     for (const std::string& UF : FUFs)
         if (std::none_of(FLinhas.begin(), FLinhas.end(),
                          [&UF](const TLinhaComparacao& L) { return L.UF == UF; }))
             Faltam.push_back(UF);
-    FBusca.reset();
-    FSessaoTratada = false;
-    IniciarBusca(std::move(Faltam));
+    return Faltam;
+}
+
+void TfrmComparacaoEstados::btnCancelarClick() {
+    // Nenhum pedido novo sai; fica na tabela o que já chegou.
+    FBusca.Cancelar();
 }
 
 void TfrmComparacaoEstados::cbRegimeChange() {
@@ -518,8 +394,7 @@ void TfrmComparacaoEstados::btnExportarClick() {
 
 void TfrmComparacaoEstados::reject() {
     // Fechar no meio cancela: nada novo sai, e o destrutor espera só as que já estão em voo.
-    if (FBusca)
-        FBusca->Cancelar();
+    FBusca.Interromper();
     QDialog::reject();
 }
 

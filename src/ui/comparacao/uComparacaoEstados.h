@@ -5,6 +5,7 @@
 
 #include "regras/uRegrasBuscaEstados.h"
 #include "regras/uRegrasComparacao.h"
+#include "ui/comum/uBuscaJanela.h"
 
 #include <QDialog>
 #include <functional>
@@ -34,7 +35,7 @@ void AbrirComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::stri
                             const std::string& Estado, const std::string& Regime,
                             const std::string& DataReferencia);
 
-class TfrmComparacaoEstados : public QDialog {
+class TfrmComparacaoEstados : public QDialog, private TJanelaDaBusca {
     Q_OBJECT
 public:
     TfrmComparacaoEstados(QWidget* Owner, TItemComparado Item, const std::string& Codigo,
@@ -51,8 +52,6 @@ public:
     void btnCancelarClick();
     void cbRegimeChange();
     void grdComparacaoTituloClick(int Coluna);
-    // Leva à tabela as respostas chegadas (na thread da janela).
-    void ReceberRespostas();
     // Pede o arquivo e exporta; Exportar grava direto (XLSX, ou CSV quando o nome termina em .csv).
     void btnExportarClick();
     bool Exportar(const std::string& Arquivo, std::string& Mensagem) const;
@@ -64,9 +63,9 @@ public:
     const std::vector<TLinhaComparacao>& Linhas() const { return FLinhas; }
     // Índices de Linhas() na ordem das linhas da tabela.
     const std::vector<std::size_t>& Ordem() const { return FOrdem; }
-    bool Consultando() const { return FConsultando; }
+    bool Consultando() const { return FBusca.Consultando(); }
     int RegimeSelecionado() const;
-    std::size_t Enviadas() const;
+    std::size_t Enviadas() const { return FBusca.Enviadas(); }
     // Chamado depois de cada resposta entrar na tabela (testes: cancelar no meio).
     std::function<void()> AoReceber;
 
@@ -95,9 +94,9 @@ private:
     void PreencherTabela();
     TComparacaoMostrada Mostrada() const;
     void AtualizarCabecalho(const TJson& Resposta);
-    void TerminarConsulta();
-    void TratarSessaoRecusada(const std::string& Mensagem);
-    void IniciarBusca(std::vector<std::string> UFs);
+    void ReceberResposta(TRespostaEstado& R) override;
+    void TerminarConsulta(bool Cancelada) override;
+    std::vector<std::string> FaltamConsultar() const override;
 
     const TItemComparado FItem;
     const std::string FCodigo;
@@ -108,13 +107,10 @@ private:
     const int FRegimeInicial;
     const std::vector<std::string> FUFs;
 
-    TConsultaEstado FConsulta;
-    std::unique_ptr<TBuscaEstados> FBusca;
+    TBuscaJanela FBusca{this, *this};
     std::vector<TLinhaComparacao> FLinhas;
     std::vector<std::size_t> FOrdem;
     TColunaComparacao FColunaOrdem = TColunaComparacao::Desonerado;
     bool FCrescente = true;
-    bool FConsultando = false;
     bool FCabecalhoPreenchido = false;
-    bool FSessaoTratada = false;
 };

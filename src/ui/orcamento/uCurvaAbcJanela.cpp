@@ -10,19 +10,17 @@
 #include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
-#include "ui/comum/uEspera.h"
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGradeAba.h"
 #include "ui/comum/uGraficoPareto.h"
 #include "ui/comum/uImpressao.h"
+#include "ui/comum/uMolduraResultado.h"
 #include "ui/comum/uPintorGrafico.h"
-#include "ui/comum/uSessaoExpirada.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -38,19 +36,10 @@
 
 namespace {
 
-const QColor CorCabecalho(250, 247, 245);
 const QColor CinzaRotulo(96, 96, 96);
 const QColor CorAviso(204, 0, 0);
-constexpr int AlturaLinha = 25;
 constexpr int ColunaClasse = 1;
 constexpr int ColunaCodigo = 2;
-
-// Sessão recusada (401) ou ausente: as outras composições dariam o mesmo. Roda na thread da consulta,
-// logo depois dela: a API guarda por thread se a última operação recebeu 401.
-bool FalhaDeSessao(const TRespostaEstado& Resposta) {
-    return !Resposta.Sucesso && (SessaoRecusadaNaUltimaOperacao() ||
-                                 Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.");
-}
 
 std::string RotuloEstado(const std::string& UF) {
     const int Posicao = PosicaoDaUF(RotulosEstados(), UF);
@@ -74,28 +63,13 @@ QColor FundoClasse(const std::string& Classe) {
     return {(Cor.R + 3 * 255) / 4, (Cor.G + 3 * 255) / 4, (Cor.B + 3 * 255) / 4};
 }
 
+// A ordem da curva é a do total: o clique no título não reordena.
 QTableWidget* NovaGrade(QWidget* Pai, const char* Nome) {
-    auto* G = new QTableWidget(0, 10, Pai);
-    G->setObjectName(QString::fromLatin1(Nome));
-    G->setFont(Fonte(9, TMedidaFonte::Pontos));
-    G->verticalHeader()->setVisible(false);
-    G->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    G->verticalHeader()->setDefaultSectionSize(AlturaLinha);
-    QHeaderView* Titulos = G->horizontalHeader();
-    Titulos->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
-    Titulos->setFixedHeight(AlturaLinha + 2);
-    Titulos->setHighlightSections(false);
-    // A ordem da curva é a do total: o clique no título não reordena.
-    Titulos->setSectionsClickable(false);
-    G->setSortingEnabled(false);
-    G->setWordWrap(false);
-    G->setSelectionBehavior(QAbstractItemView::SelectRows);
-    G->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    G->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* G = NovaGradeResultado(Pai, Nome, 10);
     static constexpr int Larguras[] = {60, 75, 70, 320, 45, 90, 110, 100, 60, 95};
     for (int C = 0; C < 10; ++C)
         G->setColumnWidth(C, Larguras[C]);
-    Titulos->setSectionResizeMode(3, QHeaderView::Stretch);
+    G->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     return G;
 }
 
@@ -171,33 +145,23 @@ void TfrmCurvaAbc::CriarComponentes() {
     QVBoxLayout* Layout = LayoutSemBorda(this);
 
     // ---- Cabeçalho ----
-    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
-    PintarFundo(pnlCabecalho, CorCabecalho);
-    pnlCabecalho->setFixedHeight(76);
     {
-        auto* V = new QVBoxLayout(pnlCabecalho);
-        V->setContentsMargins(20, 12, 20, 10);
-        V->setSpacing(4);
-        lblTitulo = NovoRotuloTextoSimples(pnlCabecalho, "lblTitulo", Qs("CURVA ABC: " + FEntrada.Obra), 13,
-                                           true, QColor());
+        QVBoxLayout* V = NovoCabecalhoResultado(this, Layout, 76, Qs("CURVA ABC: " + FEntrada.Obra),
+                                                pnlCabecalho, lblTitulo);
         lblDetalhes =
             NovoRotuloTextoSimples(pnlCabecalho, "lblDetalhes",
                                    Qs("ESTADO: " + RotuloEstado(FEntrada.Estado) +
                                       "     |     REGIME: " + RotuloRegime(FEntrada.Regime) +
                                       "     |     REFERÊNCIA: " + FormatarReferencia(FEntrada.Referencia)),
                                    9, false, CinzaRotulo);
-        V->addWidget(lblTitulo);
         V->addWidget(lblDetalhes);
         V->addStretch(1);
     }
-    Layout->addWidget(pnlCabecalho);
 
     // ---- Faixas, progresso e cancelamento ----
-    auto* Ferramentas = new QWidget(this);
-    Ferramentas->setObjectName(QStringLiteral("pnlFerramentas"));
     {
-        auto* H = new QHBoxLayout(Ferramentas);
-        H->setContentsMargins(15, 8, 15, 4);
+        QWidget* Ferramentas = nullptr;
+        QHBoxLayout* H = NovaFaixaFerramentas(this, Layout, Ferramentas);
         lblFaixas = NovoRotuloTextoSimples(Ferramentas, "lblFaixas", QStringLiteral("Faixas:  A até"), 9,
                                            false, QColor());
         const auto NovaFaixa = [Ferramentas](const char* Nome, int64_t Valor) {
@@ -215,18 +179,6 @@ void TfrmCurvaAbc::CriarComponentes() {
         edFaixaB = NovaFaixa("edFaixaB", FFaixas.LimiteB);
         lblFaixaC =
             NovoRotuloTextoSimples(Ferramentas, "lblFaixaC", QStringLiteral("C o resto"), 9, false, QColor());
-        pbProgresso = new QProgressBar(Ferramentas);
-        pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
-        pbProgresso->setRange(0, 1);
-        pbProgresso->setValue(0);
-        pbProgresso->setTextVisible(true);
-        pbProgresso->setFormat(Qs(TextoProgressoListas(0, 0)));
-        pbProgresso->setFixedWidth(260);
-        btnCancelar = new QPushButton(QStringLiteral("Cancelar"), Ferramentas);
-        btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-        btnCancelar->setFixedSize(100, 28);
-        btnCancelar->setEnabled(false);
-        btnCancelar->setAutoDefault(false);
         H->addWidget(lblFaixas);
         H->addWidget(edFaixaA);
         H->addSpacing(8);
@@ -234,11 +186,9 @@ void TfrmCurvaAbc::CriarComponentes() {
         H->addWidget(edFaixaB);
         H->addSpacing(8);
         H->addWidget(lblFaixaC);
-        H->addStretch(1);
-        H->addWidget(pbProgresso);
-        H->addWidget(btnCancelar);
+        AcrescentarProgresso(Ferramentas, H, 260, 1, Qs(TextoProgressoListas(0, 0)), pbProgresso,
+                             btnCancelar);
     }
-    Layout->addWidget(Ferramentas);
 
     // ---- Abas: tabela em cima, Pareto embaixo, resumo no pé ----
     pgAbas = new QTabWidget(this);
@@ -288,35 +238,24 @@ void TfrmCurvaAbc::CriarComponentes() {
     }
 
     // ---- Rodapé ----
-    pnlRodape = NovoPainel(this, "pnlRodape");
-    pnlRodape->setFixedHeight(48);
     {
-        auto* H = new QHBoxLayout(pnlRodape);
-        H->setContentsMargins(15, 8, 25, 10);
-        lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
-        const auto NovoBotaoRodape = [this](const char* Nome, const QString& Texto) {
-            auto* B = new QPushButton(Texto, pnlRodape);
-            B->setObjectName(QString::fromLatin1(Nome));
-            B->setFixedSize(100, 30);
-            B->setAutoDefault(false);
-            return B;
-        };
-        btnExportar = NovoBotaoRodape("btnExportar", QStringLiteral("Exportar..."));
-        btnImprimir = NovoBotaoRodape("btnImprimir", QStringLiteral("Imprimir..."));
-        btnFechar = NovoBotaoRodape("btnFechar", QStringLiteral("Fechar"));
-        H->addWidget(lblStatus, 1);
+        QHBoxLayout* H = NovoRodapeResultado(this, Layout, pnlRodape, lblStatus);
+        btnExportar = NovoBotaoRodape(pnlRodape, "btnExportar", QStringLiteral("Exportar..."));
+        btnImprimir = NovoBotaoRodape(pnlRodape, "btnImprimir", QStringLiteral("Imprimir..."));
+        btnFechar = NovoBotaoRodape(pnlRodape, "btnFechar", QStringLiteral("Fechar"));
         H->addWidget(btnExportar);
         H->addSpacing(8);
         H->addWidget(btnImprimir);
         H->addSpacing(8);
         H->addWidget(btnFechar);
     }
-    Layout->addWidget(pnlRodape);
 
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    // A busca dos estados serve igual a qualquer lista de códigos.
+    FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando as listas explodidas..."));
     connect(edFaixaA, &QSpinBox::valueChanged, this, [this](int A) {
         // A faixa A nunca passa da B: subir A empurra B junto.
         if (A > edFaixaB->value()) {
@@ -431,10 +370,6 @@ void TfrmCurvaAbc::MostrarInsumos() {
     lblAvisoInsumos->setVisible(!Aviso.empty());
 }
 
-std::size_t TfrmCurvaAbc::Enviadas() const {
-    return FBusca ? FBusca->Enviadas() : 0;
-}
-
 void TfrmCurvaAbc::AtualizarProgresso() {
     const std::size_t Total = FComposicoes.size();
     const std::size_t Prontas = FListas.size() + FFalhas.size();
@@ -453,75 +388,34 @@ void TfrmCurvaAbc::IniciarConsulta(TConsultaEstado Consulta, TListaGuardada Guar
         Guardada = ListaGuardadaDoCache(FEntrada.Estado, FEntrada.Regime, FEntrada.Referencia);
         FGuardarNoCache = true;
     }
-    FConsulta = std::move(Consulta);
     // As guardadas primeiro: só o que falta vai ao serviço.
     TPlanoListas Plano = PlanejarListas(FComposicoes, Guardada);
     FListas = std::move(Plano.Prontas);
     AtualizarProgresso();
     if (Plano.Pedir.empty()) {
-        TerminarConsulta();
+        FBusca.Terminar();
         return;
     }
-    IniciarBusca(std::move(Plano.Pedir));
+    FBusca.Comecar(std::move(Consulta), std::move(Plano.Pedir));
 }
 
-void TfrmCurvaAbc::IniciarBusca(std::vector<std::string> Codigos) {
-    FConsultando = true;
-    btnCancelar->setEnabled(true);
-    lblStatus->setText(QStringLiteral("Consultando as listas explodidas..."));
-    // As threads só agendam a leitura; a janela muda sempre na thread dela. A busca dos estados serve
-    // igual a qualquer lista de códigos.
-    // Cada consulta vê a sessão de quando a busca começou: as threads nunca leem a sessão que um novo
-    // acesso reescreve.
-    TConsultaEstado ComSessao = [Copia = Sessao, Consulta = FConsulta](const std::string& Codigo, TJson& Json,
-                                                                       std::string& Mensagem) {
-        const TSessaoDaChamada Uso(Copia);
-        return Consulta(Codigo, Json, Mensagem);
-    };
-    FBusca = std::make_unique<TBuscaEstados>(
-        std::move(Codigos), std::move(ComSessao),
-        [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { ReceberRespostas(); }, Qt::QueuedConnection);
-        },
-        FalhaDeSessao);
-    FBusca->Iniciar();
-}
-
-void TfrmCurvaAbc::ReceberRespostas() {
-    if (!FBusca || !FConsultando)
-        return;
-    // Terminada antes da retirada: se as threads já acabaram, tudo o que elas deixaram vem nesta.
-    const bool Fim = FBusca->Terminada();
-    for (TRespostaEstado& R : FBusca->Retirar()) {
-        if (R.Encerrou) {
-            TratarSessaoRecusada(R.Mensagem);
-            return;
-        }
-        std::vector<TInsumoExplodidoAbc> Lista;
-        std::string Mensagem = R.Mensagem;
-        if (R.Sucesso && ListaExplodidaDaResposta(R.UF, R.Json, Lista, Mensagem)) {
-            FListas[R.UF] = std::move(Lista);
-            if (FGuardarNoCache)
-                GuardarListaExplodida(R.UF, FEntrada.Estado, FEntrada.Regime, FEntrada.Referencia, R.Json);
-        } else {
-            FFalhas.emplace_back(R.UF, Mensagem);
-        }
-        AtualizarProgresso();
-        if (AoReceber)
-            AoReceber();
-        // O gancho pode ter cancelado: o resto da retirada é descartado.
-        if (!FConsultando)
-            return;
+void TfrmCurvaAbc::ReceberResposta(TRespostaEstado& R) {
+    std::vector<TInsumoExplodidoAbc> Lista;
+    std::string Mensagem = R.Mensagem;
+    if (R.Sucesso && ListaExplodidaDaResposta(R.UF, R.Json, Lista, Mensagem)) {
+        FListas[R.UF] = std::move(Lista);
+        if (FGuardarNoCache)
+            GuardarListaExplodida(R.UF, FEntrada.Estado, FEntrada.Regime, FEntrada.Referencia, R.Json);
+    } else {
+        FFalhas.emplace_back(R.UF, Mensagem);
     }
-    if (Fim)
-        TerminarConsulta();
+    AtualizarProgresso();
+    if (AoReceber)
+        AoReceber();
 }
 
-void TfrmCurvaAbc::TerminarConsulta() {
-    FConsultando = false;
-    btnCancelar->setEnabled(false);
-    if (FBusca && FBusca->Cancelada()) {
+void TfrmCurvaAbc::TerminarConsulta(bool Cancelada) {
+    if (Cancelada) {
         lblStatus->setText(QStringLiteral("Consulta cancelada: a curva de insumos não foi montada."));
         return;
     }
@@ -537,43 +431,19 @@ void TfrmCurvaAbc::TerminarConsulta() {
                            : QStringLiteral("Curva ABC concluída, com composições sem lista explodida."));
 }
 
-void TfrmCurvaAbc::btnCancelarClick() {
-    if (!FBusca || !FConsultando)
-        return;
-    // Nenhum pedido novo sai e o que chegou não vira curva: uma curva de insumos pela metade enganaria.
-    FBusca->Cancelar();
-    TerminarConsulta();
-}
-
-void TfrmCurvaAbc::TratarSessaoRecusada(const std::string& Mensagem) {
-    // Um ponto só para as composições todas: nada mais é pedido, a mensagem aparece uma vez e o novo
-    // acesso é oferecido uma vez. Com ele, só as que ainda faltam são pedidas de novo.
-    FBusca->Cancelar();
-    FConsultando = false;
-    btnCancelar->setEnabled(false);
-    lblStatus->setText(Qs(Mensagem));
-    if (FSessaoTratada)
-        return;
-    FSessaoTratada = true;
-    MostrarErro(this, QStringLiteral("Consulta"), Qs(Mensagem));
-    // O novo acesso só vem depois que as consultas canceladas terminaram.
-    TBuscaEstados* Busca = FBusca.get();
-    EsperarChamada(this, [Busca] { Busca->Esperar(); });
-    if (!RecuperarSessao(this))
-        return;
+std::vector<std::string> TfrmCurvaAbc::FaltamConsultar() const {
     std::vector<std::string> Faltam;
     for (const std::string& Codigo : FComposicoes)
         if (FListas.count(Codigo) == 0 &&
             std::none_of(FFalhas.begin(), FFalhas.end(),
                          [&Codigo](const auto& F) { return F.first == Codigo; }))
             Faltam.push_back(Codigo);
-    FBusca.reset();
-    FSessaoTratada = false;
-    if (Faltam.empty()) {
-        TerminarConsulta();
-        return;
-    }
-    IniciarBusca(std::move(Faltam));
+    return Faltam;
+}
+
+void TfrmCurvaAbc::btnCancelarClick() {
+    // Nenhum pedido novo sai e o que chegou não vira curva: uma curva de insumos pela metade enganaria.
+    FBusca.Cancelar();
 }
 
 void TfrmCurvaAbc::edFaixasChange() {
@@ -613,8 +483,7 @@ void TfrmCurvaAbc::btnImprimirClick() {
 
 void TfrmCurvaAbc::reject() {
     // Fechar no meio cancela: nada novo sai, e o destrutor espera só as que já estão em voo.
-    if (FBusca)
-        FBusca->Cancelar();
+    FBusca.Interromper();
     QDialog::reject();
 }
 

@@ -7,6 +7,7 @@
 #include "orcamento/uCurvaAbc.h"
 #include "regras/uRegrasBuscaEstados.h"
 #include "regras/uRegrasCurvaAbc.h"
+#include "ui/comum/uBuscaJanela.h"
 
 #include <QDialog>
 #include <functional>
@@ -55,7 +56,7 @@ void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado,
 // Cria a janela (não modal, apagada ao fechar), mostra e começa as consultas.
 void AbrirCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada);
 
-class TfrmCurvaAbc : public QDialog {
+class TfrmCurvaAbc : public QDialog, private TJanelaDaBusca {
     Q_OBJECT
 public:
     TfrmCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada);
@@ -72,8 +73,6 @@ public:
     void edFaixasChange();
     void btnExportarClick();
     void btnImprimirClick();
-    // Leva à janela as listas chegadas (na thread da janela).
-    void ReceberRespostas();
 
     // As duas abas como saem na planilha (a de insumos só com a curva pronta) e o documento impresso.
     TAba AbaServicos() const;
@@ -85,8 +84,8 @@ public:
     const TCurvaAbc& CurvaServicos() const { return FCurvaServicos; }
     const std::optional<TCurvaAbc>& CurvaInsumos() const { return FCurvaInsumos; }
     const TFaixasAbc& Faixas() const { return FFaixas; }
-    bool Consultando() const { return FConsultando; }
-    std::size_t Enviadas() const;
+    bool Consultando() const { return FBusca.Consultando(); }
+    std::size_t Enviadas() const { return FBusca.Enviadas(); }
     // Chamado depois de cada resposta levada à janela (testes: cancelar no meio).
     std::function<void()> AoReceber;
 
@@ -123,9 +122,9 @@ private:
     TBlocoTitulo BlocoCurva(const std::string& Titulo) const;
     void MostrarServicos();
     void MostrarInsumos();
-    void IniciarBusca(std::vector<std::string> Codigos);
-    void TerminarConsulta();
-    void TratarSessaoRecusada(const std::string& Mensagem);
+    void ReceberResposta(TRespostaEstado& R) override;
+    void TerminarConsulta(bool Cancelada) override;
+    std::vector<std::string> FaltamConsultar() const override;
     void AtualizarProgresso();
 
     const TEntradaCurvaAbc FEntrada;
@@ -133,13 +132,10 @@ private:
     TCurvaAbc FCurvaServicos;
     std::optional<TCurvaAbc> FCurvaInsumos;
 
-    TConsultaEstado FConsulta;
     bool FGuardarNoCache = false;
-    std::unique_ptr<TBuscaEstados> FBusca;
+    TBuscaJanela FBusca{this, *this};
     std::vector<std::string> FComposicoes;                    // todas as que a curva pede
     TListasExplodidas FListas;                                // guardadas e chegadas
     std::vector<std::pair<std::string, std::string>> FFalhas; // código e mensagem
     bool FIniciada = false;
-    bool FConsultando = false;
-    bool FSessaoTratada = false;
 };

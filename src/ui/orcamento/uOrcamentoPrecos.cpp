@@ -4,6 +4,7 @@
 
 #include "api/uApiCliente.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uBuscaJanela.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uSessaoExpirada.h"
 
@@ -13,24 +14,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTreeWidget>
-
-namespace {
-
-// A sessão recusada: as outras consultas repetiriam a mesma recusa, então os envios param ali.
-bool FalhaDeSessao(const TRespostaEstado& Resposta) {
-    return !Resposta.Sucesso && (SessaoRecusadaNaUltimaOperacao() ||
-                                 Resposta.Mensagem == "Sessão não encontrada. Faça login novamente.");
-}
-
-std::string TextoBase(const TBasePreco& Base) {
-    const int Posicao = PosicaoDaUF(RotulosEstados(), Base.Estado);
-    const std::string Estado =
-        Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : Base.Estado;
-    return Estado + ", " + RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(Base.Regime))] + ", " +
-           FormatarReferencia(Base.Referencia);
-}
-
-} // namespace
 
 TConsultaPreco ConsultaPrecoDaApi() {
     return [](const std::string& Chave, const TBasePreco& Base, TJson& Json, std::string& Mensagem) {
@@ -64,16 +47,19 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
                     : ConsultaPrecoDaApi();
     std::vector<std::string> Faltam = Chaves;
     bool SessaoTratada = false;
-    for (;;) {
-        FPrecificando = true;
-        // Só o Cancelar fica ativo; a grade e o cabeçalho esperam o fim.
-        centralWidget()->setEnabled(true);
+    const auto LigarControles = [this](bool Ligados) {
         for (QWidget* Controle :
              {static_cast<QWidget*>(pnlCabecalho), static_cast<QWidget*>(grdOrcamento),
               static_cast<QWidget*>(btnNovaEtapa), static_cast<QWidget*>(btnRenomearEtapa),
               static_cast<QWidget*>(btnRemover), static_cast<QWidget*>(btnSubir),
               static_cast<QWidget*>(btnDescer), static_cast<QWidget*>(menuBar())})
-            Controle->setEnabled(false);
+            Controle->setEnabled(Ligados);
+    };
+    for (;;) {
+        FPrecificando = true;
+        // Só o Cancelar fica ativo; a grade e o cabeçalho esperam o fim.
+        centralWidget()->setEnabled(true);
+        LigarControles(false);
         pnlProgresso->show();
         const std::size_t Total = Chaves.size();
         auto Progresso = [&] {
@@ -84,24 +70,16 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
         QEventLoop Laco;
         std::string MensagemSessao;
         bool Recusada = false;
-        FBusca = std::make_unique<TBuscaEstados>(
-            Faltam,
-            // Cada consulta vê a sessão de quando esta leva começou, copiada aqui, na thread da janela.
-            [Consulta, Base, Copia = Sessao](const std::string& Chave, TJson& Json, std::string& Mensagem) {
-                const TSessaoDaChamada Uso(Copia);
+        // Cada consulta vê a sessão de quando esta leva começou; o orçamento muda sempre na thread da janela.
+        FBusca = NovaBuscaNaJanela(
+            this, Faltam,
+            [Consulta, Base](const std::string& Chave, TJson& Json, std::string& Mensagem) {
                 return Consulta(Chave, Base, Json, Mensagem);
             },
-            // As threads só agendam a leitura; o orçamento muda sempre na thread da janela.
             [this] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (FReceber)
-                            FReceber();
-                    },
-                    Qt::QueuedConnection);
-            },
-            FalhaDeSessao);
+                if (FReceber)
+                    FReceber();
+            });
         FReceber = [&] {
             const bool Fim = FBusca->Terminada();
             for (TRespostaEstado& R : FBusca->Retirar()) {
@@ -113,7 +91,7 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
                 }
                 if (R.Sucesso)
                     Respostas[R.UF] = std::move(R.Json);
-                else if (!FalhaDeSessao(R))
+                else if (!SessaoRecusadaNaResposta(R))
                     Falhas[R.UF] = R.Mensagem;
                 Progresso();
                 if (AoReceberPreco)
@@ -134,12 +112,7 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
             FFecharDepois = false;
             DepoisDasCaixas(this, [this] { close(); });
         }
-        for (QWidget* Controle :
-             {static_cast<QWidget*>(pnlCabecalho), static_cast<QWidget*>(grdOrcamento),
-              static_cast<QWidget*>(btnNovaEtapa), static_cast<QWidget*>(btnRenomearEtapa),
-              static_cast<QWidget*>(btnRemover), static_cast<QWidget*>(btnSubir),
-              static_cast<QWidget*>(btnDescer), static_cast<QWidget*>(menuBar())})
-            Controle->setEnabled(true);
+        LigarControles(true);
         if (Cancelada)
             return false;
         if (!Recusada)
@@ -257,7 +230,7 @@ void TfrmOrcamento::TrocarBase(const TBasePreco& Nova) {
     if (!Chaves.empty()) {
         const int Itens = CalcularTotais(FOrcamento).Itens;
         if (!Perguntar(this,
-                       Qs("Trocar a base do orçamento para " + TextoBase(Nova) +
+                       Qs("Trocar a base do orçamento para " + TextoBasePreco(Nova) +
                           " e consultar de novo o preço de " +
                           (Itens == 1 ? std::string("1 item") : std::to_string(Itens) + " itens") + "?"))) {
             MostrarBase();
@@ -272,5 +245,5 @@ void TfrmOrcamento::TrocarBase(const TBasePreco& Nova) {
         AplicarPrecos(Novo, Precos, Nova);
     }
     Aplicar(Novo, QStringLiteral("Trocar a base"));
-    lblStatus->setText(Qs("Base do orçamento: " + TextoBase(Nova) + "."));
+    lblStatus->setText(Qs("Base do orçamento: " + TextoBasePreco(Nova) + "."));
 }

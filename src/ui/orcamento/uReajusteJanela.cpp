@@ -12,6 +12,7 @@
 #include "ui/comum/uExportacaoJanela.h"
 #include "ui/comum/uGradeAba.h"
 #include "ui/comum/uImpressao.h"
+#include "ui/comum/uMolduraResultado.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,35 +31,13 @@
 
 namespace {
 
-const QColor CorCabecalho(250, 247, 245);
 const QColor CinzaRotulo(96, 96, 96);
 const QColor CorAviso(204, 0, 0);
 const QColor CorAlta(204, 0, 0);
 const QColor CorQueda(82, 107, 65);
-constexpr int AlturaLinha = 25;
 constexpr int ColunaDiferenca = 7;
 constexpr int ColunaVariacao = 8;
 constexpr int ColunaObservacao = 11;
-
-QTableWidget* NovaGrade(QWidget* Pai, const char* Nome, int Colunas) {
-    auto* G = new QTableWidget(0, Colunas, Pai);
-    G->setObjectName(QString::fromLatin1(Nome));
-    G->setFont(Fonte(9, TMedidaFonte::Pontos));
-    G->verticalHeader()->setVisible(false);
-    G->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    G->verticalHeader()->setDefaultSectionSize(AlturaLinha);
-    QHeaderView* Titulos = G->horizontalHeader();
-    Titulos->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = true}));
-    Titulos->setFixedHeight(AlturaLinha + 2);
-    Titulos->setHighlightSections(false);
-    Titulos->setSectionsClickable(false);
-    G->setSortingEnabled(false);
-    G->setWordWrap(false);
-    G->setSelectionBehavior(QAbstractItemView::SelectRows);
-    G->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    G->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return G;
-}
 
 // Alta em vermelho, queda em verde (é o custo da obra); as marcas em vermelho, a linha toda em cinza.
 void PintarLinhas(QTableWidget* Grade, const TReajuste& R) {
@@ -84,14 +63,6 @@ std::string TextoVariacao(const std::optional<int64_t>& Centesimos) {
 
 } // namespace
 
-std::string TextoBaseReajuste(const TBasePreco& Base) {
-    const int Posicao = PosicaoDaUF(RotulosEstados(), Base.Estado);
-    const std::string Estado =
-        Posicao >= 0 ? RotulosEstados()[static_cast<std::size_t>(Posicao)] : Base.Estado;
-    return Estado + ", " + RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(Base.Regime))] + ", " +
-           FormatarReferencia(Base.Referencia);
-}
-
 // ---- Escolha da base ----
 
 TfrmEscolherBase::TfrmEscolherBase(QWidget* Pai, const TBasePreco& Atual,
@@ -104,7 +75,7 @@ TfrmEscolherBase::TfrmEscolherBase(QWidget* Pai, const TBasePreco& Atual,
     V->setContentsMargins(20, 16, 20, 14);
     V->setSpacing(10);
     V->addWidget(NovoRotuloTextoSimples(
-        this, "lblBaseAtual", Qs("Base do orçamento: " + TextoBaseReajuste(Atual)), 9, false, CinzaRotulo));
+        this, "lblBaseAtual", Qs("Base do orçamento: " + TextoBasePreco(Atual)), 9, false, CinzaRotulo));
     auto* Grade = new QGridLayout();
     Grade->setHorizontalSpacing(10);
     Grade->setVerticalSpacing(8);
@@ -191,33 +162,25 @@ void TfrmReajuste::CriarComponentes() {
     resize(1300, 720);
     QVBoxLayout* Layout = LayoutSemBorda(this);
 
-    pnlCabecalho = NovoPainel(this, "pnlCabecalho");
-    PintarFundo(pnlCabecalho, CorCabecalho);
-    pnlCabecalho->setFixedHeight(76);
     {
-        auto* V = new QVBoxLayout(pnlCabecalho);
-        V->setContentsMargins(20, 12, 20, 10);
-        V->setSpacing(4);
-        lblTitulo = NovoRotuloTextoSimples(pnlCabecalho, "lblTitulo", Qs("REAJUSTE: " + FOrcamento.Obra), 13,
-                                           true, QColor());
+        QVBoxLayout* V = NovoCabecalhoResultado(this, Layout, 76, Qs("REAJUSTE: " + FOrcamento.Obra),
+                                                pnlCabecalho, lblTitulo);
         lblBases =
             NovoRotuloTextoSimples(pnlCabecalho, "lblBases",
-                                   Qs("BASE ATUAL: " + TextoBaseReajuste(FOrcamento.Base) +
-                                      "     |     BASE NOVA: " + TextoBaseReajuste(FNova) +
+                                   Qs("BASE ATUAL: " + TextoBasePreco(FOrcamento.Base) +
+                                      "     |     BASE NOVA: " + TextoBasePreco(FNova) +
                                       "     |     PREÇOS COM BDI DE " + FormatarBdi(FOrcamento.Bdi) + "%"),
                                    9, false, CinzaRotulo);
-        V->addWidget(lblTitulo);
         V->addWidget(lblBases);
         V->addStretch(1);
     }
-    Layout->addWidget(pnlCabecalho);
 
     auto* Corpo = new QWidget(this);
     {
         auto* V = new QVBoxLayout(Corpo);
         V->setContentsMargins(10, 8, 10, 4);
         V->setSpacing(6);
-        grdReajuste = NovaGrade(Corpo, "grdReajuste", 12);
+        grdReajuste = NovaGradeResultado(Corpo, "grdReajuste", 12);
         PreencherGradeAba(grdReajuste, AbaItens());
         PintarLinhas(grdReajuste, FReajuste);
         static constexpr int Larguras[] = {45, 70, 250, 45, 75, 110, 110, 100, 95, 110, 110, 165};
@@ -241,7 +204,7 @@ void TfrmReajuste::CriarComponentes() {
 
         lblEtapas = NovoRotuloTextoSimples(Corpo, "lblEtapas", QStringLiteral("Variação por etapa"), 9, true,
                                            CinzaRotulo);
-        grdEtapas = NovaGrade(Corpo, "grdEtapas", 6);
+        grdEtapas = NovaGradeResultado(Corpo, "grdEtapas", 6);
         PreencherGradeAba(grdEtapas, AbaReajusteEtapas(FReajuste, {}));
         static constexpr int LargurasEtapas[] = {330, 130, 130, 130, 110, 150};
         for (int C = 0; C < 6; ++C)
@@ -254,30 +217,18 @@ void TfrmReajuste::CriarComponentes() {
     }
     Layout->addWidget(Corpo, 1);
 
-    pnlRodape = NovoPainel(this, "pnlRodape");
-    pnlRodape->setFixedHeight(48);
     {
-        auto* H = new QHBoxLayout(pnlRodape);
-        H->setContentsMargins(15, 8, 25, 10);
-        lblStatus = NovoRotuloTextoSimples(pnlRodape, "lblStatus", QString(), 9, false, CinzaSistema());
-        const auto Botao = [this](const char* Nome, const QString& Texto, int Largura) {
-            auto* B = new QPushButton(Texto, pnlRodape);
-            B->setObjectName(QString::fromLatin1(Nome));
-            B->setFixedSize(Largura, 30);
-            B->setAutoDefault(false);
-            return B;
-        };
-        btnSalvarNovo = Botao("btnSalvarNovo", QStringLiteral("Salvar como novo orçamento…"), 200);
-        btnExportar = Botao("btnExportar", QStringLiteral("Exportar..."), 100);
-        btnImprimir = Botao("btnImprimir", QStringLiteral("Imprimir..."), 100);
-        btnFechar = Botao("btnFechar", QStringLiteral("Fechar"), 100);
-        H->addWidget(lblStatus, 1);
+        QHBoxLayout* H = NovoRodapeResultado(this, Layout, pnlRodape, lblStatus);
+        btnSalvarNovo =
+            NovoBotaoRodape(pnlRodape, "btnSalvarNovo", QStringLiteral("Salvar como novo orçamento…"), 200);
+        btnExportar = NovoBotaoRodape(pnlRodape, "btnExportar", QStringLiteral("Exportar..."));
+        btnImprimir = NovoBotaoRodape(pnlRodape, "btnImprimir", QStringLiteral("Imprimir..."));
+        btnFechar = NovoBotaoRodape(pnlRodape, "btnFechar", QStringLiteral("Fechar"));
         for (QPushButton* B : {btnSalvarNovo, btnExportar, btnImprimir, btnFechar}) {
             H->addSpacing(8);
             H->addWidget(B);
         }
     }
-    Layout->addWidget(pnlRodape);
 
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnSalvarNovo, &QPushButton::clicked, this, [this] { btnSalvarNovoClick(); });
@@ -295,7 +246,7 @@ void TfrmReajuste::CriarComponentes() {
 }
 
 TAba TfrmReajuste::AbaItens() const {
-    return AbaReajuste(FReajuste, TextoBaseReajuste(FOrcamento.Base), TextoBaseReajuste(FNova),
+    return AbaReajuste(FReajuste, TextoBasePreco(FOrcamento.Base), TextoBasePreco(FNova),
                        BlocoExportacao("Reajuste: " + FOrcamento.Obra, FNova.Estado, FNova.Regime,
                                        FNova.Referencia, DataHoraAgora()));
 }

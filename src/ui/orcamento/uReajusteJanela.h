@@ -22,9 +22,6 @@ struct TAba;
 struct TPastaTrabalho;
 struct TDocumentoImpressao;
 
-// "SP - São Paulo, Desonerado, Março/2024".
-std::string TextoBaseReajuste(const TBasePreco& Base);
-
 // Escolha da base nova: estado, regime e mês (os meses da lista e o do orçamento), começando na atual.
 class TfrmEscolherBase : public QDialog {
     Q_OBJECT
