@@ -1,8 +1,10 @@
 // As janelas de detalhe reais (offscreen) abrindo contra o serviço de demonstração real atrás do relé, a
 // 0 ms e a 50 ms de ida e volta: idas e voltas a mais = (tempo a 50 ms − tempo sem atraso) / 50 ms. Cada
 // abertura inclui a primeira ativação das abas (o histórico do insumo; a explodida e o histórico da
-// composição), que antes custava uma viagem cada. E as mesmas janelas abrindo sem serviço, do que ficou
-// guardado, para comparar com a página do cache na janela principal (bench_janelas_pagina).
+// composição), que antes custava uma viagem cada. E as mesmas janelas sem serviço, do que ficou guardado,
+// de dois jeitos: a abertura inteira (montar, carregar e destruir) e só o carregar numa janela já montada,
+// que é o que se compara com a página do cache na janela principal (bench_janelas_pagina), também numa
+// janela já montada.
 
 #include "DialogosRoteirizados.h"
 #include "ReleAtraso.h"
@@ -101,6 +103,47 @@ bool AbrirComposicao() {
            J.HistoricoCarregado();
 }
 
+// Só o carregar, numa janela montada uma vez: da chamada da carga até os dados aparecerem, com a primeira
+// ativação das abas. Fora do relógio, a janela volta para a primeira aba.
+class TCargaInsumo {
+public:
+    TCargaInsumo() { J.CriarComponentes(); }
+    void Preparar() { J.pgDetalhes->setCurrentWidget(J.tabDescricao); }
+    bool operator()() {
+        J.CarregarInsumo(Ambiente().CodigoInsumo, "SP", "DESONERADO", "");
+        J.pgDetalhes->setCurrentWidget(J.tabHistorico);
+        return J.lblTitulo->text() != QStringLiteral("INSUMO SINAPI") && J.HistoricoCarregado();
+    }
+
+private:
+    TfrmDetalheInsumo J{nullptr};
+};
+
+class TCargaComposicao {
+public:
+    TCargaComposicao() { J.CriarComponentes(); }
+    void Preparar() { J.pgDetalhes->setCurrentWidget(J.tabComposicao); }
+    bool operator()() {
+        J.CarregarComposicao(Ambiente().CodigoComposicao, "SP", "DESONERADO", "");
+        J.pgDetalhes->setCurrentWidget(J.tabExplodida);
+        J.pgDetalhes->setCurrentWidget(J.tabHistorico);
+        return J.lblTitulo->text() != QStringLiteral("COMPOSIÇÃO SINAPI") && J.ExplodidaCarregada() &&
+               J.HistoricoCarregado();
+    }
+
+private:
+    TfrmDetalheComposicao J{nullptr};
+};
+
+void FecharServico() {
+    int Porta = 0;
+    {
+        TReleAtraso Fechado(1, 0);
+        Porta = Fechado.Porta();
+    }
+    DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(Porta));
+}
+
 template <typename F> void Medir(benchmark::State& Estado, F Abrir, bool SemServico) {
     auto& A = Ambiente();
     if (!A.Erro.empty()) {
@@ -114,14 +157,8 @@ template <typename F> void Medir(benchmark::State& Estado, F Abrir, bool SemServ
         Estado.SkipWithError("a abertura falhou");
         return;
     }
-    if (SemServico) {
-        int Porta = 0;
-        {
-            TReleAtraso Fechado(1, 0);
-            Porta = Fechado.Porta();
-        }
-        DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(Porta));
-    }
+    if (SemServico)
+        FecharServico();
     const int Antes = A.Rele(Atraso).Conexoes();
     for (auto _ : Estado) {
         const auto Inicio = TRelogio::now();
@@ -135,6 +172,31 @@ template <typename F> void Medir(benchmark::State& Estado, F Abrir, bool SemServ
         static_cast<double>(A.Rele(Atraso).Conexoes() - Antes) / static_cast<double>(Estado.iterations());
 }
 
+template <typename TCarga> void MedirCarga(benchmark::State& Estado) {
+    auto& A = Ambiente();
+    if (!A.Erro.empty()) {
+        Estado.SkipWithError(A.Erro.c_str());
+        return;
+    }
+    A.Apontar(0);
+    TCarga Carga;
+    // A primeira carga online guarda as respostas; depois o serviço fecha.
+    if (!Carga()) {
+        Estado.SkipWithError("a carga falhou");
+        return;
+    }
+    FecharServico();
+    for (auto _ : Estado) {
+        Carga.Preparar();
+        const auto Inicio = TRelogio::now();
+        if (!Carga()) {
+            Estado.SkipWithError("a carga falhou");
+            break;
+        }
+        Estado.SetIterationTime(std::chrono::duration<double>(TRelogio::now() - Inicio).count());
+    }
+}
+
 void BM_JanelaInsumo(benchmark::State& Estado) {
     Medir(Estado, AbrirInsumo, false);
 }
@@ -146,6 +208,13 @@ void BM_JanelaInsumoSemConexao(benchmark::State& Estado) {
 }
 void BM_JanelaComposicaoSemConexao(benchmark::State& Estado) {
     Medir(Estado, AbrirComposicao, true);
+}
+
+void BM_CarregarInsumoSemConexao(benchmark::State& Estado) {
+    MedirCarga<TCargaInsumo>(Estado);
+}
+void BM_CarregarComposicaoSemConexao(benchmark::State& Estado) {
+    MedirCarga<TCargaComposicao>(Estado);
 }
 
 void Atrasos(benchmark::internal::Benchmark* B) {
@@ -162,6 +231,9 @@ BENCHMARK(BM_JanelaComposicaoSemConexao)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
+
+BENCHMARK(BM_CarregarInsumoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_CarregarComposicaoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 int main(int argc, char** argv) {
     QApplication Aplicacao(argc, argv);

@@ -208,13 +208,21 @@ for titulo, nome in (("Insumo (detalhes, foto, histórico)", "BM_JanelaInsumo"),
     voltas = (com - sem) / IDA_E_VOLTA_MS
     print(f"| {titulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{' (dentro)' if voltas <= 1.3 else ' (FORA)'} | {cx} | até 1.3 |")
 
+# Sem serviço, do que ficou guardado. A meta vale para o carregar numa janela já montada (a página do cache
+# também é medida na janela principal já montada); a abertura inteira, com montar e destruir, é referência.
 print("\nJanelas de detalhe sem serviço, do que ficou guardado, contra a página de 20 linhas do cache na principal:\n")
-print("| Janela | Sem conexão | Página do cache (20) | Razão | Meta |")
-print("|---|---|---|---|---|")
+print("| Janela | Medida | Sem conexão | Página do cache (20) | Razão | Meta |")
+print("|---|---|---|---|---|---|")
 pagina, up = tempo("BM_PaginaCacheJanela/20")
-for titulo, nome in (("Insumo", "BM_JanelaInsumoSemConexao/0"), ("Composição", "BM_JanelaComposicaoSemConexao/0")):
-    f, u = tempo(nome)
-    if f is None or pagina is None:
-        print(f"| {titulo} | não medido | | | até 2× |")
-        continue
-    print(f"| {titulo} | {f:.1f} {u} | {pagina:.1f} {up} | {f / pagina:.2f}{' (dentro)' if f / pagina <= 2 else ' (FORA)'} | até 2× |")
+for titulo, carga, abertura in (("Insumo", "BM_CarregarInsumoSemConexao", "BM_JanelaInsumoSemConexao/0"),
+                                ("Composição", "BM_CarregarComposicaoSemConexao", "BM_JanelaComposicaoSemConexao/0")):
+    for medida, nome, meta in (("carregar na janela montada (com a primeira ativação das abas)", carga, 2.0),
+                               ("abertura inteira (montar, carregar, destruir)", abertura, None)):
+        f, u = tempo(nome)
+        m = "—" if meta is None else f"até {meta:g}×"
+        if f is None or pagina is None:
+            print(f"| {titulo} | {medida} | não medido | | | {m} |")
+            continue
+        r = f / pagina
+        ok = "" if meta is None else (" (dentro)" if r <= meta else " (FORA)")
+        print(f"| {titulo} | {medida} | {f:.1f} {u} | {pagina:.1f} {up} | {r:.2f}{ok} | {m} |")
