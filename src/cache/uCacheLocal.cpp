@@ -604,20 +604,16 @@ bool LerRespostaGuardada(const TChaveResposta& Chave, std::string& Resposta, int
     std::string Lida;
     int64_t Guardada = 0, UsadoEm = 0, Linha = 0;
     std::string Mensagem;
+    // Um SELECT só já lê numa transação implícita: BEGIN e COMMIT em volta eram duas instruções a mais.
     const bool Leu = Proteger(Mensagem, [&] {
-        sqlite3* Banco = Conexao.get();
-        TTransacao Transacao(Banco, "BEGIN");
-        {
-            TUsoInstrucao Instrucao(Banco, SqlLerResposta);
-            LigarChave(Instrucao, Chave);
-            if (Instrucao.Passo()) {
-                Lida = Instrucao.Texto(0);
-                Guardada = Instrucao.Inteiro(1);
-                UsadoEm = Instrucao.Inteiro(2);
-                Linha = Instrucao.Inteiro(3);
-            }
+        TUsoInstrucao Instrucao(Conexao.get(), SqlLerResposta);
+        LigarChave(Instrucao, Chave);
+        if (Instrucao.Passo()) {
+            Lida = Instrucao.Texto(0);
+            Guardada = Instrucao.Inteiro(1);
+            UsadoEm = Instrucao.Inteiro(2);
+            Linha = Instrucao.Inteiro(3);
         }
-        Transacao.Confirmar();
     });
     if (!Leu || Lida.empty())
         return false;
