@@ -35,6 +35,7 @@
 #include <climits>
 #include <exception>
 #include <memory>
+#include <vector>
 
 using namespace DetalheInsumo;
 
@@ -367,20 +368,25 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     memDescricao->setPlainText(Qs(TextoDescricaoInsumo(Insumo)));
 
     lblStatus->setText(QStringLiteral("Carregando imagem..."));
-    imgInsumo->clear();
-    imgInsumo->hide();
-    lblImagem->show();
     // 404, erro, tempo esgotado ou bytes que não são imagem: fica o aviso, sem mensagem. Só se guarda a
-    // foto que se decodificou; sem conexão, vale a guardada.
+    // foto que se decodificou; sem conexão, vale a guardada. A foto da carga anterior sai numa vez só, no
+    // fim, em vez de ser tirada antes e posta de novo.
     const TChaveResposta ChaveDaFoto = ChaveFoto(Codigo);
+    bool Mostrada = false;
     if (Foto.Sucesso) {
-        if (!MostrarImagem(Foto.Bytes))
+        Mostrada = MostrarImagem(Foto.Bytes);
+        if (!Mostrada)
             Foto.Bytes.clear();
         GuardarOuRecuperar(ChaveDaFoto, Foto);
     } else {
         GuardarOuRecuperar(ChaveDaFoto, Foto);
         if (Foto.Sucesso)
-            MostrarImagem(Foto.Bytes);
+            Mostrada = MostrarImagem(Foto.Bytes);
+    }
+    if (!Mostrada) {
+        imgInsumo->clear();
+        imgInsumo->hide();
+        lblImagem->show();
     }
     lblStatus->setText(Consulta.DoCache ? Qs(TextoSemConexao(Consulta.GuardadaEm))
                                         : QStringLiteral("Detalhamento do insumo carregado."));
@@ -398,19 +404,53 @@ void TfrmDetalheInsumo::CarregarImagem(const std::string& Codigo) {
         MostrarImagem(Bytes);
 }
 
-bool TfrmDetalheInsumo::MostrarImagem(const std::string& Bytes) {
+namespace {
+
+// As últimas fotos já decodificadas e escaladas para o quadro, pelos bytes que vieram: abrir de novo o
+// mesmo insumo (do serviço ou do guardado) não decodifica nem escala outra vez.
+struct TFotoPronta {
+    std::string Bytes;
+    QSize Quadro;
     QImage Imagem;
-    // Formato reconhecido pelo conteúdo: o serviço manda JPEG, mas não confiamos na extensão.
-    if (Bytes.size() > static_cast<std::size_t>(INT_MAX) ||
-        !Imagem.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size())) ||
-        Imagem.isNull()) {
-        imgInsumo->clear();
-        imgInsumo->hide();
-        lblImagem->show();
-        return false;
+};
+constexpr std::size_t MaximoFotosProntas = 8;
+std::vector<TFotoPronta> FotosProntas;
+
+const QImage* FotoPronta(const std::string& Bytes, QSize Quadro) {
+    for (const TFotoPronta& F : FotosProntas)
+        if (F.Quadro == Quadro && F.Bytes == Bytes)
+            return &F.Imagem;
+    return nullptr;
+}
+
+const QImage& GuardarFotoPronta(const std::string& Bytes, QSize Quadro, QImage Imagem) {
+    if (FotosProntas.size() >= MaximoFotosProntas)
+        FotosProntas.erase(FotosProntas.begin());
+    FotosProntas.push_back({Bytes, Quadro, std::move(Imagem)});
+    return FotosProntas.back().Imagem;
+}
+
+} // namespace
+
+bool TfrmDetalheInsumo::MostrarImagem(const std::string& Bytes) {
+    const QSize Quadro = imgInsumo->size();
+    const QImage* Pronta = FotoPronta(Bytes, Quadro);
+    if (Pronta == nullptr) {
+        QImage Imagem;
+        // Formato reconhecido pelo conteúdo: o serviço manda JPEG, mas não confiamos na extensão.
+        if (Bytes.size() > static_cast<std::size_t>(INT_MAX) ||
+            !Imagem.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()),
+                                 static_cast<int>(Bytes.size())) ||
+            Imagem.isNull()) {
+            imgInsumo->clear();
+            imgInsumo->hide();
+            lblImagem->show();
+            return false;
+        }
+        Pronta = &GuardarFotoPronta(Bytes, Quadro,
+                                    Imagem.scaled(Quadro, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    imgInsumo->setPixmap(
-        QPixmap::fromImage(Imagem.scaled(imgInsumo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imgInsumo->setPixmap(QPixmap::fromImage(*Pronta));
     imgInsumo->show();
     lblImagem->hide();
     return true;
