@@ -12,7 +12,9 @@
 #include "ui/comum/uGraficoHistorico.h"
 #include "ui/comum/uSessaoExpirada.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -349,9 +351,19 @@ void TfrmDetalheComposicao::GridPrepareCanvas(QTableWidget* Grid, int Coluna, in
     const std::string TextoTipo = Primeira != nullptr ? Primeira->text().toStdString() : std::string();
     const TEstiloCelula E = EstiloCelula(TextoTipo, Coluna, Linha);
     // A seleção fica com as cores do próprio Qt: o destaque pinta por cima do fundo do item.
-    Item->setBackground(Cor(E.Fundo));
-    Item->setForeground(Cor(E.Fonte));
-    Item->setFont(Fonte(9, TMedidaFonte::Pontos, {.Negrito = E.Negrito}));
+    const QBrush Fundo(Cor(E.Fundo)), Frente(Cor(E.Fonte));
+    const QFont FonteCelula = Fonte(9, TMedidaFonte::Pontos, {.Negrito = E.Negrito});
+    if (Linha == 0) {
+        Item->setBackground(Fundo);
+        Item->setForeground(Frente);
+        Item->setFont(FonteCelula);
+        return;
+    }
+    // As três de uma vez pelo modelo: um aviso de mudança por célula (e nenhum quando nada mudou), em vez de
+    // um por propriedade.
+    Grid->model()->setItemData(
+        Grid->model()->index(Linha - 1, Coluna),
+        {{Qt::BackgroundRole, Fundo}, {Qt::ForegroundRole, Frente}, {Qt::FontRole, FonteCelula}});
 }
 
 void TfrmDetalheComposicao::AjustarColunasGrade(QTableWidget* Grid) {

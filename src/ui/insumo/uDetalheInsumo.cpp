@@ -115,8 +115,11 @@ void TfrmDetalheInsumo::CriarComponentes() {
     pgDetalhes->setObjectName(QStringLiteral("pgDetalhes"));
     LayoutConteudo->addWidget(pgDetalhes);
 
+    // Cada aba entra vazia e só depois ganha os controles: entrar já cheia fazia o Qt resolver de novo a
+    // fonte e a paleta de todos eles na troca de pai.
     tabDescricao = new QWidget();
     tabDescricao->setObjectName(QStringLiteral("tabDescricao"));
+    pgDetalhes->addTab(tabDescricao, QStringLiteral("Descrição"));
     {
         auto* V = new QVBoxLayout(tabDescricao);
         V->setContentsMargins(0, 12, 0, 16);
@@ -144,10 +147,10 @@ void TfrmDetalheInsumo::CriarComponentes() {
         H2->addWidget(memDescricao);
         V->addLayout(H2, 1);
     }
-    pgDetalhes->addTab(tabDescricao, QStringLiteral("Descrição"));
 
     tabHistorico = new QWidget();
     tabHistorico->setObjectName(QStringLiteral("tabHistorico"));
+    pgDetalhes->addTab(tabHistorico, QStringLiteral("Histórico de preços"));
     {
         auto* V = new QVBoxLayout(tabHistorico);
         V->setContentsMargins(5, 5, 5, 5);
@@ -213,7 +216,6 @@ void TfrmDetalheInsumo::CriarComponentes() {
         sbHistorico->setWidget(FConteudoHistorico);
         sbHistorico->installEventFilter(this);
     }
-    pgDetalhes->addTab(tabHistorico, QStringLiteral("Histórico de preços"));
     pgDetalhes->setCurrentIndex(0);
 
     // ---- Rodapé ----
@@ -359,7 +361,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     lblPreco->setText(Qs(TextoPrecoInsumo(Insumo, Escolha)));
 
     lblVariacaoMensal->setVisible(true);
-    PintarTexto(lblVariacaoMensal, CinzaRotulo, {QPalette::WindowText, QPalette::Text});
+    // A cor da variação direto, numa troca de paleta só.
     const TVariacaoPeriodo Mensal = VariacaoMensalInsumo(Insumo, Escolha);
     PintarTexto(lblVariacaoMensal, CorDaVariacao(Mensal.Cor), {QPalette::WindowText, QPalette::Text});
     lblVariacaoMensal->setText(Qs(Mensal.Texto));
