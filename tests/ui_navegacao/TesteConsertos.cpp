@@ -170,14 +170,14 @@ private slots:
         // Página nova com 40 linhas: a barra de rolagem aparece e a área útil encolhe.
         Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(2, 2, 42, LinhasInsumo(40))));
         W.btnProximaClick();
+        // A barra aparece no layout adiado da grade: sob carga, pode levar mais que uns milissegundos.
+        QTRY_VERIFY(Grade->viewport()->width() < LarguraUtil);
         QTest::qWait(50);
-        QVERIFY(Grade->viewport()->width() < LarguraUtil);
         QCOMPARE(Grade->columnWidth(1), 200);
 
         // Só o redimensionamento da janela estica de novo.
         W.resize(1400, 720);
-        QTest::qWait(50);
-        QVERIFY(Grade->columnWidth(1) > 200);
+        QTRY_VERIFY(Grade->columnWidth(1) > 200);
     }
 
     // ---- Totais absurdos ----

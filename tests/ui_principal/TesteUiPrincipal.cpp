@@ -814,8 +814,14 @@ private slots:
                     S += G->columnWidth(C);
             return S;
         };
+        // A regra segue a área visível, que o layout adiado da grade atualiza: espera por ela.
+        const auto Esticada = [&Outras](QTableWidget* G) {
+            return G->columnWidth(1) == std::max(250, G->viewport()->width() - Outras(G) - 24);
+        };
+        const int Antes = W.grdInsumos->viewport()->width();
         W.resize(1400, 720);
-        QTest::qWait(20);
+        QTRY_COMPARE(W.grdInsumos->viewport()->width(), Antes + 240);
+        QTRY_VERIFY(Esticada(W.grdInsumos));
         QCOMPARE(W.grdInsumos->columnWidth(0), 85);
         QCOMPARE(W.grdInsumos->columnWidth(5), 110);
         Conferir(W.grdInsumos, W.grdInsumos->viewport()->width() - Outras(W.grdInsumos) - 24);
@@ -826,11 +832,13 @@ private slots:
         QCOMPARE(W.lblCacheInsumos->geometry().right() + 1, 1038 + 240);
 
         W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
-        QTest::qWait(20);
+        QTRY_COMPARE(W.grdComposicoes->viewport()->width(), W.grdInsumos->viewport()->width());
+        QTRY_VERIFY(Esticada(W.grdComposicoes));
         Conferir(W.grdComposicoes, W.grdComposicoes->viewport()->width() - Outras(W.grdComposicoes) - 24);
 
         W.resize(850, 550);
-        QTest::qWait(20);
+        QTRY_COMPARE(W.grdComposicoes->viewport()->width(), Antes + 240 - (1400 - 850));
+        QTRY_VERIFY(Esticada(W.grdComposicoes));
         Conferir(W.grdComposicoes, 250);
         QCOMPARE(W.grdComposicoes->columnWidth(6), 110);
     }
@@ -857,15 +865,16 @@ private slots:
         QVERIFY(W.grdInsumos->columnWidth(1) > 600);
 
         W.pgPrincipal->setCurrentWidget(W.tabComposicoes);
-        QTest::qWait(20);
-        QCOMPARE(W.grdComposicoes->columnWidth(1), Regra(W.grdComposicoes));
+        // O layout da grade é adiado pelo Qt: sob carga, uns milissegundos não bastam.
+        QTRY_COMPARE(W.grdComposicoes->columnWidth(1), Regra(W.grdComposicoes));
         W.pgPrincipal->setCurrentWidget(W.tabInsumos);
 
         W.grdInsumos->horizontalHeader()->resizeSection(1, 400);
         PesquisarInsumos(W, "vergalhao");
-        QTest::qWait(20);
         QCOMPARE(W.grdInsumos->rowCount(), 40);
-        QVERIFY(W.grdInsumos->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(W.grdInsumos->verticalScrollBar()->isVisible());
+        // A barra que aparece muda a largura da área visível: a largura arrastada tem de ficar.
+        QTest::qWait(50);
         QCOMPARE(W.grdInsumos->columnWidth(1), 400);
     }
 
