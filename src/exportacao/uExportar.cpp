@@ -186,13 +186,15 @@ bool EscreverXlsx(const TPastaTrabalho& Pasta, const std::string& Caminho, std::
 
 } // namespace
 
-bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::string& Mensagem) {
+bool GravarPorTemporario(const std::string& Arquivo,
+                         const std::function<bool(const std::string& Caminho, std::string& Motivo)>& Escrever,
+                         std::string& Mensagem) {
     const std::filesystem::path Destino = CaminhoDeUtf8(Arquivo);
     try {
         // A biblioteca escreve num caminho: um temporário reservado ao lado do destino, trocado no fim.
         const std::filesystem::path Temporario = CriarTemporarioAoLado(Destino);
         std::string Motivo;
-        if (!EscreverXlsx(Pasta, Utf8DeCaminho(Temporario), Motivo)) {
+        if (!Escrever(Utf8DeCaminho(Temporario), Motivo)) {
             std::error_code Ignorado;
             std::filesystem::remove(Temporario, Ignorado);
             Mensagem = "Não foi possível gravar o arquivo " + Arquivo + ": " + Motivo;
@@ -205,6 +207,15 @@ bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::
     }
     Mensagem.clear();
     return true;
+}
+
+bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::string& Mensagem) {
+    return GravarPorTemporario(
+        Arquivo,
+        [&Pasta](const std::string& Caminho, std::string& Motivo) {
+            return EscreverXlsx(Pasta, Caminho, Motivo);
+        },
+        Mensagem);
 }
 
 bool AcrescentarAbasXlsx(lxw_workbook* Livro, const TPastaTrabalho& Pasta, std::string& Motivo) {

@@ -9,10 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <set>
 #include <stdexcept>
-#include <system_error>
 
 namespace {
 
@@ -359,23 +357,12 @@ TAnaliticoComposicao AnaliticoDaResposta(const std::string& Codigo, const std::s
 bool ExportarOrcamentoXlsx(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho,
                            const std::vector<TAnaliticoComposicao>& Analitico, const std::string& Arquivo,
                            std::string& Mensagem, const TPastaTrabalho& Extras) {
-    const std::filesystem::path Destino = CaminhoDeUtf8(Arquivo);
-    try {
-        const std::filesystem::path Temporario = CriarTemporarioAoLado(Destino);
-        std::string Motivo;
-        if (!EscreverPasta(Orcamento, Cabecalho, Analitico, Extras, Utf8DeCaminho(Temporario), Motivo)) {
-            std::error_code Ignorado;
-            std::filesystem::remove(Temporario, Ignorado);
-            Mensagem = "Não foi possível gravar o arquivo " + Arquivo + ": " + Motivo;
-            return false;
-        }
-        SubstituirPorTemporario(Temporario, Destino);
-    } catch (const std::exception& Erro) {
-        Mensagem = Erro.what();
-        return false;
-    }
-    Mensagem.clear();
-    return true;
+    return GravarPorTemporario(
+        Arquivo,
+        [&](const std::string& Caminho, std::string& Motivo) {
+            return EscreverPasta(Orcamento, Cabecalho, Analitico, Extras, Caminho, Motivo);
+        },
+        Mensagem);
 }
 
 TAba AbaSintetica(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecalho) {
