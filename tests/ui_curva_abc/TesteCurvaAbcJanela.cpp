@@ -147,6 +147,9 @@ private slots:
         std::string Mensagem;
         QVERIFY(LimparCache(Mensagem));
         std::filesystem::remove(ArquivoConfiguracoes());
+        // Sem preços nem listas guardados de um caso para o outro.
+        std::string MensagemCache;
+        QVERIFY(LimparCache(MensagemCache));
     }
 
     void cleanupTestCase() {

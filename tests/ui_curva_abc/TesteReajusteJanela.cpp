@@ -3,6 +3,7 @@
 // encontrado", a variação por etapa aparece na troca de mês, a cópia salva abre com a base nova e o
 // arquivo original fica byte a byte igual; cancelar no meio não abre janela nenhuma.
 #include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
 #include "orcamento/uArquivoOrcamento.h"
 #include "ui/comum/uImpressao.h"
 #include "ui/orcamento/uCurvaAbcJanela.h"
@@ -112,6 +113,9 @@ private slots:
         Servidor->DefinirConexao(TServidorTeste::TConexao::Manter);
         Servidor->DefinirPadrao(Responder);
         Dialogos_ = TDialogosRoteirizados::Instalar();
+        // Sem preços nem listas guardados de um caso para o outro.
+        std::string MensagemCache;
+        QVERIFY(LimparCache(MensagemCache));
     }
 
     void cleanupTestCase() {

@@ -2,6 +2,8 @@
 // base do orçamento, quantidade editada no lugar, desfazer/refazer, mover, troca de UF com reprecificação
 // (e cancelada), fechar com alterações, recuperação depois de uma queda, planilha e PDF lidos de volta.
 #include "api/uApiCliente.h"
+#include "cache/uCacheLocal.h"
+#include "config/uConfiguracoes.h"
 #include "orcamento/uArquivoOrcamento.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
@@ -144,6 +146,9 @@ private slots:
         Servidor->DefinirPadrao(Responder);
         Dialogos_ = TDialogosRoteirizados::Instalar();
         MaximoAbertas = 0;
+        // Cada caso começa sem preços guardados: os pedidos contados são só os dele.
+        std::string Mensagem;
+        QVERIFY(LimparCache(Mensagem));
     }
 
     void cleanup() {
@@ -186,6 +191,44 @@ private slots:
         QCOMPARE(J->lblTotal->text(), QStringLiteral("Total com BDI: R$ 110,05"));
         QCOMPARE(J->lblSemPreco->text(), QStringLiteral("1 item sem preço (fora dos totais)"));
         QVERIFY(J->windowTitle().startsWith(QStringLiteral("Sem título*")));
+    }
+
+    // O preço guardado da mesma base, ainda válido, entra sem ir ao serviço; com a validade 0, pergunta
+    // sempre.
+    void precosGuardadosNaMesmaBaseNaoVaoAoServico() {
+        TfrmOrcamento* Primeiro = Nova();
+        AdicionarAoOrcamento(nullptr, TresItens);
+        QCOMPARE(UFsPedidas().size(), std::size_t{3});
+        Servidor->LimparRequisicoes();
+
+        TfrmOrcamento* Segundo = Nova();
+        AdicionarAoOrcamento(nullptr, TresItens);
+        QCOMPARE(UltimoOrcamentoAtivo(), Segundo);
+        QVERIFY(UFsPedidas().empty());
+        for (std::size_t I = 0; I < TresItens.size(); ++I)
+            QCOMPARE(Segundo->Orcamento().Etapas[0].Itens[I].Custo,
+                     Primeiro->Orcamento().Etapas[0].Itens[I].Custo);
+        QCOMPARE(Segundo->lblTotal->text(), QStringLiteral("Total com BDI: R$ 110,05"));
+
+        // Outra base não usa o guardado desta.
+        Dialogos_->Respostas = {true};
+        Segundo->TrocarBase({"RJ", "DESONERADO", "2024-03-01"});
+        QCOMPARE(UFsPedidas(), (std::vector<std::string>{"RJ", "RJ", "RJ"}));
+        Servidor->LimparRequisicoes();
+
+        TPreferenciasCache Sempre = CarregarPreferenciasCache();
+        const TPreferenciasCache Antes = Sempre;
+        Sempre.ValidadeHoras = 0;
+        SalvarPreferenciasCache(Sempre);
+        FinalizarCache();
+        std::string Mensagem;
+        QVERIFY(InicializarCache(Mensagem));
+        Nova();
+        AdicionarAoOrcamento(nullptr, TresItens);
+        QCOMPARE(UFsPedidas().size(), std::size_t{3});
+        SalvarPreferenciasCache(Antes);
+        FinalizarCache();
+        QVERIFY(InicializarCache(Mensagem));
     }
 
     void itensPedidosDuranteUmaPrecificacaoEntramDepois() {
@@ -339,7 +382,9 @@ private slots:
         QVERIFY(J->cbEstado->currentText().startsWith(QStringLiteral("SP")));
         QVERIFY(J->pnlProgresso->isHidden());
 
-        // Sim: todos os itens com o preço do Rio.
+        // Sim: todos os itens com o preço do Rio (sem os que chegaram antes do Cancelar e ficaram guardados).
+        std::string MensagemCache;
+        QVERIFY(LimparCache(MensagemCache));
         Servidor->LimparRequisicoes();
         J->AoReceberPreco = nullptr;
         Dialogos_->Respostas = {true};
@@ -476,7 +521,12 @@ private slots:
         const TTotaisOrcamento T = CalcularTotais(J->Orcamento());
         const QString Xlsx = Caminho(QStringLiteral("orcamento.xlsx"));
         std::string Mensagem;
+        // O analítico vem da consulta de cada composição na base: sem nada guardado, uma por código; numa
+        // segunda exportação, do que a primeira guardou.
+        QVERIFY(LimparCache(Mensagem));
         Servidor->LimparRequisicoes();
+        QVERIFY2(J->Exportar(Xlsx.toStdString(), Mensagem), Mensagem.c_str());
+        QCOMPARE(Servidor->RequisicoesPara("/api/desktop/composicao.php").size(), std::size_t{2});
         QVERIFY2(J->Exportar(Xlsx.toStdString(), Mensagem), Mensagem.c_str());
         QCOMPARE(Servidor->RequisicoesPara("/api/desktop/composicao.php").size(), std::size_t{2});
         const QString Lido =

@@ -3,6 +3,7 @@
 #include "ui/orcamento/uOrcamento.h"
 
 #include "api/uApiCliente.h"
+#include "regras/uRegrasDetalheCache.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uBuscaJanela.h"
 #include "ui/comum/uDialogos.h"
@@ -30,6 +31,43 @@ TConsultaPreco ConsultaPrecoDaApi() {
     };
 }
 
+namespace {
+
+// O preço de um item vem da mesma consulta da janela de detalhe (mesma operação, código e base): a resposta
+// guardada por uma serve à outra.
+bool ChaveRespostaDoPreco(const std::string& Chave, const TBasePreco& Base, TChaveResposta& Resposta,
+                          bool& Insumo) {
+    TTipoItemOrcamento Tipo{};
+    std::string Codigo;
+    if (!LerChavePreco(Chave, Tipo, Codigo))
+        return false;
+    Insumo = Tipo == TTipoItemOrcamento::Insumo;
+    Resposta = Insumo ? ChaveInsumo(Codigo, Base.Estado, Base.Referencia)
+                      : ChaveComposicao(Codigo, Base.Estado, Base.Referencia);
+    return true;
+}
+
+// Guardada para a mesma base e mais nova que a validade das preferências: vale sem perguntar ao serviço.
+bool PrecoGuardado(const std::string& Chave, const TBasePreco& Base, TJson& Json) {
+    TChaveResposta Resposta;
+    bool Insumo = false;
+    return ChaveRespostaDoPreco(Chave, Base, Resposta, Insumo) && RespostaGuardadaValida(Resposta, Json) &&
+           (!Insumo || InsumoBemFormado(Json));
+}
+
+void GuardarPreco(const std::string& Chave, const TBasePreco& Base, const TJson& Json) {
+    TChaveResposta Resposta;
+    bool Insumo = false;
+    if (!ChaveRespostaDoPreco(Chave, Base, Resposta, Insumo) || !Json.is_object() ||
+        (Insumo && !InsumoBemFormado(Json)))
+        return;
+    std::string Mensagem;
+    // Guardar é conveniência: uma falha aqui não muda o preço.
+    GravarResposta(Resposta, Json.dump(), Mensagem);
+}
+
+} // namespace
+
 void TfrmOrcamento::CancelarPrecificacao() {
     if (FBusca)
         FBusca->Cancelar();
@@ -45,7 +83,18 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
                                        std::string& Mensagem) { return Outra(Chave, Json, Mensagem); })
         : FConsulta ? FConsulta
                     : ConsultaPrecoDaApi();
-    std::vector<std::string> Faltam = Chaves;
+    // Preços (sem Outra): o guardado da mesma base, ainda válido, entra sem ir ao serviço.
+    const bool Precos = !Outra;
+    std::vector<std::string> Faltam;
+    for (const std::string& Chave : Chaves) {
+        TJson Guardado;
+        if (Precos && PrecoGuardado(Chave, Base, Guardado))
+            Respostas[Chave] = std::move(Guardado);
+        else
+            Faltam.push_back(Chave);
+    }
+    if (Faltam.empty())
+        return true;
     bool SessaoTratada = false;
     const auto LigarControles = [this](bool Ligados) {
         for (QWidget* Controle :
@@ -89,9 +138,11 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
                     FBusca->Cancelar();
                     continue;
                 }
-                if (R.Sucesso)
+                if (R.Sucesso) {
+                    if (Precos)
+                        GuardarPreco(R.UF, Base, R.Json);
                     Respostas[R.UF] = std::move(R.Json);
-                else if (!SessaoRecusadaNaResposta(R))
+                } else if (!SessaoRecusadaNaResposta(R))
                     Falhas[R.UF] = R.Mensagem;
                 Progresso();
                 if (AoReceberPreco)
