@@ -13,12 +13,14 @@
 #include "cache/uCacheLocal.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/insumo/uDetalheInsumo.h"
+#include "ui/orcamento/uOrcamento.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -221,8 +223,77 @@ void Atrasos(benchmark::internal::Benchmark* B) {
     B->ArgName("atraso")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// Os 200 primeiros itens do catálogo de demonstração (composições, depois insumos) e o mês deles.
+std::vector<TItemParaOrcamento> DuzentosItens(std::string& Mes) {
+    std::vector<TItemParaOrcamento> Itens;
+    std::string Mensagem;
+    for (const auto Tipo : {TTipoItemOrcamento::Composicao, TTipoItemOrcamento::Insumo})
+        for (int Pagina = 1; Itens.size() < 200 && Pagina <= 20; ++Pagina) {
+            TJson Json;
+            const bool Ok =
+                Tipo == TTipoItemOrcamento::Composicao
+                    ? ConsultarComposicoes("", "SP", "DESONERADO", "", Pagina, 100, Json, Mensagem)
+                    : ConsultarInsumos("", "SP", "DESONERADO", "", Pagina, 100, Json, Mensagem, false);
+            const TJson* Dados = Ok ? MembroArrayJSON(Json, "dados") : nullptr;
+            if (Dados == nullptr || Dados->empty())
+                break;
+            for (const auto& Linha : *Dados) {
+                if (Itens.size() < 200)
+                    Itens.push_back({Tipo, LerTextoJSON(Linha, "codigo"), "ITEM", "UN"});
+                if (Mes.empty())
+                    Mes = LerTextoJSON(Linha, "data_referencia");
+            }
+        }
+    return Itens;
+}
+
+// Preço de 200 itens que já foram consultados na mesma base (guardados e ainda válidos), numa janela de
+// orçamento nova, pela linha de 50 ms: conta os pedidos que chegam a sair para o serviço.
+void BM_PrecosGuardados200(benchmark::State& Estado) {
+    auto& A = Ambiente();
+    if (!A.Erro.empty()) {
+        Estado.SkipWithError(A.Erro.c_str());
+        return;
+    }
+    A.Apontar(25);
+    std::string Mes;
+    const std::vector<TItemParaOrcamento> Itens = DuzentosItens(Mes);
+    if (Itens.size() < 200 || Mes.empty()) {
+        Estado.SkipWithError("o catálogo de demonstração não deu 200 itens");
+        return;
+    }
+    TOrcamento Vazio;
+    Vazio.Base = {"SP", "DESONERADO", Mes};
+    std::atomic<int> Pedidos{0};
+    const auto Precificar = [&] {
+        TfrmOrcamento J;
+        J.CriarComponentes();
+        J.CarregarOrcamento(Vazio, {});
+        J.DefinirConsulta(
+            [&Pedidos](const std::string& Chave, const TBasePreco& Base, TJson& Json, std::string& Mensagem) {
+                ++Pedidos;
+                return ConsultaPrecoDaApi()(Chave, Base, Json, Mensagem);
+            });
+        J.AdicionarItens(Itens);
+        return CalcularTotais(J.Orcamento()).SemPreco;
+    };
+    // A primeira vez pergunta tudo e guarda; as medidas vêm do guardado.
+    Precificar();
+    const int Antes = Pedidos.load();
+    for (auto _ : Estado) {
+        const auto Inicio = TRelogio::now();
+        const int SemPreco = Precificar();
+        Estado.SetIterationTime(std::chrono::duration<double>(TRelogio::now() - Inicio).count());
+        benchmark::DoNotOptimize(SemPreco);
+    }
+    Estado.counters["pedidos_por_precificacao"] =
+        static_cast<double>(Pedidos.load() - Antes) / static_cast<double>(Estado.iterations());
+    Estado.counters["pedidos_na_primeira"] = static_cast<double>(Antes);
+}
+
 } // namespace
 
+BENCHMARK(BM_PrecosGuardados200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_JanelaInsumo)->Apply(Atrasos)->Iterations(20);
 BENCHMARK(BM_JanelaComposicao)->Apply(Atrasos)->Iterations(20);
 BENCHMARK(BM_JanelaInsumoSemConexao)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);

@@ -6,7 +6,7 @@ import sys
 
 pasta = pathlib.Path(sys.argv[1])
 def limpar(nome):
-    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:200", "/iterations:50", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:3", "/iterations:1"):
+    for sufixo in ("/manual_time", "/min_time:2.000", "/real_time", "/iterations:200", "/iterations:50", "/iterations:30", "/iterations:20", "/iterations:10", "/iterations:5", "/iterations:3", "/iterations:1"):
         nome = nome.replace(sufixo, "")
     return nome
 
@@ -148,6 +148,15 @@ for titulo, nome, meta in (("Abrir um orçamento de 2 000 itens", "BM_AbrirOrcam
         print(f"\n{titulo}: não medido (meta {meta:g} ms)")
     else:
         print(f"\n{titulo}: {f:.2f} {u}{' (dentro)' if f <= meta else ' (FORA)'} (meta {meta:g} ms)")
+g = medidas.get("BM_PrecosGuardados200")
+if g and not g.get("error_occurred"):
+    pedidos = g.get("pedidos_por_precificacao", -1)
+    print(f"\nPreço de 200 itens já guardados na mesma base, janela do orçamento pela linha de 50 ms: "
+          f"{g['real_time']:.1f} ms, {pedidos:.0f} pedidos ao serviço{' (dentro)' if pedidos == 0 else ' (FORA)'} "
+          f"(meta 0; a primeira precificação, que guarda: {g.get('pedidos_na_primeira', 0):.0f} pedidos)")
+else:
+    print("\nPreço de 200 itens já guardados na mesma base: não medido (meta 0 pedidos)")
+
 b = medidas.get("BM_Reprecificar200")
 if b and not b.get("error_occurred"):
     print(f"\nPreço de 200 itens distintos pela linha de 50 ms: {b['real_time']:.0f} {b['time_unit']}, "
