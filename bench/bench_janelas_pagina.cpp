@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -154,37 +155,81 @@ void BM_Parte4_PreencherGrade(benchmark::State& Estado) {
 }
 
 // Piso: SELECT cru na mesma linha, análise crua e preenchimento cru de uma grade solta.
-void BM_PisoPagina(benchmark::State& Estado) {
-    const int Linhas = static_cast<int>(Estado.range(0));
-    auto& J = Ambiente().Janela(Linhas);
-    const std::string Chave = ChaveDe(J);
-    const auto Textos = TextosDaPagina(Linhas);
-    sqlite3* Banco = nullptr;
-    sqlite3_open_v2(ArquivoCache().c_str(), &Banco, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* Sel = nullptr;
-    sqlite3_prepare_v2(Banco, "SELECT resposta FROM consultas_cache WHERE tipo = ?1 AND chave = ?2 LIMIT 1",
-                       -1, &Sel, nullptr);
-    QTableWidget Grade(0, 6);
-    for (auto _ : Estado) {
-        sqlite3_bind_text(Sel, 1, "INSUMO", -1, SQLITE_STATIC);
-        sqlite3_bind_text(Sel, 2, Chave.c_str(), -1, SQLITE_STATIC);
+class TPisoPagina {
+public:
+    explicit TPisoPagina(int Linhas) : FTextos(TextosDaPagina(Linhas)), FGrade(0, 6) {
+        FChave = ChaveDe(Ambiente().Janela(Linhas));
+        sqlite3_open_v2(ArquivoCache().c_str(), &FBanco, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(FBanco,
+                           "SELECT resposta FROM consultas_cache WHERE tipo = ?1 AND chave = ?2 LIMIT 1", -1,
+                           &FSel, nullptr);
+    }
+    TPisoPagina(const TPisoPagina&) = delete;
+    TPisoPagina& operator=(const TPisoPagina&) = delete;
+    ~TPisoPagina() {
+        sqlite3_finalize(FSel);
+        sqlite3_close(FBanco);
+    }
+    void Rodar() {
+        sqlite3_bind_text(FSel, 1, "INSUMO", -1, SQLITE_STATIC);
+        sqlite3_bind_text(FSel, 2, FChave.c_str(), -1, SQLITE_STATIC);
         std::string Texto;
-        if (sqlite3_step(Sel) == SQLITE_ROW)
-            Texto.assign(reinterpret_cast<const char*>(sqlite3_column_text(Sel, 0)),
-                         static_cast<size_t>(sqlite3_column_bytes(Sel, 0)));
-        sqlite3_reset(Sel);
+        if (sqlite3_step(FSel) == SQLITE_ROW)
+            Texto.assign(reinterpret_cast<const char*>(sqlite3_column_text(FSel, 0)),
+                         static_cast<size_t>(sqlite3_column_bytes(FSel, 0)));
+        sqlite3_reset(FSel);
         TJson Json = TJson::parse(Texto, nullptr, false);
         benchmark::DoNotOptimize(Json);
-        PreencherCru(Grade, Textos);
+        PreencherCru(FGrade, FTextos);
     }
-    sqlite3_finalize(Sel);
-    sqlite3_close(Banco);
+
+private:
+    std::vector<std::vector<QString>> FTextos;
+    QTableWidget FGrade;
+    std::string FChave;
+    sqlite3* FBanco = nullptr;
+    sqlite3_stmt* FSel = nullptr;
+};
+
+void BM_PisoPagina(benchmark::State& Estado) {
+    TPisoPagina Piso(static_cast<int>(Estado.range(0)));
+    for (auto _ : Estado)
+        Piso.Rodar();
+}
+
+// A janela e o piso alternados na mesma volta: o ruído da máquina (outros processos, frequência) cai igual
+// nos dois, e a razão vem dos tempos somados de cada um. O tempo do benchmark é o da janela.
+void BM_PaginaContraPiso(benchmark::State& Estado) {
+    using TRelogio = std::chrono::steady_clock;
+    const int Linhas = static_cast<int>(Estado.range(0));
+    auto& J = Ambiente().Janela(Linhas);
+    TPisoPagina Piso(Linhas);
+    const auto Antes = Ambiente().Servidor->Requisicoes().size();
+    double SomaJanela = 0, SomaPiso = 0;
+    for (auto _ : Estado) {
+        const auto T0 = TRelogio::now();
+        J.ConsultarPaginaInsumos();
+        const auto T1 = TRelogio::now();
+        Piso.Rodar();
+        const auto T2 = TRelogio::now();
+        const double Janela = std::chrono::duration<double>(T1 - T0).count();
+        SomaJanela += Janela;
+        SomaPiso += std::chrono::duration<double>(T2 - T1).count();
+        Estado.SetIterationTime(Janela);
+    }
+    if (Ambiente().Servidor->Requisicoes().size() != Antes)
+        Estado.SkipWithError("a página não veio do cache");
+    const double N = static_cast<double>(Estado.iterations());
+    Estado.counters["janela_us"] = SomaJanela / N * 1e6;
+    Estado.counters["piso_us"] = SomaPiso / N * 1e6;
+    Estado.counters["razao"] = SomaJanela / SomaPiso;
 }
 
 } // namespace
 
 BENCHMARK(BM_PisoPagina)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaginaCacheJanela)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaginaContraPiso)->Arg(20)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parte1_LerCache)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parte2_AnalisarJson)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parte3_TextosLinhas)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);

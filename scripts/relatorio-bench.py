@@ -45,8 +45,15 @@ print("Mediana de 5 repetições de cada medida; piso medido na mesma execução
 print("| Medida | Figura | Piso | Razão | Meta |")
 print("|---|---|---|---|---|")
 for n in (20, 50, 100):
-    print(linha(f"Página do cache na janela, {n} linhas", f"BM_PaginaCacheJanela/{n}", f"BM_PisoPagina/{n}",
-                "até 1.2×" if n == 20 else "até 1.5×"))
+    meta = 1.2 if n == 20 else 1.5
+    alt = medidas.get(f"BM_PaginaContraPiso/{n}")
+    if alt and not alt.get("error_occurred"):
+        # Janela e piso alternados na mesma volta: a razão que vale.
+        r = alt["razao"]
+        print(f"| Página do cache na janela, {n} linhas (alternada com o piso) | {alt['janela_us']:.3f} us | "
+              f"{alt['piso_us']:.3f} us | {r:.2f}{' (dentro)' if r <= meta else ' (FORA)'} | até {meta}× |")
+    print(linha(f"Página do cache na janela, {n} linhas (medidas em separado)", f"BM_PaginaCacheJanela/{n}",
+                f"BM_PisoPagina/{n}", "—"))
 print(linha("ConsultarInsumos HTTPS local", "BM_ConsultarInsumos", "BM_PisoCurlCru", "até 1.1×"))
 print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste (conexões novas)", "BM_ConsultarInsumosDemo/reuso:0", "BM_ConsultarInsumosTeste/reuso:0", "até 1.5×"))
 print(linha("ConsultarInsumos no serviço de demonstração, contra o servidor de teste (conexão mantida)", "BM_ConsultarInsumosDemo/reuso:1", "BM_ConsultarInsumosTeste/reuso:1", "até 1.5×"))

@@ -123,13 +123,21 @@ namespace {
 
 // Texto de |Valor| com Decimais casas e "." decimal, arredondado corretamente sobre o valor exato.
 std::string DigitosFixos(double Modulo, int Decimais) {
-    std::string Buffer(static_cast<std::size_t>(330 + Decimais), '\0');
-    auto [Fim, Erro] = std::to_chars(Buffer.data(), Buffer.data() + Buffer.size(), Modulo,
-                                     std::chars_format::fixed, Decimais);
+    // Um double em notação fixa tem até 309 dígitos inteiros, mais o ponto e as casas: com poucas casas
+    // cabe na pilha (cada preço de uma página passa por aqui; zerar 330 bytes no heap custava mais que ele).
+    char Pilha[360];
+    std::string Grande;
+    char* Inicio = Pilha;
+    std::size_t Tamanho = sizeof Pilha;
+    if (Decimais > 20) {
+        Grande.assign(static_cast<std::size_t>(330 + Decimais), '\0');
+        Inicio = Grande.data();
+        Tamanho = Grande.size();
+    }
+    auto [Fim, Erro] = std::to_chars(Inicio, Inicio + Tamanho, Modulo, std::chars_format::fixed, Decimais);
     if (Erro != std::errc())
         return {};
-    Buffer.resize(static_cast<std::size_t>(Fim - Buffer.data()));
-    return Buffer;
+    return std::string(Inicio, Fim);
 }
 
 bool SoZeros(std::string_view Digitos) {
@@ -145,6 +153,8 @@ std::string AplicarSeparadores(std::string_view Digitos, std::string_view Separa
     const std::size_t Ponto = Digitos.find('.');
     const std::string_view Inteira = Digitos.substr(0, Ponto);
     std::string Resultado;
+    Resultado.reserve(Digitos.size() + (Inteira.size() / 3) * SeparadorMilhar.size() +
+                      SeparadorDecimal.size());
     for (std::size_t I = 0; I < Inteira.size(); ++I) {
         if (I > 0 && (Inteira.size() - I) % 3 == 0)
             Resultado += SeparadorMilhar;
@@ -365,7 +375,8 @@ namespace {
 const TJson* AcharMembro(const TJson& Objeto, std::string_view Membro) {
     if (!Objeto.is_object())
         return nullptr;
-    auto It = Objeto.find(std::string(Membro));
+    // Busca pela própria string_view (o comparador do objeto é transparente): sem cópia da chave.
+    auto It = Objeto.find(Membro);
     if (It == Objeto.end())
         return nullptr;
     return &*It;
