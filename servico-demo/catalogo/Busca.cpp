@@ -187,6 +187,7 @@ std::optional<std::vector<uint32_t>> TIndiceBusca::Candidatos(const TPesquisa& P
 std::vector<uint32_t> TIndiceBusca::Procurar(const TPesquisa& Pesquisa) const {
     std::vector<uint32_t> R;
     if (const auto Candidatos = this->Candidatos(Pesquisa)) {
+        R.reserve(Candidatos->size());
         // Os candidatos saltam pelo texto dos nomes: pedir o nome de alguns à frente enquanto confere o
         // atual esconde a espera pela memória.
         constexpr std::size_t Adiante = 16;
