@@ -185,13 +185,14 @@ std::optional<std::vector<uint32_t>> TIndiceBusca::Candidatos(const TPesquisa& P
 }
 
 std::vector<uint32_t> TIndiceBusca::Procurar(const TPesquisa& Pesquisa) const {
-    std::vector<uint32_t> R;
-    if (const auto Candidatos = this->Candidatos(Pesquisa)) {
-        R.reserve(Candidatos->size());
+    if (auto Candidatos = this->Candidatos(Pesquisa)) {
+        // Os que casam ficam no próprio vetor dos candidatos: cada vetor grande a mais era uma alocação
+        // que fazia o malloc reorganizar as sobras miúdas da página.
+        std::vector<uint32_t> C = std::move(*Candidatos);
         // Os candidatos saltam pelo texto dos nomes: pedir o nome de alguns à frente enquanto confere o
         // atual esconde a espera pela memória.
         constexpr std::size_t Adiante = 16;
-        const std::vector<uint32_t>& C = *Candidatos;
+        std::size_t Ficam = 0;
         for (std::size_t K = 0; K < C.size(); ++K) {
 #if defined(__GNUC__)
             if (K + Adiante < C.size()) {
@@ -202,10 +203,12 @@ std::vector<uint32_t> TIndiceBusca::Procurar(const TPesquisa& Pesquisa) const {
             }
 #endif
             if (Pesquisa.Casa(Nome(C[K]), Codigo(C[K])))
-                R.push_back(C[K]);
+                C[Ficam++] = C[K];
         }
-        return R;
+        C.resize(Ficam);
+        return C;
     }
+    std::vector<uint32_t> R;
     const auto Total = static_cast<uint32_t>(FInicioNomes.empty() ? 0 : FInicioNomes.size() - 1);
     for (uint32_t I = 0; I < Total; ++I)
         if (Pesquisa.Casa(Nome(I), Codigo(I)))
