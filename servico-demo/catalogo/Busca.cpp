@@ -110,8 +110,15 @@ uint32_t Trigrama(std::string_view T, std::size_t I) {
 
 } // namespace
 
-TIndiceBusca::TIndiceBusca(const std::vector<std::string_view>& Nomes) {
+TIndiceBusca::TIndiceBusca(const std::vector<std::string_view>& Nomes,
+                           const std::vector<std::string_view>& Codigos) {
+    FInicioNomes.reserve(Nomes.size() + 1);
+    FInicioCodigos.reserve(Nomes.size() + 1);
     for (std::size_t N = 0; N < Nomes.size(); ++N) {
+        FInicioNomes.push_back(static_cast<uint32_t>(FNomes.size()));
+        FNomes += Nomes[N];
+        FInicioCodigos.push_back(static_cast<uint32_t>(FCodigos.size()));
+        FCodigos += N < Codigos.size() ? Codigos[N] : std::string_view();
         const std::string_view Nome = Nomes[N];
         for (std::size_t I = 0; I + 3 <= Nome.size(); ++I) {
             auto& Lista = FListas[Trigrama(Nome, I)];
@@ -120,22 +127,91 @@ TIndiceBusca::TIndiceBusca(const std::vector<std::string_view>& Nomes) {
                 Lista.push_back(static_cast<uint32_t>(N));
         }
     }
+    FInicioNomes.push_back(static_cast<uint32_t>(FNomes.size()));
+    FInicioCodigos.push_back(static_cast<uint32_t>(FCodigos.size()));
 }
 
 std::optional<std::vector<uint32_t>> TIndiceBusca::Candidatos(const TPesquisa& Pesquisa) const {
     if (Pesquisa.Palavras.size() == 1 && SoDigitos(Pesquisa.Palavras[0]))
         return std::nullopt;
-    // A lista mais curta entre os trigramas de todas as palavras: todo nome que casa está nela.
-    static const std::vector<uint32_t> Vazia;
-    const std::vector<uint32_t>* Menor = nullptr;
+    std::vector<const std::vector<uint32_t>*> Listas;
     for (const auto P : Pesquisa.Palavras)
         for (std::size_t I = 0; I + 3 <= P.size(); ++I) {
             auto It = FListas.find(Trigrama(P, I));
-            const std::vector<uint32_t>& Lista = It == FListas.end() ? Vazia : It->second;
-            if (!Menor || Lista.size() < Menor->size())
-                Menor = &Lista;
+            // Um trigrama que nenhum nome tem: nada casa.
+            if (It == FListas.end())
+                return std::vector<uint32_t>();
+            Listas.push_back(&It->second);
         }
-    if (!Menor)
+    if (Listas.empty())
         return std::nullopt;
-    return *Menor;
+    // A interseção de todas, da mais curta para a mais longa: com uma só (a mais curta), uma palavra
+    // comum deixava centenas de candidatos que não casavam para conferir.
+    std::sort(Listas.begin(), Listas.end(),
+              [](const auto* A, const auto* B) { return A->size() < B->size(); });
+    Listas.erase(std::unique(Listas.begin(), Listas.end()), Listas.end());
+    std::vector<uint32_t> R = *Listas.front();
+    for (std::size_t L = 1; L < Listas.size() && !R.empty(); ++L) {
+        const std::vector<uint32_t>& Lista = *Listas[L];
+        std::size_t Ficam = 0;
+        if (Lista.size() / 16 > R.size()) {
+            // Poucos que restam contra uma lista longa: saltar por ela com busca binária.
+            auto It = Lista.begin();
+            for (const uint32_t X : R) {
+                It = std::lower_bound(It, Lista.end(), X);
+                if (It == Lista.end())
+                    break;
+                if (*It == X)
+                    R[Ficam++] = X;
+            }
+        } else {
+            // Tamanhos parecidos (o comum: os trigramas de uma palavra andam juntos): percorrer as duas.
+            std::size_t J = 0;
+            for (std::size_t I = 0; I < R.size() && J < Lista.size();) {
+                if (R[I] < Lista[J]) {
+                    ++I;
+                } else if (Lista[J] < R[I]) {
+                    ++J;
+                } else {
+                    R[Ficam++] = R[I];
+                    ++I;
+                    ++J;
+                }
+            }
+        }
+        R.resize(Ficam);
+    }
+    return R;
+}
+
+std::vector<uint32_t> TIndiceBusca::Procurar(const TPesquisa& Pesquisa) const {
+    if (auto Candidatos = this->Candidatos(Pesquisa)) {
+        // Os que casam ficam no próprio vetor dos candidatos: cada vetor grande a mais era uma alocação
+        // que fazia o malloc reorganizar as sobras miúdas da página.
+        std::vector<uint32_t> C = std::move(*Candidatos);
+        // Os candidatos saltam pelo texto dos nomes: pedir o nome de alguns à frente enquanto confere o
+        // atual esconde a espera pela memória.
+        constexpr std::size_t Adiante = 16;
+        std::size_t Ficam = 0;
+        for (std::size_t K = 0; K < C.size(); ++K) {
+#if defined(__GNUC__)
+            if (K + Adiante < C.size()) {
+                // Um nome passa de uma linha de cache: as duas primeiras.
+                const char* Adiantado = FNomes.data() + FInicioNomes[C[K + Adiante]];
+                __builtin_prefetch(Adiantado);
+                __builtin_prefetch(Adiantado + 64);
+            }
+#endif
+            if (Pesquisa.Casa(Nome(C[K]), Codigo(C[K])))
+                C[Ficam++] = C[K];
+        }
+        C.resize(Ficam);
+        return C;
+    }
+    std::vector<uint32_t> R;
+    const auto Total = static_cast<uint32_t>(FInicioNomes.empty() ? 0 : FInicioNomes.size() - 1);
+    for (uint32_t I = 0; I < Total; ++I)
+        if (Pesquisa.Casa(Nome(I), Codigo(I)))
+            R.push_back(I);
+    return R;
 }

@@ -25,17 +25,31 @@ struct TPesquisa {
     bool Casa(std::string_view NomeNormalizado, std::string_view Codigo) const;
 };
 
-// Índice de trigramas sobre nomes já normalizados, para catálogos grandes: só escolhe os candidatos a
-// casar (todo nome que contém as palavras do texto), e quem decide continua sendo TPesquisa::Casa.
+// Índice de trigramas sobre nomes já normalizados, para catálogos grandes. Guarda uma cópia compacta dos
+// nomes e códigos (um texto só, um atrás do outro): conferir os candidatos lendo nomes espalhados pela
+// memória, cada um no seu item, custava mais que o resto da consulta.
 class TIndiceBusca {
 public:
     TIndiceBusca() = default;
-    explicit TIndiceBusca(const std::vector<std::string_view>& Nomes);
-    // Posições (em ordem crescente) dos nomes que podem casar; nulo quando o índice não ajuda e é preciso
-    // percorrer todos: nenhuma palavra de três letras ou mais, ou um texto só de dígitos (que casa o
-    // código, não o nome).
+    // Nomes (normalizados) e códigos na mesma ordem; as posições devolvidas são as desta ordem.
+    TIndiceBusca(const std::vector<std::string_view>& Nomes, const std::vector<std::string_view>& Codigos);
+    // Posições, em ordem crescente, dos itens que casam: a mesma regra de TPesquisa::Casa, que é quem
+    // decide; o índice só escolhe quem conferir.
+    std::vector<uint32_t> Procurar(const TPesquisa& Pesquisa) const;
+    // Posições (em ordem crescente) dos nomes que podem casar: os que têm todos os trigramas de todas as
+    // palavras. Nulo quando o índice não ajuda e é preciso percorrer todos: nenhuma palavra de três letras
+    // ou mais, ou um texto só de dígitos (que casa o código, não o nome).
     std::optional<std::vector<uint32_t>> Candidatos(const TPesquisa& Pesquisa) const;
 
 private:
+    std::string_view Nome(uint32_t I) const { return Trecho(FNomes, FInicioNomes, I); }
+    std::string_view Codigo(uint32_t I) const { return Trecho(FCodigos, FInicioCodigos, I); }
+    static std::string_view Trecho(const std::string& Texto, const std::vector<uint32_t>& Inicio,
+                                   uint32_t I) {
+        return std::string_view(Texto).substr(Inicio[I], Inicio[I + 1] - Inicio[I]);
+    }
+
+    std::string FNomes, FCodigos;
+    std::vector<uint32_t> FInicioNomes, FInicioCodigos; // um a mais que os itens: o fim do último
     std::unordered_map<uint32_t, std::vector<uint32_t>> FListas;
 };

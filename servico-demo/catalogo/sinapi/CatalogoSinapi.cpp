@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -71,12 +72,14 @@ public:
     TDadosInsumo Insumo(std::size_t Chave, std::size_t Uf, std::size_t Mes) const override {
         std::lock_guard<std::mutex> G(FTrava);
         TDadosInsumo D;
-        D.Codigo = Codigo(Chave);
         const TNomesDoMes& Nomes = NomesDoMes(Mes, false);
         auto Pos = Nomes.Posicao.find(Chave);
-        if (Pos == Nomes.Posicao.end())
+        if (Pos == Nomes.Posicao.end()) {
+            D.Codigo = Codigo(Chave);
             return D;
+        }
         const TNomeBusca& N = Nomes.Itens[Pos->second];
+        D.Codigo = N.Codigo;
         D.Nome = N.Mostrado;
         D.Unidade = N.Unidade;
         D.Tipo = N.Classe;
@@ -191,14 +194,19 @@ public:
     bool TotalExplodidaSomaLinhas() const override { return true; }
 
 private:
+    // O nome normalizado para a busca fica só no índice.
     struct TNomeBusca {
         std::size_t Chave = 0;
-        std::string Codigo, Nome;                      // Nome já normalizado para a busca
+        std::string Codigo;
         std::string Mostrado, Unidade, Classe, Origem; // Classe: grupo da composição ou classificação
     };
     struct TNomesDoMes {
         std::vector<TNomeBusca> Itens;
-        std::map<std::size_t, uint32_t> Posicao; // chave -> posição em Itens
+        // As chaves de novo, à parte: a busca devolve as de centenas de achados, e ir buscá-las em cada
+        // item (um em cada canto da memória) pesava.
+        std::vector<std::size_t> Chaves;
+        // Cada linha de uma página procura a sua aqui: num std::map eram uns quinze saltos pela memória.
+        std::unordered_map<std::size_t, uint32_t> Posicao; // chave -> posição em Itens
         TIndiceBusca Indice; // um mês real tem milhares de nomes: o índice poupa percorrer todos
     };
     // Os preços de um mês numa UF, na ordem de TNomesDoMes::Itens: uma página mostra vinte linhas, e
@@ -252,16 +260,11 @@ private:
 
     static std::vector<std::size_t> Procurar(const TNomesDoMes& Nomes, const std::string& Busca) {
         const TPesquisa Pesquisa(Busca);
+        const std::vector<uint32_t> Posicoes = Nomes.Indice.Procurar(Pesquisa);
         std::vector<std::size_t> R;
-        if (const auto Candidatos = Nomes.Indice.Candidatos(Pesquisa)) {
-            for (const uint32_t I : *Candidatos)
-                if (Pesquisa.Casa(Nomes.Itens[I].Nome, Nomes.Itens[I].Codigo))
-                    R.push_back(Nomes.Itens[I].Chave);
-            return R;
-        }
-        for (const auto& N : Nomes.Itens)
-            if (Pesquisa.Casa(N.Nome, N.Codigo))
-                R.push_back(N.Chave);
+        R.reserve(Posicoes.size());
+        for (const uint32_t I : Posicoes)
+            R.push_back(Nomes.Chaves[I]);
         return R;
     }
 
@@ -287,6 +290,7 @@ private:
         }
         Ordem.push_front(Mes);
         TNomesDoMes Lista;
+        std::vector<std::string> Busca;
         TInstrucao& S = Preparada(Composicoes ? "SELECT codigo, nome_busca, nome, unidade, grupo, '' FROM "
                                                 "composicoes WHERE mes = ?1 ORDER BY codigo"
                                               : "SELECT codigo, nome_busca, nome, unidade, classificacao, "
@@ -304,18 +308,19 @@ private:
             } else {
                 continue;
             }
-            N.Nome = S.ColTexto(1);
+            Busca.push_back(S.ColTexto(1));
             N.Mostrado = S.ColTexto(2);
             N.Unidade = S.ColTexto(3);
             N.Classe = S.ColTexto(4);
             N.Origem = S.ColTexto(5);
             Lista.Posicao.emplace(N.Chave, static_cast<uint32_t>(Lista.Itens.size()));
+            Lista.Chaves.push_back(N.Chave);
             Lista.Itens.push_back(std::move(N));
         }
-        std::vector<std::string_view> Textos;
+        std::vector<std::string_view> Nomes(Busca.begin(), Busca.end()), Codigos;
         for (const auto& N : Lista.Itens)
-            Textos.push_back(N.Nome);
-        Lista.Indice = TIndiceBusca(Textos);
+            Codigos.push_back(N.Codigo);
+        Lista.Indice = TIndiceBusca(Nomes, Codigos);
         return Cache.emplace(Mes, std::move(Lista)).first->second;
     }
 
