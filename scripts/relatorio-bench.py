@@ -160,7 +160,7 @@ if g and not g.get("error_occurred"):
     pedidos = g.get("pedidos_por_precificacao", -1)
     print(f"\nPreço de 200 itens já guardados na mesma base, janela do orçamento pela linha de 50 ms: "
           f"{g['real_time']:.1f} ms, {pedidos:.0f} pedidos ao serviço{' (dentro)' if pedidos == 0 else ' (FORA)'} "
-          f"(meta 0; a primeira precificação, que guarda: {g.get('pedidos_na_primeira', 0):.0f} pedidos)")
+          f"(meta 0; antes das medidas, uma precificação pergunta e guarda)")
 else:
     print("\nPreço de 200 itens já guardados na mesma base: não medido (meta 0 pedidos)")
 
