@@ -155,6 +155,13 @@ for titulo, nome, meta in (("Abrir um orçamento de 2 000 itens", "BM_AbrirOrcam
         print(f"\n{titulo}: não medido (meta {meta:g} ms)")
     else:
         print(f"\n{titulo}: {f:.2f} {u}{' (dentro)' if f <= meta else ' (FORA)'} (meta {meta:g} ms)")
+le = medidas.get("BM_ListasExplodidas200")
+if le and not le.get("error_occurred"):
+    voltas = le.get("idas_e_voltas", 0)
+    print(f"\nCurva ABC de insumos sem nada guardado: listas explodidas de {le.get('composicoes', 0):.0f} composições "
+          f"distintas pela linha de 50 ms: {le['real_time']:.0f} ms, {voltas:.1f} idas e voltas"
+          f"{' (dentro)' if voltas <= 40 else ' (FORA)'} (meta 40, no máximo 6 em voo)")
+
 g = medidas.get("BM_PrecosGuardados200")
 if g and not g.get("error_occurred"):
     pedidos = g.get("pedidos_por_precificacao", -1)
