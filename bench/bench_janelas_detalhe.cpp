@@ -7,6 +7,7 @@
 // janela já montada.
 
 #include "DialogosRoteirizados.h"
+#include "ItensDoCatalogo.h"
 #include "ReleAtraso.h"
 #include "ServicoDemo.h"
 #include "api/uApiCliente.h"
@@ -223,30 +224,6 @@ void Atrasos(benchmark::internal::Benchmark* B) {
     B->ArgName("atraso")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-// Os 200 primeiros itens do catálogo de demonstração (composições, depois insumos) e o mês deles.
-std::vector<TItemParaOrcamento> DuzentosItens(std::string& Mes) {
-    std::vector<TItemParaOrcamento> Itens;
-    std::string Mensagem;
-    for (const auto Tipo : {TTipoItemOrcamento::Composicao, TTipoItemOrcamento::Insumo})
-        for (int Pagina = 1; Itens.size() < 200 && Pagina <= 20; ++Pagina) {
-            TJson Json;
-            const bool Ok =
-                Tipo == TTipoItemOrcamento::Composicao
-                    ? ConsultarComposicoes("", "SP", "DESONERADO", "", Pagina, 100, Json, Mensagem)
-                    : ConsultarInsumos("", "SP", "DESONERADO", "", Pagina, 100, Json, Mensagem, false);
-            const TJson* Dados = Ok ? MembroArrayJSON(Json, "dados") : nullptr;
-            if (Dados == nullptr || Dados->empty())
-                break;
-            for (const auto& Linha : *Dados) {
-                if (Itens.size() < 200)
-                    Itens.push_back({Tipo, LerTextoJSON(Linha, "codigo"), "ITEM", "UN"});
-                if (Mes.empty())
-                    Mes = LerTextoJSON(Linha, "data_referencia");
-            }
-        }
-    return Itens;
-}
-
 // Preço de 200 itens que já foram consultados na mesma base (guardados e ainda válidos), numa janela de
 // orçamento nova, pela linha de 50 ms: conta os pedidos que chegam a sair para o serviço.
 void BM_PrecosGuardados200(benchmark::State& Estado) {
@@ -257,7 +234,7 @@ void BM_PrecosGuardados200(benchmark::State& Estado) {
     }
     A.Apontar(25);
     std::string Mes;
-    const std::vector<TItemParaOrcamento> Itens = DuzentosItens(Mes);
+    const std::vector<TItemParaOrcamento> Itens = ItensDoCatalogo(200, Mes);
     if (Itens.size() < 200 || Mes.empty()) {
         Estado.SkipWithError("o catálogo de demonstração não deu 200 itens");
         return;

@@ -8,6 +8,7 @@
 #include "orcamento/uPrecificacao.h"
 
 #ifdef TARVELINDARO_SERVICO_DEMO_EXE
+#include "ItensDoCatalogo.h"
 #include "ReleAtraso.h"
 #include "ServicoDemo.h"
 #include "api/uApiCliente.h"
@@ -183,21 +184,10 @@ void BM_Reprecificar200(benchmark::State& Estado) {
         return;
     }
     // Composições e insumos do catálogo de demonstração, até 200 códigos distintos.
+    std::string Mes;
     std::vector<std::string> Chaves;
-    for (const auto Tipo : {TTipoItemOrcamento::Composicao, TTipoItemOrcamento::Insumo})
-        for (int Pagina = 1; Chaves.size() < 200 && Pagina <= 20; ++Pagina) {
-            TJson Json;
-            const bool Ok =
-                Tipo == TTipoItemOrcamento::Composicao
-                    ? ConsultarComposicoes("", "SP", "DESONERADO", "", Pagina, 100, Json, Mensagem)
-                    : ConsultarInsumos("", "SP", "DESONERADO", "", Pagina, 100, Json, Mensagem, false);
-            const TJson* Dados = Ok ? MembroArrayJSON(Json, "dados") : nullptr;
-            if (Dados == nullptr || Dados->empty())
-                break;
-            for (const auto& Linha : *Dados)
-                if (Chaves.size() < 200)
-                    Chaves.push_back(ChavePreco(Tipo, LerTextoJSON(Linha, "codigo")));
-        }
+    for (const TItemParaOrcamento& Item : ItensDoCatalogo(200, Mes))
+        Chaves.push_back(ChavePreco(Item.Tipo, Item.Codigo));
     if (Chaves.size() < 200) {
         Estado.SkipWithError(("o catálogo de demonstração não deu 200 itens: " + Mensagem).c_str());
         return;
