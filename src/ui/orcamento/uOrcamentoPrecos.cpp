@@ -148,7 +148,9 @@ bool TfrmOrcamento::ConsultarEmLote(const std::vector<std::string>& Chaves, cons
                 if (AoReceberPreco)
                     AoReceberPreco();
             }
-            if (Fim || FBusca->Terminada())
+            // Só com o fim visto antes da retirada: visto depois, a última resposta pode ter chegado entre as
+            // duas e ficaria para trás.
+            if (Fim)
                 Laco.quit();
         };
         FBusca->Iniciar();
