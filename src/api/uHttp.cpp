@@ -299,6 +299,10 @@ void DefinirReusoConexoesParaTestes(bool Ligado) {
     ReusoConexoes = Ligado;
 }
 
+void PrepararConexoes() {
+    IniciarCurl();
+}
+
 bool FalhaSemConexao(int CodigoCurl) {
     switch (static_cast<CURLcode>(CodigoCurl)) {
     case CURLE_COULDNT_RESOLVE_HOST:

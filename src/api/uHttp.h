@@ -31,6 +31,10 @@ inline constexpr long MaxRedirecionamentos = 5;
 // acima do limite. O texto do erro não sai daqui: os chamadores mostram os seus.
 bool ExecutarHttp(const TPedidoHttp& Pedido, TRespostaHttp& Resposta);
 
+// Cria as conexões do processo (e inicia o libcurl) se ainda não existem. Quem for liberado na saída antes
+// delas chama isto antes de se criar.
+void PrepararConexoes();
+
 // Classifica o código de erro do libcurl: verdadeiro para as falhas de alcançar o serviço.
 bool FalhaSemConexao(int CodigoCurl);
 

@@ -1,30 +1,63 @@
 #include "regras/uChamadasJuntas.h"
 
+#include "api/uTrabalhadores.h"
+
 #include <algorithm>
-#include <atomic>
-#include <thread>
+
+TLevaDeChamadas::TLevaDeChamadas(std::vector<std::function<void()>> Chamadas, int EmVoo,
+                                 std::function<void()> AoTerminar)
+    : FChamadas(std::move(Chamadas)), FAoTerminar(std::move(AoTerminar)) {
+    FThreads = std::min<std::size_t>(FChamadas.size(), static_cast<std::size_t>(std::max(1, EmVoo)));
+    if (FThreads == 0) {
+        if (FAoTerminar)
+            FAoTerminar();
+        return;
+    }
+    for (std::size_t I = 0; I < FThreads; ++I)
+        TTrabalhadores::DoProcesso().Rodar([this] { Trabalhar(); });
+}
+
+TLevaDeChamadas::~TLevaDeChamadas() {
+    Esperar();
+}
+
+void TLevaDeChamadas::Esperar() {
+    std::unique_lock<std::mutex> G(FTrava);
+    FFim.wait(G, [this] { return FAcabadas == FThreads; });
+}
+
+void TLevaDeChamadas::Trabalhar() {
+    for (;;) {
+        std::size_t Indice = 0;
+        {
+            std::lock_guard<std::mutex> G(FTrava);
+            Indice = FProxima++;
+        }
+        if (Indice >= FChamadas.size())
+            break;
+        try {
+            if (FChamadas[Indice])
+                FChamadas[Indice]();
+        } catch (...) {
+        }
+    }
+    bool Ultima = false;
+    {
+        std::lock_guard<std::mutex> G(FTrava);
+        Ultima = ++FSemTrabalho == FThreads;
+    }
+    // Só a última avisa, e antes de se dar por acabada: quem espera ainda não pode ter ido embora.
+    if (Ultima && FAoTerminar) {
+        try {
+            FAoTerminar();
+        } catch (...) {
+        }
+    }
+    std::lock_guard<std::mutex> G(FTrava);
+    if (++FAcabadas == FThreads)
+        FFim.notify_all();
+}
 
 void ExecutarJuntas(const std::vector<std::function<void()>>& Chamadas, int EmVoo) {
-    std::atomic<std::size_t> Proxima{0};
-    auto Trabalhar = [&] {
-        for (;;) {
-            const std::size_t Indice = Proxima.fetch_add(1);
-            if (Indice >= Chamadas.size())
-                return;
-            try {
-                if (Chamadas[Indice])
-                    Chamadas[Indice]();
-            } catch (...) {
-            }
-        }
-    };
-    const std::size_t Threads =
-        std::min<std::size_t>(Chamadas.size(), static_cast<std::size_t>(std::max(1, EmVoo)));
-    std::vector<std::thread> Outras;
-    // A thread de quem chama também trabalha: uma chamada só não abre thread nenhuma.
-    for (std::size_t I = 1; I < Threads; ++I)
-        Outras.emplace_back(Trabalhar);
-    Trabalhar();
-    for (std::thread& T : Outras)
-        T.join();
+    TLevaDeChamadas(Chamadas, EmVoo).Esperar();
 }

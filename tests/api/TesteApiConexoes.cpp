@@ -141,6 +141,7 @@ TEST_F(TApiTeste, PedidoNaConexaoReaproveitadaEIgual) {
     DefinirReusoConexoesParaTestes(true);
     Servidor.LimparRequisicoes();
     Servidor.ZerarContagens();
+    Servidor.ZerarContagens();
     for (const auto& Op : Operacoes)
         EXPECT_TRUE(Op());
     const auto Reusadas = Servidor.Requisicoes();
@@ -264,41 +265,47 @@ TEST_F(TApiTeste, ReinicioNaMesmaPortaComCertificadoEstranhoFalha) {
     EXPECT_EQ(DeVolta.Requisicoes().size(), 1u);
 }
 
-// Um processo que sai de main com uma troca ainda em curso noutra thread: a saída espera a troca terminar
-// (a resposta inteira chega) e só então libera os multi estacionados e o share, sem nada de TLS vazado nem
-// liberado em uso (o processo auxiliar roda com os mesmos sanitizadores).
+// Um processo que sai de main com uma troca ainda em curso noutra thread (solta ou de trabalho): a saída
+// espera a troca terminar (a resposta inteira chega), as threads de trabalho param, e só então os multi
+// estacionados e o share são liberados, sem nada de TLS vazado nem liberado em uso (o processo auxiliar
+// roda com os mesmos sanitizadores).
 TEST_F(TApiTeste, SaidaEsperaATrocaEmCursoELiberaTudo) {
-    Servidor.DefinirPadrao([](const TRequisicaoGravada&) {
-        TRespostaRoteirizada R =
-            TRespostaRoteirizada::Json(200, R"({"dados":[)" + std::string(90, ' ') + "]}");
-        R.Modo = TRespostaRoteirizada::TModo::Gotejar;
-        R.IntervaloMs = 6;
-        return R;
-    });
-    const std::filesystem::path Erros =
-        std::filesystem::temp_directory_path() / ("auxiliar-saida-" + std::to_string(::getpid()) + ".txt");
-    posix_spawn_file_actions_t Acoes;
-    posix_spawn_file_actions_init(&Acoes);
-    posix_spawn_file_actions_addopen(&Acoes, 2, Erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string Endereco = Servidor.Endereco();
-    const std::string Ca = TServidorTeste::ArquivoCA();
-    std::string Programa = TARVELINDARO_AUXILIAR_SAIDA;
-    char* Argumentos[] = {Programa.data(), const_cast<char*>(Endereco.c_str()), const_cast<char*>(Ca.c_str()),
-                          nullptr};
-    pid_t Filho = 0;
-    ASSERT_EQ(posix_spawn(&Filho, Programa.c_str(), &Acoes, nullptr, Argumentos, environ), 0);
-    posix_spawn_file_actions_destroy(&Acoes);
-    int Status = 0;
-    ASSERT_EQ(::waitpid(Filho, &Status, 0), Filho);
-    std::ifstream Arquivo(Erros);
-    const std::string Saida((std::istreambuf_iterator<char>(Arquivo)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(Erros);
+    for (const char* Onde : {"solta", "trabalhadores"}) {
+        SCOPED_TRACE(Onde);
+        Servidor.LimparRequisicoes();
+        Servidor.ZerarContagens();
+        Servidor.DefinirPadrao([](const TRequisicaoGravada&) {
+            TRespostaRoteirizada R =
+                TRespostaRoteirizada::Json(200, R"({"dados":[)" + std::string(90, ' ') + "]}");
+            R.Modo = TRespostaRoteirizada::TModo::Gotejar;
+            R.IntervaloMs = 6;
+            return R;
+        });
+        const std::filesystem::path Erros = std::filesystem::temp_directory_path() /
+                                            ("auxiliar-saida-" + std::to_string(::getpid()) + ".txt");
+        posix_spawn_file_actions_t Acoes;
+        posix_spawn_file_actions_init(&Acoes);
+        posix_spawn_file_actions_addopen(&Acoes, 2, Erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string Endereco = Servidor.Endereco();
+        const std::string Ca = TServidorTeste::ArquivoCA();
+        std::string Programa = TARVELINDARO_AUXILIAR_SAIDA;
+        char* Argumentos[] = {Programa.data(), const_cast<char*>(Endereco.c_str()),
+                              const_cast<char*>(Ca.c_str()), const_cast<char*>(Onde), nullptr};
+        pid_t Filho = 0;
+        ASSERT_EQ(posix_spawn(&Filho, Programa.c_str(), &Acoes, nullptr, Argumentos, environ), 0);
+        posix_spawn_file_actions_destroy(&Acoes);
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Filho, &Status, 0), Filho);
+        std::ifstream Arquivo(Erros);
+        const std::string Saida((std::istreambuf_iterator<char>(Arquivo)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(Erros);
 
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Saida;
-    EXPECT_EQ(Saida.find("Sanitizer"), std::string::npos) << Saida;
-    EXPECT_EQ(Servidor.Requisicoes().size(), 1u);
-    // A resposta foi lida até o fim: o processo não acabou no meio dela.
-    EXPECT_EQ(Servidor.RespostasCompletas(), 1);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Saida;
+        EXPECT_EQ(Saida.find("Sanitizer"), std::string::npos) << Saida;
+        EXPECT_EQ(Servidor.Requisicoes().size(), 1u);
+        // A resposta foi lida até o fim: o processo não acabou no meio dela.
+        EXPECT_EQ(Servidor.RespostasCompletas(), 1);
+    }
 }
 
 // Seis threads chamando ao mesmo tempo: todas as chamadas passam, cada pedido chega uma vez, e nunca há

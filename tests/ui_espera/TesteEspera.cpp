@@ -246,28 +246,46 @@ private slots:
         QTRY_VERIFY(Janela.isNull());
     }
 
-    // Quando a espera volta, a thread da chamada já acabou de vez (o que ela guardava por thread foi
-    // destruído): nenhuma fica terminando depois, enquanto o programa sai.
-    void ThreadDaChamadaAcabaAntesDeVoltar() {
-        struct TMarcaDoFim {
-            std::atomic<bool>* Fim = nullptr;
-            ~TMarcaDoFim() {
-                if (Fim != nullptr)
-                    *Fim = true;
-            }
-        };
+    // Chamadas juntas: rodam ao mesmo tempo, cada uma numa thread de trabalho (nenhuma na da interface), com
+    // a sessão de quando a espera começou mesmo que um novo acesso a reescreva no meio; o laço da janela
+    // continua rodando, e a espera só volta quando todas acabaram. Uma que lança não impede as outras.
+    void JuntasAoMesmoTempoComASessaoDoComeco() {
         QWidget Janela;
         Janela.show();
-        for (int Vez = 0; Vez < 2; ++Vez) {
-            std::atomic<bool> Acabou{false};
-            const int R = EsperarChamada(&Janela, [&] {
-                thread_local TMarcaDoFim Marca;
-                Marca.Fim = &Acabou;
-                return 7;
+        const std::string Antigo(64, 'a');
+        Sessao.Token = Antigo;
+        constexpr int Quantidade = 3;
+        std::atomic<int> Chegaram{0}, Acabaram{0};
+        std::atomic<bool> Reescrita{false};
+        std::vector<std::string> Tokens(Quantidade);
+        std::vector<bool> NaInterface(Quantidade, true);
+        const QThread* Interface = QThread::currentThread();
+        QTimer::singleShot(0, &Janela, [&] {
+            Sessao.Token = std::string(64, 'b');
+            Reescrita = true;
+        });
+        std::vector<std::function<void()>> Chamadas;
+        for (int I = 0; I < Quantidade; ++I)
+            Chamadas.push_back([&, I] {
+                ++Chegaram;
+                // Espera as outras e o novo acesso (com teto, para nunca travar o teste).
+                QElapsedTimer Relogio;
+                Relogio.start();
+                while ((Chegaram.load() < Quantidade || !Reescrita.load()) && Relogio.elapsed() < 5000)
+                    Dormir(1);
+                Tokens[static_cast<std::size_t>(I)] = SessaoDaThread().Token;
+                NaInterface[static_cast<std::size_t>(I)] = QThread::currentThread() == Interface;
+                ++Acabaram;
+                if (I == 1)
+                    throw 1;
             });
-            QCOMPARE(R, 7);
-            QVERIFY(Acabou.load());
-        }
+        EsperarJuntas(&Janela, std::move(Chamadas));
+        Sessao.Token.clear();
+
+        QCOMPARE(Acabaram.load(), Quantidade);
+        QVERIFY(Reescrita.load());
+        QCOMPARE(Tokens, std::vector<std::string>(Quantidade, Antigo));
+        QCOMPARE(NaInterface, std::vector<bool>(Quantidade, false));
     }
 
     // Um novo acesso no meio de uma chamada (a sessão reescrita na thread da interface) não muda a sessão

@@ -258,27 +258,31 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
     FTemExplodidaAdiantada = false;
     FTemHistoricoAdiantado = false;
     FPeriodoAdiantado = PeriodoSelecionado();
-    EsperarChamada(this, [&, Codigo, Estado, DataReferencia, Cod = FCodigo,
-                          RegimeExplodida = FRegimeExplodida, Periodo = FPeriodoAdiantado] {
-        ExecutarJuntas(ComSessaoDaChamada({
-            [&] {
-                ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
-                    return ConsultarComposicao(Codigo, Estado, RegimeTodos, DataReferencia, Json, Mensagem);
-                });
-            },
-            [&] {
-                ExecutarConsulta(FExplodidaAdiantada, [&](TJson& Json, std::string& Mensagem) {
-                    return ConsultarComposicaoExplodida(Cod, Estado, RegimeExplodida, DataReferencia, Json,
-                                                        Mensagem);
-                });
-            },
-            [&] {
-                ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
-                    return ConsultarHistorico(Cod, Estado, "composicao", Periodo, Json, Mensagem);
-                });
-            },
-        }));
-    });
+    // Cópias: a carga pode ter sido chamada com textos da própria janela, que a espera não congela.
+    const std::string CodigoPedido = Codigo, EstadoPedido = Estado, DataPedido = DataReferencia;
+    const std::string Cod = FCodigo;
+    const std::string RegimeExplodida = FRegimeExplodida;
+    const std::string Periodo = FPeriodoAdiantado;
+    EsperarJuntas(
+        this, {
+                  [&] {
+                      ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                          return ConsultarComposicao(CodigoPedido, EstadoPedido, RegimeTodos, DataPedido,
+                                                     Json, Mensagem);
+                      });
+                  },
+                  [&] {
+                      ExecutarConsulta(FExplodidaAdiantada, [&](TJson& Json, std::string& Mensagem) {
+                          return ConsultarComposicaoExplodida(Cod, EstadoPedido, RegimeExplodida, DataPedido,
+                                                              Json, Mensagem);
+                      });
+                  },
+                  [&] {
+                      ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
+                          return ConsultarHistorico(Cod, EstadoPedido, "composicao", Periodo, Json, Mensagem);
+                      });
+                  },
+              });
     FTemExplodidaAdiantada = true;
     FTemHistoricoAdiantado = true;
     GuardarOuRecuperar(ChaveExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia),

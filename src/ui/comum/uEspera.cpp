@@ -125,3 +125,14 @@ bool JanelaOcupada(const QWidget* Controle) {
     const QWidget* Janela = JanelaDe(Controle);
     return Janela && TFiltroOcupadas::Instancia().Ocupada(Janela);
 }
+
+void EsperarJuntas(QWidget* Controle, std::vector<std::function<void()>> Chamadas, int EmVoo) {
+    TJanelaOcupada Ocupada(Controle);
+    QEventLoop Laco;
+    TLevaDeChamadas Leva(ComSessaoDaChamada(std::move(Chamadas)), EmVoo, [&Laco] {
+        QMetaObject::invokeMethod(
+            &Laco, [&Laco] { Laco.quit(); }, Qt::QueuedConnection);
+    });
+    Laco.exec(QEventLoop::ExcludeUserInputEvents);
+    Leva.Esperar();
+}

@@ -12,6 +12,8 @@
 // O cache e as preferências continuam na thread da interface: só a chamada ao serviço vai para fora.
 
 #include "api/uApiCliente.h"
+#include "api/uTrabalhadores.h"
+#include "regras/uChamadasJuntas.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -21,7 +23,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -54,12 +55,17 @@ inline std::vector<std::function<void()>> ComSessaoDaChamada(std::vector<std::fu
     return Chamadas;
 }
 
-// Roda Chamada numa thread de trabalho e espera por ela; devolve o que ela devolver. A chamada pode
-// capturar variáveis locais por referência: a espera só volta quando ela terminou. Ela vê a sessão como
-// estava ao começar (uma cópia tirada aqui, na thread da interface): um novo acesso não a muda no meio.
-// A thread é só desta chamada e é juntada antes de voltar: quando a espera volta, ela acabou de vez
-// (com o que as bibliotecas guardam por thread, como o estado de TLS, já liberado), e nenhuma fica
-// terminando enquanto o programa sai.
+// Roda as chamadas juntas nas threads de trabalho do processo (no máximo EmVoo ao mesmo tempo) e espera
+// todas, como EsperarChamada: a janela fica ocupada, o laço local pinta, e cada chamada leva uma cópia da
+// sessão tirada aqui. Direto da thread da interface para as de trabalho e de volta: sem uma thread no meio.
+void EsperarJuntas(QWidget* Controle, std::vector<std::function<void()>> Chamadas,
+                   int EmVoo = MaximoConsultasEmVoo);
+
+// Roda Chamada numa thread de trabalho do processo e espera por ela; devolve o que ela devolver. A chamada
+// pode capturar variáveis locais por referência: a espera só volta quando ela terminou de vez (nada dela
+// toca mais esta pilha). Ela vê a sessão como estava ao começar (uma cópia tirada aqui, na thread da
+// interface): um novo acesso não a muda no meio. As threads são reaproveitadas de uma espera para a outra
+// e param antes das conexões na saída (api/uTrabalhadores).
 template <typename FChamada>
 auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t<FChamada&> {
     using TResultado = std::invoke_result_t<FChamada&>;
@@ -68,7 +74,8 @@ auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t
     QEventLoop Laco;
     TGuardado Resultado{};
     std::exception_ptr Erro;
-    std::thread Linha([&, Copia = Sessao] {
+    TFimDaTarefa Fim;
+    TTrabalhadores::DoProcesso().Rodar([&, Copia = Sessao] {
         try {
             const TSessaoDaChamada Uso(Copia);
             if constexpr (std::is_void_v<TResultado>)
@@ -82,9 +89,10 @@ auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t
         // tenha terminado antes de ele começar.
         QMetaObject::invokeMethod(
             &Laco, [&Laco] { Laco.quit(); }, Qt::QueuedConnection);
+        Fim.Terminar();
     });
     Laco.exec(QEventLoop::ExcludeUserInputEvents);
-    Linha.join();
+    Fim.Esperar();
     if (Erro)
         std::rethrow_exception(Erro);
     if constexpr (!std::is_void_v<TResultado>)

@@ -306,21 +306,24 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     FTemHistoricoAdiantado = false;
     FPeriodoAdiantado = PeriodoSelecionado();
     AgendarGancho();
-    EsperarChamada(this, [&, Codigo, Estado, DataReferencia, Cod = FCodigo, Periodo = FPeriodoAdiantado] {
-        ExecutarJuntas(ComSessaoDaChamada({
-            [&] {
-                ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
-                    return ConsultarInsumo(Codigo, Estado, DataReferencia, Json, Mensagem);
-                });
-            },
-            [&] { ExecutarFoto(Foto, Codigo); },
-            [&] {
-                ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
-                    return ConsultarHistorico(Cod, Estado, "insumo", Periodo, Json, Mensagem);
-                });
-            },
-        }));
-    });
+    // Cópias: a carga pode ter sido chamada com textos da própria janela, que a espera não congela.
+    const std::string CodigoPedido = Codigo, EstadoPedido = Estado, DataPedido = DataReferencia;
+    const std::string Cod = FCodigo;
+    const std::string Periodo = FPeriodoAdiantado;
+    EsperarJuntas(this,
+                  {
+                      [&] {
+                          ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarInsumo(CodigoPedido, EstadoPedido, DataPedido, Json, Mensagem);
+                          });
+                      },
+                      [&] { ExecutarFoto(Foto, CodigoPedido); },
+                      [&] {
+                          ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarHistorico(Cod, EstadoPedido, "insumo", Periodo, Json, Mensagem);
+                          });
+                      },
+                  });
     FTemHistoricoAdiantado = true;
     GuardarOuRecuperar(ChaveHistorico("insumo", FCodigo, FEstado, FPeriodoAdiantado), FHistoricoAdiantado,
                        HistoricoBemFormado);
