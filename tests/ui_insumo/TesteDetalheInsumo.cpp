@@ -271,6 +271,34 @@ private slots:
         QCOMPARE(Corpo.value("detail", false), true);
     }
 
+    // Uma descrição maior que a caixa, carregada com a janela ainda escondida: ao aparecer, a caixa mostra o
+    // começo do texto, com o cursor no começo; carregada de novo com a caixa à vista e rolada até o fim,
+    // também volta ao começo.
+    void descricaoLongaApareceDoComeco() {
+        std::string Longa;
+        for (int I = 1; I <= 80; ++I)
+            Longa += "Linha " + std::to_string(I) + " da descrição detalhada.\\n";
+        std::string Json = InsumoJson();
+        const std::string Curta = "Cimento Portland composto com escória, saco de 50 kg.";
+        Json.replace(Json.find(Curta), Curta.size(), Longa);
+        Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, Json));
+        auto J = Abrir();
+        J->pgDetalhes->setCurrentWidget(J->tabDescricao);
+        J->show();
+        QVERIFY(QTest::qWaitForWindowExposed(J.get()));
+        QScrollBar* Barra = J->memDescricao->verticalScrollBar();
+        QVERIFY(
+            J->memDescricao->toPlainText().startsWith(QStringLiteral("Linha 1 da descrição detalhada.\n")));
+        QCOMPARE(J->memDescricao->textCursor().position(), 0);
+        QVERIFY(Barra->maximum() > 0);
+        QCOMPARE(Barra->value(), 0);
+
+        Barra->setValue(Barra->maximum());
+        J->CarregarInsumo("00123", "SP", "DESONERADO", "2024-03-01");
+        QCOMPARE(J->memDescricao->textCursor().position(), 0);
+        QCOMPARE(Barra->value(), 0);
+    }
+
     void representatividadeEDescricao() {
         Servidor->Roteirizar("/api/desktop/insumos.php",
                              TRespostaRoteirizada::Json(200, R"({"estado": "BR", "dados": [{"codigo": 7,

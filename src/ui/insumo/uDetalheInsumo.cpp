@@ -9,6 +9,7 @@
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uDicas.h"
 #include "ui/comum/uGraficoHistorico.h"
+#include "ui/comum/uMemo.h"
 #include "ui/comum/uOrdenacao.h"
 #include "ui/comum/uSessaoExpirada.h"
 #include "ui/insumo/uDetalheInsumoInterno.h"
@@ -76,7 +77,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
                                        QColor());
     lblTitulo->setGeometry(200, 15, 620, 24);
 
-    memNome = new QPlainTextEdit(pnlCabecalho);
+    memNome = new TMemo(pnlCabecalho);
     memNome->setObjectName(QStringLiteral("memNome"));
     memNome->setGeometry(200, 45, 620, 55);
     memNome->setFrameShape(QFrame::NoFrame);
@@ -134,7 +135,7 @@ void TfrmDetalheInsumo::CriarComponentes() {
         H1->addWidget(lblDescricaoTitulo);
         V->addLayout(H1);
         V->addSpacing(16);
-        memDescricao = new QPlainTextEdit(tabDescricao);
+        memDescricao = new TMemo(tabDescricao);
         memDescricao->setObjectName(QStringLiteral("memDescricao"));
         memDescricao->setReadOnly(true);
         memDescricao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -359,7 +360,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
             Nome = It->get<std::string>();
     }
     // A quebra usa CR LF; a caixa de texto quer só LF.
-    memNome->setPlainText(Qs(QuebrarTexto(Nome, 75)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    memNome->DefinirTexto(Qs(QuebrarTexto(Nome, 75)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     lblClassificacao->setText(Qs(TextoClassificacao(Insumo)));
     lblPreco->setText(Qs(TextoPrecoInsumo(Insumo, Escolha)));
 
@@ -370,7 +371,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     lblVariacaoMensal->setText(Qs(Mensal.Texto));
 
     lblOrigem->setText(Qs(TextoOrigemInsumo(Resposta, Insumo)));
-    memDescricao->setPlainText(Qs(TextoDescricaoInsumo(Insumo)));
+    memDescricao->DefinirTexto(Qs(TextoDescricaoInsumo(Insumo)));
 
     lblStatus->setText(QStringLiteral("Carregando imagem..."));
     // 404, erro, tempo esgotado ou bytes que não são imagem: fica o aviso, sem mensagem. Só se guarda a

@@ -2,13 +2,13 @@
 // Janela de detalhe do insumo.
 
 #include "regras/uRegrasDetalheCache.h"
+#include "ui/comum/uMemo.h"
 #include "ui/comum/uMolduraDetalhe.h"
 
 #include <functional>
 #include <string>
 
 class QComboBox;
-class QPlainTextEdit;
 class QScrollArea;
 class QTabWidget;
 
@@ -49,7 +49,7 @@ public:
     QLabel* imgInsumo = nullptr;
     QLabel* lblImagem = nullptr;
     QLabel* lblTitulo = nullptr;
-    QPlainTextEdit* memNome = nullptr;
+    TMemo* memNome = nullptr;
     QLabel* lblClassificacao = nullptr;
     QLabel* lblPreco = nullptr;
     QLabel* lblVariacaoMensal = nullptr;
@@ -58,7 +58,7 @@ public:
     QTabWidget* pgDetalhes = nullptr;
     QWidget* tabDescricao = nullptr;
     QLabel* lblDescricaoTitulo = nullptr;
-    QPlainTextEdit* memDescricao = nullptr;
+    TMemo* memDescricao = nullptr;
     QWidget* tabHistorico = nullptr;
     QScrollArea* sbHistorico = nullptr;
     QFrame* pnlHistoricoTopo = nullptr;
