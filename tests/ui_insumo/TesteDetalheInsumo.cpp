@@ -248,7 +248,7 @@ private slots:
                      "TIPO: MATERIAL    |    UNIDADE: SC    |    FAMÍLIA: CIMENTOS    |    Representativo"));
         QCOMPARE(J->lblOrigem->text(),
                  QStringLiteral("ESTADO: SP     |     REFERÊNCIA: Março/2024     |     ORIGEM DO PREÇO: C"));
-        QCOMPARE(J->memDescricao->toPlainText(),
+        QCOMPARE(J->memDescricao->Texto(),
                  QStringLiteral("Cimento Portland composto com escória, saco de 50 kg."));
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Detalhamento do insumo carregado."));
         QVERIFY(J->btnFechar->isEnabled());
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(J->Codigo(), std::string("00123"));
         QCOMPARE(J->Regime(), Regime.toStdString());
         // O nome vem quebrado em linhas de até 75 bytes.
-        const QStringList Linhas = J->memNome->toPlainText().split('\n');
+        const QStringList Linhas = J->memNome->Texto().split('\n');
         QVERIFY(Linhas.size() >= 2);
         for (const QString& L : Linhas)
             QVERIFY2(L.toUtf8().size() <= 75, qPrintable(L));
@@ -287,8 +287,7 @@ private slots:
         J->show();
         QVERIFY(QTest::qWaitForWindowExposed(J.get()));
         QScrollBar* Barra = J->memDescricao->verticalScrollBar();
-        QVERIFY(
-            J->memDescricao->toPlainText().startsWith(QStringLiteral("Linha 1 da descrição detalhada.\n")));
+        QVERIFY(J->memDescricao->Texto().startsWith(QStringLiteral("Linha 1 da descrição detalhada.\n")));
         QCOMPARE(J->memDescricao->textCursor().position(), 0);
         QVERIFY(Barra->maximum() > 0);
         QCOMPARE(Barra->value(), 0);
@@ -305,8 +304,8 @@ private slots:
                                  "representativo": false, "descricao_detalhada": "   ", "nome": 5}]})"));
         auto J = Abrir();
         QVERIFY(J->lblClassificacao->text().endsWith(QStringLiteral("    |    Representado")));
-        QCOMPARE(J->memDescricao->toPlainText(), QStringLiteral("Descrição detalhada não disponível."));
-        QCOMPARE(J->memNome->toPlainText(), QString());
+        QCOMPARE(J->memDescricao->Texto(), QStringLiteral("Descrição detalhada não disponível."));
+        QCOMPARE(J->memNome->Texto(), QString());
         QCOMPARE(J->lblTitulo->text(), QStringLiteral("INSUMO SINAPI 7"));
         QCOMPARE(J->lblVariacaoMensal->text(), QStringLiteral("Variação mensal: não disponível"));
 
@@ -792,7 +791,7 @@ private slots:
                          {J->lblOrigem, Antes->lblOrigem},
                          {J->lblClassificacao, Antes->lblClassificacao}})
             QCOMPARE(Par.first->text(), Par.second->text());
-        QCOMPARE(J->memDescricao->toPlainText(), Antes->memDescricao->toPlainText());
+        QCOMPARE(J->memDescricao->Texto(), Antes->memDescricao->Texto());
         QVERIFY(!J->imgInsumo->isHidden());
         J->show();
         QVERIFY(QTest::qWaitForWindowExposed(J.get()));

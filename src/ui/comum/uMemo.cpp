@@ -2,19 +2,24 @@
 
 void TMemo::DefinirTexto(const QString& Texto) {
     if (isVisible()) {
+        FTemPendente = false;
+        FPendente.clear();
         setPlainText(Texto);
-        FVoltarAoComeco = false;
         return;
     }
-    // Direto no documento: o cursor fica no fim do texto novo até a caixa aparecer.
-    document()->setPlainText(Texto);
-    FVoltarAoComeco = true;
+    FPendente = Texto;
+    FTemPendente = true;
+}
+
+QString TMemo::Texto() const {
+    return FTemPendente ? FPendente : toPlainText();
 }
 
 void TMemo::showEvent(QShowEvent* Evento) {
-    if (FVoltarAoComeco) {
-        FVoltarAoComeco = false;
-        moveCursor(QTextCursor::Start);
+    if (FTemPendente) {
+        FTemPendente = false;
+        setPlainText(FPendente);
+        FPendente.clear();
     }
     QPlainTextEdit::showEvent(Evento);
 }

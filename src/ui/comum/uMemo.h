@@ -1,7 +1,7 @@
 #pragma once
-// Caixa de texto só de leitura que, escondida (a janela ainda montando, outra aba à frente), troca o texto
-// sem dispor as linhas agora: a pintura dispõe de qualquer jeito, já na largura final. Ao aparecer, volta ao
-// começo do texto, como depois de um setPlainText.
+// Caixa de texto só de leitura que, escondida (a janela ainda montando, outra aba à frente), guarda o texto
+// novo e só o põe na caixa quando ela aparece: dispor as linhas custa mais que o resto da carga, e a pintura
+// dispõe de qualquer jeito, já na largura final. Quem lê o que a caixa mostra (ou vai mostrar) usa Texto().
 
 #include <QPlainTextEdit>
 
@@ -10,10 +10,13 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 
     void DefinirTexto(const QString& Texto);
+    // O texto que a caixa mostra ao aparecer.
+    QString Texto() const;
 
 protected:
     void showEvent(QShowEvent* Evento) override;
 
 private:
-    bool FVoltarAoComeco = false;
+    QString FPendente;
+    bool FTemPendente = false;
 };
