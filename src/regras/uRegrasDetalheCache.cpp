@@ -66,8 +66,21 @@ void ExecutarFoto(TRespostaDetalhe& Resposta, const std::string& Codigo) {
     Resposta.SemConexao = !Resposta.Sucesso && SemConexaoNaUltimaOperacao();
 }
 
+TGuardada LerGuardada(const TChaveResposta& Chave) {
+    TGuardada G;
+    std::string Texto;
+    G.Tem = LerResposta(Chave, Texto, G.GuardadaEm);
+    if (!G.Tem)
+        return G;
+    if (Chave.Operacao == OperacaoFoto)
+        G.Bytes = std::move(Texto);
+    else
+        G.Json = TJson::parse(Texto, nullptr, false);
+    return G;
+}
+
 void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,
-                        const TRespostaBemFormada& BemFormada) {
+                        const TRespostaBemFormada& BemFormada, TGuardada* Antecipada) {
     const bool Foto = Chave.Operacao == OperacaoFoto;
     std::string Mensagem;
     if (Resposta.Sucesso) {
@@ -82,21 +95,20 @@ void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,
     }
     if (!Resposta.SemConexao || Resposta.SessaoRecusada)
         return;
-    std::string Guardada, GuardadaEm;
-    if (!LerResposta(Chave, Guardada, GuardadaEm))
+    TGuardada Guardada = Antecipada ? std::move(*Antecipada) : LerGuardada(Chave);
+    if (!Guardada.Tem)
         return;
     if (Foto) {
-        Resposta.Bytes = std::move(Guardada);
+        Resposta.Bytes = std::move(Guardada.Bytes);
     } else {
-        TJson Lida = TJson::parse(Guardada, nullptr, false);
-        if (!Lida.is_object() || (BemFormada && !BemFormada(Lida)))
+        if (!Guardada.Json.is_object() || (BemFormada && !BemFormada(Guardada.Json)))
             return;
-        Resposta.Json = std::move(Lida);
+        Resposta.Json = std::move(Guardada.Json);
     }
     Resposta.Sucesso = true;
     Resposta.DoCache = true;
     Resposta.Mensagem.clear();
-    Resposta.GuardadaEm = std::move(GuardadaEm);
+    Resposta.GuardadaEm = std::move(Guardada.GuardadaEm);
 }
 
 bool RespostaGuardadaValida(const TChaveResposta& Chave, TJson& Json) {

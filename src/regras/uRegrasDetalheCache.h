@@ -51,8 +51,18 @@ bool ExplodidaBemFormada(const TJson& Json);
 // conexão com algo guardado e bem formado vira sucesso do cache. Qualquer outra falha fica como veio
 // (401, 403, recusas do serviço: o guardado não entra no lugar). Nas fotos (Operacao FOTO) vale Bytes, e
 // BemFormada não é usada: quem chama só passa bytes que já decodificou.
+//
+// Antecipada: o guardado da chave já lido (LerGuardada) enquanto a chamada ia, consumido aqui; sem ela, lê-se
+// aqui.
+struct TGuardada {
+    bool Tem = false;
+    std::string Bytes; // nas fotos
+    TJson Json;        // nas outras, já analisada (nulo se o texto guardado não era JSON)
+    std::string GuardadaEm;
+};
+TGuardada LerGuardada(const TChaveResposta& Chave);
 void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,
-                        const TRespostaBemFormada& BemFormada = {});
+                        const TRespostaBemFormada& BemFormada = {}, TGuardada* Antecipada = nullptr);
 
 // Para o trabalho em massa (preços e listas explodidas do orçamento): a resposta guardada para a chave
 // mais nova que a validade das preferências ([Cache] ValidadeHoras; 0 = sempre perguntar), já analisada.

@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -263,33 +264,43 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
     const std::string Cod = FCodigo;
     const std::string RegimeExplodida = FRegimeExplodida;
     const std::string Periodo = FPeriodoAdiantado;
-    EsperarJuntas(
-        this, {
-                  [&] {
-                      ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
-                          return ConsultarComposicao(CodigoPedido, EstadoPedido, RegimeTodos, DataPedido,
-                                                     Json, Mensagem);
-                      });
+    const TChaveResposta ChaveDaExplodida =
+        ChaveExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia);
+    const TChaveResposta ChaveDoHistorico = ChaveHistorico("composicao", FCodigo, FEstado, FPeriodoAdiantado);
+    const TChaveResposta ChaveDaComposicao = ChaveComposicao(Codigo, Estado, DataReferencia);
+    // O guardado sai do cache enquanto as chamadas vão: sem serviço, ele já está na mão quando elas voltam.
+    TGuardada ExplodidaGuardada, HistoricoGuardado, ComposicaoGuardada;
+    EsperarJuntas(this,
+                  {
+                      [&] {
+                          ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarComposicao(CodigoPedido, EstadoPedido, RegimeTodos, DataPedido,
+                                                         Json, Mensagem);
+                          });
+                      },
+                      [&] {
+                          ExecutarConsulta(FExplodidaAdiantada, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarComposicaoExplodida(Cod, EstadoPedido, RegimeExplodida,
+                                                                  DataPedido, Json, Mensagem);
+                          });
+                      },
+                      [&] {
+                          ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarHistorico(Cod, EstadoPedido, "composicao", Periodo, Json,
+                                                        Mensagem);
+                          });
+                      },
                   },
                   [&] {
-                      ExecutarConsulta(FExplodidaAdiantada, [&](TJson& Json, std::string& Mensagem) {
-                          return ConsultarComposicaoExplodida(Cod, EstadoPedido, RegimeExplodida, DataPedido,
-                                                              Json, Mensagem);
-                      });
-                  },
-                  [&] {
-                      ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
-                          return ConsultarHistorico(Cod, EstadoPedido, "composicao", Periodo, Json, Mensagem);
-                      });
-                  },
-              });
+                      ExplodidaGuardada = LerGuardada(ChaveDaExplodida);
+                      HistoricoGuardado = LerGuardada(ChaveDoHistorico);
+                      ComposicaoGuardada = LerGuardada(ChaveDaComposicao);
+                  });
     FTemExplodidaAdiantada = true;
     FTemHistoricoAdiantado = true;
-    GuardarOuRecuperar(ChaveExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia),
-                       FExplodidaAdiantada, ExplodidaBemFormada);
-    GuardarOuRecuperar(ChaveHistorico("composicao", FCodigo, FEstado, FPeriodoAdiantado), FHistoricoAdiantado,
-                       HistoricoBemFormado);
-    GuardarOuRecuperar(ChaveComposicao(Codigo, Estado, DataReferencia), Consulta);
+    GuardarOuRecuperar(ChaveDaExplodida, FExplodidaAdiantada, ExplodidaBemFormada, &ExplodidaGuardada);
+    GuardarOuRecuperar(ChaveDoHistorico, FHistoricoAdiantado, HistoricoBemFormado, &HistoricoGuardado);
+    GuardarOuRecuperar(ChaveDaComposicao, Consulta, {}, &ComposicaoGuardada);
     if (!Consulta.Sucesso) {
         lblStatus->setText(Qs(Consulta.Mensagem));
         MostrarErro(this, QStringLiteral("Consulta"), Qs(Consulta.Mensagem));
@@ -308,14 +319,7 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
 
     const TItensComposicao Itens = MontarItens(Resposta, Escolha, Sep);
     if (Itens.TemItens) {
-        grdItens->clearContents();
-        grdItens->setRowCount(static_cast<int>(Itens.Linhas.size()));
-        for (std::size_t I = 0; I < Itens.Linhas.size(); ++I)
-            for (int C = 0; C < ColunasItens; ++C)
-                DefinirCelula(grdItens, C, static_cast<int>(I) + 1,
-                              Itens.Linhas[I][static_cast<std::size_t>(C)]);
-        MarcarOrdemOrigem(grdItens);
-        EstilizarGrade(grdItens);
+        PreencherGrade(grdItens, Itens.Linhas);
     }
     lblStatus->setText(Consulta.DoCache ? Qs(TextoSemConexao(Consulta.GuardadaEm)) : Qs(Itens.Status));
     return false;
@@ -342,6 +346,38 @@ void TfrmDetalheComposicao::EstilizarGrade(QTableWidget* Grid) {
                 Grid->setItem(R, C, new QTableWidgetItem);
             GridPrepareCanvas(Grid, C, R + 1);
         }
+}
+
+void TfrmDetalheComposicao::PreencherGrade(QTableWidget* Grid, const std::vector<TLinhaItens>& Linhas) {
+    for (int C = 0; C < Grid->columnCount(); ++C)
+        GridPrepareCanvas(Grid, C, 0);
+    Grid->clearContents();
+    Grid->setRowCount(static_cast<int>(Linhas.size()));
+    // Cada célula sai pronta antes de entrar: a grade avisa a vista uma vez por célula, não uma pelo texto e
+    // outra pelo estilo; as duas fontes são montadas uma vez só.
+    const QFont Normal = Fonte(9, TMedidaFonte::Pontos);
+    const QFont Negrito = Fonte(9, TMedidaFonte::Pontos, {.Negrito = true});
+    const int Colunas = std::min<int>(Grid->columnCount(), ColunasItens);
+    {
+        const QSignalBlocker Calado(Grid->model());
+        for (std::size_t R = 0; R < Linhas.size(); ++R) {
+            const int Linha = static_cast<int>(R);
+            for (int C = 0; C < Colunas; ++C) {
+                const TEstiloCelula E = EstiloCelula(Linhas[R][0], C, Linha + 1);
+                auto* Item = new QTableWidgetItem(Qs(Linhas[R][static_cast<std::size_t>(C)]));
+                Item->setBackground(QBrush(Cor(E.Fundo)));
+                Item->setForeground(QBrush(Cor(E.Fonte)));
+                Item->setFont(E.Negrito ? Negrito : Normal);
+                if (C == 0)
+                    MarcarOrigem(Item, Linha);
+                Grid->setItem(Linha, C, Item);
+            }
+        }
+    }
+    if (!Linhas.empty() && Colunas > 0)
+        emit Grid->model()->dataChanged(
+            Grid->model()->index(0, 0),
+            Grid->model()->index(static_cast<int>(Linhas.size()) - 1, Colunas - 1));
 }
 
 void TfrmDetalheComposicao::GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha) {

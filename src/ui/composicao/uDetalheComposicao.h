@@ -1,10 +1,12 @@
 #pragma once
 // Janela de detalhe da composição.
 
+#include "regras/uRegrasComposicao.h"
 #include "regras/uRegrasDetalheCache.h"
 #include "ui/comum/uMolduraDetalhe.h"
 
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QScrollArea;
@@ -82,6 +84,8 @@ private:
     void AjustarColunasGrade(QTableWidget* Grid);
     void DefinirCelula(QTableWidget* Grid, int Coluna, int Linha, const std::string& Texto);
     void EstilizarGrade(QTableWidget* Grid);
+    // Troca todas as linhas da grade, cada célula já com texto, estilo e marca de origem.
+    void PreencherGrade(QTableWidget* Grid, const std::vector<RegrasComposicao::TLinhaItens>& Linhas);
     void AjustarCabecalho();
     void LigarNavegacaoItens();
     void LigarCopiaGrades();

@@ -44,17 +44,15 @@ void TfrmDetalheComposicao::CarregarExplodida() {
 bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
     const TGuardaOcupado Ocupado({&FCarregandoExplodida}, {});
 
-    lblStatus->setText(QStringLiteral("Consultando composição explodida..."));
-    grdExplodida->setRowCount(1);
-    DefinirCelula(grdExplodida, 0, 1, "Consultando...");
-    EstilizarGrade(grdExplodida);
-
     TRespostaDetalhe Consulta;
     if (FTemExplodidaAdiantada) {
-        // Já pedida junto com a composição (e já guardada, ou tirada do guardado): vale uma vez.
+        // Já pedida junto com a composição (e já guardada, ou tirada do guardado): vale uma vez. Sem espera
+        // nenhuma, o aviso de consulta nem chegaria a ser pintado.
         Consulta = std::move(FExplodidaAdiantada);
         FTemExplodidaAdiantada = false;
     } else {
+        lblStatus->setText(QStringLiteral("Consultando composição explodida..."));
+        PreencherGrade(grdExplodida, {{"Consultando..."}});
         EsperarChamada(this, [&, Codigo = FCodigo, Estado = FEstado, Regime = FRegimeExplodida,
                               DataRef = FDataReferencia] {
             ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
@@ -65,8 +63,7 @@ bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
                            ExplodidaBemFormada);
     }
     if (!Consulta.Sucesso) {
-        DefinirCelula(grdExplodida, 0, 1, "Falha na consulta.");
-        EstilizarGrade(grdExplodida);
+        PreencherGrade(grdExplodida, {{"Falha na consulta."}});
         lblStatus->setText(Qs(Consulta.Mensagem));
         return Consulta.SessaoRecusada;
     }
@@ -75,31 +72,22 @@ bool TfrmDetalheComposicao::CarregarExplodidaUmaVez() {
     const TJson* Insumos = MembroArrayJSON(Resposta, "insumos");
     if (Insumos == nullptr) {
         const std::string Texto = "A API não retornou a lista de insumos.";
-        DefinirCelula(grdExplodida, 0, 1, Texto);
-        EstilizarGrade(grdExplodida);
+        PreencherGrade(grdExplodida, {{Texto}});
         lblStatus->setText(Qs(Texto));
         return false;
     }
 
     const TSeparadores Sep = SeparadoresSistema();
+    std::vector<TLinhaItens> Linhas;
     if (Insumos->empty()) {
-        grdExplodida->setRowCount(1);
-        DefinirCelula(grdExplodida, 0, 1, "Nenhum insumo encontrado.");
-        for (int C = 1; C < ColunasItens; ++C)
-            DefinirCelula(grdExplodida, C, 1, std::string());
+        Linhas.push_back({"Nenhum insumo encontrado."});
     } else {
-        grdExplodida->setRowCount(static_cast<int>(Insumos->size()));
-        int Linha = 1;
-        for (const TJson& Elemento : *Insumos) {
-            const TLinhaItens Celulas = LinhaExplodida(Elemento, Sep);
-            for (int C = 0; C < ColunasItens; ++C)
-                DefinirCelula(grdExplodida, C, Linha, Celulas[static_cast<std::size_t>(C)]);
-            ++Linha;
-        }
+        Linhas.reserve(Insumos->size());
+        for (const TJson& Elemento : *Insumos)
+            Linhas.push_back(LinhaExplodida(Elemento, Sep));
     }
     RestaurarOrdemServico(grdExplodida);
-    MarcarOrdemOrigem(grdExplodida);
-    EstilizarGrade(grdExplodida);
+    PreencherGrade(grdExplodida, Linhas);
 
     FExplodidaCarregada = true;
     AjustarColunasExplodida();

@@ -96,14 +96,18 @@ void TfrmDetalheComposicao::PreencherGradeHistorico() {
     // Pontos novos chegam na ordem do serviço.
     RestaurarOrdemServico(grdHistorico);
     grdHistorico->setRowCount(static_cast<int>(FHistorico.size()));
-    for (std::size_t I = 0; I < FHistorico.size(); ++I) {
-        const auto Celulas = LinhaHistorico(FHistorico[I], Sep);
-        for (int C = 0; C < 3; ++C) {
-            auto* Item = new QTableWidgetItem(Qs(Celulas[static_cast<std::size_t>(C)]));
-            grdHistorico->setItem(static_cast<int>(I), C, Item);
+    {
+        const TGradeCalada Calada(grdHistorico);
+        for (std::size_t I = 0; I < FHistorico.size(); ++I) {
+            const auto Celulas = LinhaHistorico(FHistorico[I], Sep);
+            for (int C = 0; C < 3; ++C) {
+                auto* Item = new QTableWidgetItem(Qs(Celulas[static_cast<std::size_t>(C)]));
+                if (C == 0)
+                    MarcarOrigem(Item, static_cast<int>(I));
+                grdHistorico->setItem(static_cast<int>(I), C, Item);
+            }
         }
     }
-    MarcarOrdemOrigem(grdHistorico);
     grdHistorico->resize(grdHistorico->width(), AlturaGradeHistorico(FHistorico.size()));
     AjustarLayoutHistorico();
 }

@@ -175,6 +175,17 @@ namespace {
 constexpr int PapelOrigem = Qt::UserRole + 41;
 }
 
+TGradeCalada::TGradeCalada(QTableWidget* Grade)
+    : FGrade(Grade), FEstavaCalada(Grade->model()->blockSignals(true)) {}
+
+TGradeCalada::~TGradeCalada() {
+    QAbstractItemModel* Modelo = FGrade->model();
+    Modelo->blockSignals(FEstavaCalada);
+    if (!FEstavaCalada && FGrade->rowCount() > 0 && FGrade->columnCount() > 0)
+        emit Modelo->dataChanged(Modelo->index(0, 0),
+                                 Modelo->index(FGrade->rowCount() - 1, FGrade->columnCount() - 1));
+}
+
 void MarcarOrdemOrigem(QTableWidget* Grade) {
     for (int R = 0; R < Grade->rowCount(); ++R)
         if (QTableWidgetItem* Item = Grade->item(R, 0))

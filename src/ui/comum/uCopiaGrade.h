@@ -32,6 +32,20 @@ void LigarCopiaGrade(QTableWidget* Grade, TCopiaGrade Copia);
 // Linhas selecionadas em ordem; sem seleção, a linha corrente (nenhuma: vazio).
 std::vector<int> LinhasSelecionadas(const QTableWidget* Grade);
 
+// Enquanto vive, a grade se enche calada; ao sair, avisa a vista uma vez só, de todas as linhas (cada
+// setItem avisaria célula a célula).
+class TGradeCalada {
+public:
+    explicit TGradeCalada(QTableWidget* Grade);
+    ~TGradeCalada();
+    TGradeCalada(const TGradeCalada&) = delete;
+    TGradeCalada& operator=(const TGradeCalada&) = delete;
+
+private:
+    QTableWidget* FGrade;
+    bool FEstavaCalada;
+};
+
 // Guarda na primeira célula de cada linha a posição dela na resposta: chamado logo depois de preencher a
 // grade na ordem do serviço, para que a cópia ache a linha certa depois de uma ordenação pelo título.
 void MarcarOrdemOrigem(QTableWidget* Grade);

@@ -8,6 +8,10 @@
 #include <QHash>
 #include <QPointer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 bool EhEntradaDoUsuario(QEvent::Type Tipo) {
@@ -126,13 +130,26 @@ bool JanelaOcupada(const QWidget* Controle) {
     return Janela && TFiltroOcupadas::Instancia().Ocupada(Janela);
 }
 
-void EsperarJuntas(QWidget* Controle, std::vector<std::function<void()>> Chamadas, int EmVoo) {
+void EsperarJuntas(QWidget* Controle, std::vector<std::function<void()>> Chamadas,
+                   const std::function<void()>& EnquantoEspera, int EmVoo) {
     TJanelaOcupada Ocupada(Controle);
     QEventLoop Laco;
-    TLevaDeChamadas Leva(ComSessaoDaChamada(std::move(Chamadas)), EmVoo, [&Laco] {
-        QMetaObject::invokeMethod(
-            &Laco, [&Laco] { Laco.quit(); }, Qt::QueuedConnection);
+    enum : int { Acordada, Dormindo, Feito };
+    std::atomic<int> Estado{Acordada};
+    TLevaDeChamadas Leva(ComSessaoDaChamada(std::move(Chamadas)), EmVoo, [&Laco, &Estado] {
+        if (Estado.exchange(Feito) == Dormindo)
+            QMetaObject::invokeMethod(
+                &Laco, [&Laco] { Laco.quit(); }, Qt::QueuedConnection);
     });
-    Laco.exec(QEventLoop::ExcludeUserInputEvents);
+    if (EnquantoEspera)
+        EnquantoEspera();
+    // Sem serviço, as chamadas falham em microssegundos: uma espera curta cedendo a CPU poupa adormecer a
+    // thread da interface e acordá-la logo depois.
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    while (Estado.load() != Feito && std::chrono::steady_clock::now() < Limite)
+        std::this_thread::yield();
+    int Esperado = Acordada;
+    if (Estado.compare_exchange_strong(Esperado, Dormindo))
+        Laco.exec(QEventLoop::ExcludeUserInputEvents);
     Leva.Esperar();
 }

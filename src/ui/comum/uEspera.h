@@ -58,8 +58,10 @@ inline std::vector<std::function<void()>> ComSessaoDaChamada(std::vector<std::fu
 // Roda as chamadas juntas nas threads de trabalho do processo (no máximo EmVoo ao mesmo tempo) e espera
 // todas, como EsperarChamada: a janela fica ocupada, o laço local pinta, e cada chamada leva uma cópia da
 // sessão tirada aqui. Direto da thread da interface para as de trabalho e de volta: sem uma thread no meio.
+// EnquantoEspera roda aqui, na thread da interface, logo depois de as chamadas saírem (o que não depende
+// delas, como ler o cache, não precisa esperar a volta).
 void EsperarJuntas(QWidget* Controle, std::vector<std::function<void()>> Chamadas,
-                   int EmVoo = MaximoConsultasEmVoo);
+                   const std::function<void()>& EnquantoEspera = {}, int EmVoo = MaximoConsultasEmVoo);
 
 // Roda Chamada numa thread de trabalho do processo e espera por ela; devolve o que ela devolver. A chamada
 // pode capturar variáveis locais por referência: a espera só volta quando ela terminou de vez (nada dela

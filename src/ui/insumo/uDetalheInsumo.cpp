@@ -311,6 +311,11 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     const std::string CodigoPedido = Codigo, EstadoPedido = Estado, DataPedido = DataReferencia;
     const std::string Cod = FCodigo;
     const std::string Periodo = FPeriodoAdiantado;
+    const TChaveResposta ChaveDoHistorico = ChaveHistorico("insumo", FCodigo, FEstado, FPeriodoAdiantado);
+    const TChaveResposta ChaveDoInsumo = ChaveInsumo(Codigo, Estado, DataReferencia);
+    const TChaveResposta ChaveDaFoto = ChaveFoto(Codigo);
+    // O guardado sai do cache enquanto as chamadas vão: sem serviço, ele já está na mão quando elas voltam.
+    TGuardada HistoricoGuardado, InsumoGuardado, FotoGuardada;
     EsperarJuntas(this,
                   {
                       [&] {
@@ -324,11 +329,15 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
                               return ConsultarHistorico(Cod, EstadoPedido, "insumo", Periodo, Json, Mensagem);
                           });
                       },
+                  },
+                  [&] {
+                      HistoricoGuardado = LerGuardada(ChaveDoHistorico);
+                      InsumoGuardado = LerGuardada(ChaveDoInsumo);
+                      FotoGuardada = LerGuardada(ChaveDaFoto);
                   });
     FTemHistoricoAdiantado = true;
-    GuardarOuRecuperar(ChaveHistorico("insumo", FCodigo, FEstado, FPeriodoAdiantado), FHistoricoAdiantado,
-                       HistoricoBemFormado);
-    GuardarOuRecuperar(ChaveInsumo(Codigo, Estado, DataReferencia), Consulta, InsumoBemFormado);
+    GuardarOuRecuperar(ChaveDoHistorico, FHistoricoAdiantado, HistoricoBemFormado, &HistoricoGuardado);
+    GuardarOuRecuperar(ChaveDoInsumo, Consulta, InsumoBemFormado, &InsumoGuardado);
 
     TJson& Resposta = Consulta.Json;
     if (!Consulta.Sucesso) {
@@ -377,7 +386,6 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     // 404, erro, tempo esgotado ou bytes que não são imagem: fica o aviso, sem mensagem. Só se guarda a
     // foto que se decodificou; sem conexão, vale a guardada. A foto da carga anterior sai numa vez só, no
     // fim, em vez de ser tirada antes e posta de novo.
-    const TChaveResposta ChaveDaFoto = ChaveFoto(Codigo);
     bool Mostrada = false;
     if (Foto.Sucesso) {
         Mostrada = MostrarImagem(Foto.Bytes);
@@ -385,7 +393,7 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
             Foto.Bytes.clear();
         GuardarOuRecuperar(ChaveDaFoto, Foto);
     } else {
-        GuardarOuRecuperar(ChaveDaFoto, Foto);
+        GuardarOuRecuperar(ChaveDaFoto, Foto, {}, &FotoGuardada);
         if (Foto.Sucesso)
             Mostrada = MostrarImagem(Foto.Bytes);
     }

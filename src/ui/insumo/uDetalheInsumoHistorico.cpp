@@ -154,14 +154,18 @@ void TfrmDetalheInsumo::PreencherGradeHistorico() {
     constexpr std::size_t MaximoLinhas = (INT_MAX - 4) / 25 - 1;
     const int Linhas = static_cast<int>(std::min(FHistorico.size(), MaximoLinhas));
     grdHistorico->setRowCount(Linhas);
-    for (int I = 0; I < Linhas; ++I) {
-        const THistoricoPreco& P = FHistorico[static_cast<std::size_t>(I)];
-        DefinirCelula(grdHistorico, I, 0, Qs(P.Rotulo));
-        DefinirCelula(grdHistorico, I, 1, P.TemDesonerado ? Qs(FormatarMoeda(P.PrecoDesonerado)) : QString());
-        DefinirCelula(grdHistorico, I, 2,
-                      P.TemNaoDesonerado ? Qs(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
+    {
+        const TGradeCalada Calada(grdHistorico);
+        for (int I = 0; I < Linhas; ++I) {
+            const THistoricoPreco& P = FHistorico[static_cast<std::size_t>(I)];
+            DefinirCelula(grdHistorico, I, 0, Qs(P.Rotulo));
+            DefinirCelula(grdHistorico, I, 1,
+                          P.TemDesonerado ? Qs(FormatarMoeda(P.PrecoDesonerado)) : QString());
+            DefinirCelula(grdHistorico, I, 2,
+                          P.TemNaoDesonerado ? Qs(FormatarMoeda(P.PrecoNaoDesonerado)) : QString());
+        }
+        MarcarOrdemOrigem(grdHistorico);
     }
-    MarcarOrdemOrigem(grdHistorico);
     // Linha de títulos incluída na conta, como numa grade com linha fixa.
     grdHistorico->resize(grdHistorico->width(), std::max(220, (Linhas + 1) * 25 + 4));
     AjustarLayoutHistorico();

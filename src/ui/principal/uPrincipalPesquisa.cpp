@@ -151,8 +151,7 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     Grade->setRowCount(static_cast<int>(Dados->size()));
     int Linha = 0;
     {
-        // Cada setItem avisaria a vista célula a célula; um aviso só, da página inteira, no fim.
-        const QSignalBlocker Calado(Grade->model());
+        const TGradeCalada Calada(Grade);
         for (const auto& Elemento : *Dados) {
             const auto Textos = TextosLinha(Tipo, Elemento, Regime);
             for (std::size_t Coluna = 0; Coluna < Textos.size(); ++Coluna) {
@@ -165,9 +164,6 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
             ++Linha;
         }
     }
-    if (Linha > 0)
-        emit Grade->model()->dataChanged(Grade->model()->index(0, 0),
-                                         Grade->model()->index(Linha - 1, Grade->columnCount() - 1));
     RestaurarOrdemServico(Grade);
     PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
 
