@@ -130,26 +130,30 @@ bool JanelaOcupada(const QWidget* Controle) {
     return Janela && TFiltroOcupadas::Instancia().Ocupada(Janela);
 }
 
+void TAvisoDeFim::Avisar() {
+    // Só quem já dorme no laço precisa do evento postado; ele é entregue dentro do laço mesmo que o aviso
+    // venha antes de o laço começar a rodar.
+    if (FEstado.exchange(Avisada) == Dormindo)
+        QMetaObject::invokeMethod(
+            &FLaco, [this] { FLaco.quit(); }, Qt::QueuedConnection);
+}
+
+void TAvisoDeFim::Esperar() {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    while (FEstado.load() != Avisada && std::chrono::steady_clock::now() < Limite)
+        std::this_thread::yield();
+    int Esperado = Acordada;
+    if (FEstado.compare_exchange_strong(Esperado, Dormindo))
+        FLaco.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void EsperarJuntas(QWidget* Controle, std::vector<std::function<void()>> Chamadas,
                    const std::function<void()>& EnquantoEspera, int EmVoo) {
     TJanelaOcupada Ocupada(Controle);
-    QEventLoop Laco;
-    enum : int { Acordada, Dormindo, Feito };
-    std::atomic<int> Estado{Acordada};
-    TLevaDeChamadas Leva(ComSessaoDaChamada(std::move(Chamadas)), EmVoo, [&Laco, &Estado] {
-        if (Estado.exchange(Feito) == Dormindo)
-            QMetaObject::invokeMethod(
-                &Laco, [&Laco] { Laco.quit(); }, Qt::QueuedConnection);
-    });
+    TAvisoDeFim Aviso;
+    TLevaDeChamadas Leva(ComSessaoDaChamada(std::move(Chamadas)), EmVoo, [&Aviso] { Aviso.Avisar(); });
     if (EnquantoEspera)
         EnquantoEspera();
-    // Sem serviço, as chamadas falham em microssegundos: uma espera curta cedendo a CPU poupa adormecer a
-    // thread da interface e acordá-la logo depois.
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-    while (Estado.load() != Feito && std::chrono::steady_clock::now() < Limite)
-        std::this_thread::yield();
-    int Esperado = Acordada;
-    if (Estado.compare_exchange_strong(Esperado, Dormindo))
-        Laco.exec(QEventLoop::ExcludeUserInputEvents);
+    Aviso.Esperar();
     Leva.Esperar();
 }

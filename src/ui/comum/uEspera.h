@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -42,6 +43,23 @@ private:
 
 // Verdadeiro enquanto a janela de topo de Controle espera uma chamada.
 bool JanelaOcupada(const QWidget* Controle);
+
+// O fim de uma espera: a thread de trabalho avisa, a da interface espera. Sem serviço, as chamadas falham em
+// microssegundos: uma espera curta cedendo a CPU poupa adormecer a thread da interface e acordá-la logo
+// depois; passado esse tempo, ela espera num laço local que pinta, roda temporizadores e entrega eventos
+// postados, mas deixa a entrada do usuário para depois.
+class TAvisoDeFim {
+public:
+    // Na thread de trabalho, uma vez, como último passo que toca o aviso.
+    void Avisar();
+    // Na thread da interface: volta depois do aviso.
+    void Esperar();
+
+private:
+    enum : int { Acordada, Dormindo, Avisada };
+    QEventLoop FLaco;
+    std::atomic<int> FEstado{Acordada};
+};
 
 // Chamadas que vão para outras threads de dentro de uma chamada (as juntas de regras/uChamadasJuntas):
 // cada uma leva uma cópia da sessão que a chamada de fora recebeu.
@@ -73,7 +91,7 @@ auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t
     using TResultado = std::invoke_result_t<FChamada&>;
     using TGuardado = std::conditional_t<std::is_void_v<TResultado>, bool, std::optional<TResultado>>;
     TJanelaOcupada Ocupada(Controle);
-    QEventLoop Laco;
+    TAvisoDeFim Aviso;
     TGuardado Resultado{};
     std::exception_ptr Erro;
     TFimDaTarefa Fim;
@@ -87,13 +105,10 @@ auto EsperarChamada(QWidget* Controle, FChamada Chamada) -> std::invoke_result_t
         } catch (...) {
             Erro = std::current_exception();
         }
-        // O aviso de fim chega como evento postado: é entregue dentro do laço mesmo que a chamada já
-        // tenha terminado antes de ele começar.
-        QMetaObject::invokeMethod(
-            &Laco, [&Laco] { Laco.quit(); }, Qt::QueuedConnection);
+        Aviso.Avisar();
         Fim.Terminar();
     });
-    Laco.exec(QEventLoop::ExcludeUserInputEvents);
+    Aviso.Esperar();
     Fim.Esperar();
     if (Erro)
         std::rethrow_exception(Erro);
