@@ -9,8 +9,7 @@
 #include "regras/uRegrasCurvaAbc.h"
 
 #ifdef TARVELINDARO_SERVICO_DEMO_EXE
-#include "ReleAtraso.h"
-#include "ServicoDemo.h"
+#include "ServicoAtrasDoRele.h"
 #include "api/uApiCliente.h"
 #endif
 
@@ -97,28 +96,14 @@ void BM_PisoSomaNuaInsumos(benchmark::State& Estado) {
 BENCHMARK(BM_PisoSomaNuaInsumos)->Unit(benchmark::kMillisecond);
 
 #ifdef TARVELINDARO_SERVICO_DEMO_EXE
-TServicoDemo& Servico() {
-    static TServicoDemo* S = new TServicoDemo();
-    return *S;
-}
-
 // As listas explodidas de 200 composições distintas do catálogo de demonstração, nenhuma guardada, pelo
 // relé de 25 ms em cada sentido. As idas e voltas equivalentes são o tempo dividido por 50 ms.
 void BM_ListasExplodidas200(benchmark::State& Estado) {
-    if (!Servico().Pronto()) {
-        Estado.SkipWithError("o servico-demo não iniciou");
+    if (const std::string Erro = ApontarParaServicoAtrasDoRele(25); !Erro.empty()) {
+        Estado.SkipWithError(Erro.c_str());
         return;
     }
-    const std::string& E = Servico().Endereco();
-    static TReleAtraso Rele(std::stoi(E.substr(E.rfind(':') + 1)), 25);
-    DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(Rele.Porta()));
-    DefinirCertificadosCAParaTestes(Servico().ArquivoCA());
-    DefinirReusoConexoesParaTestes(true);
-    std::string Mensagem, Download;
-    if (!AutenticarUsuario("demo@tarvelindaro.com.br", "demo1234", Sessao.Token, Mensagem, Download)) {
-        Estado.SkipWithError("login falhou");
-        return;
-    }
+    std::string Mensagem;
     std::vector<std::string> Codigos;
     for (int Pagina = 1; Codigos.size() < 200 && Pagina <= 20; ++Pagina) {
         TJson Json;

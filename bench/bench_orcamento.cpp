@@ -9,8 +9,7 @@
 
 #ifdef TARVELINDARO_SERVICO_DEMO_EXE
 #include "ItensDoCatalogo.h"
-#include "ReleAtraso.h"
-#include "ServicoDemo.h"
+#include "ServicoAtrasDoRele.h"
 #include "api/uApiCliente.h"
 #include "regras/uRegrasBuscaEstados.h"
 #endif
@@ -161,26 +160,11 @@ void BM_PisoOrcamentoXlsxLacoNu(benchmark::State& Estado) {
 BENCHMARK(BM_PisoOrcamentoXlsxLacoNu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 #ifdef TARVELINDARO_SERVICO_DEMO_EXE
-TServicoDemo& Servico() {
-    static TServicoDemo* S = new TServicoDemo();
-    return *S;
-}
-
 // Preço de 200 códigos distintos do catálogo de demonstração, uma consulta por código, até seis em voo,
 // pelo relé de 25 ms em cada sentido. As idas e voltas equivalentes são o tempo dividido por 50 ms.
 void BM_Reprecificar200(benchmark::State& Estado) {
-    if (!Servico().Pronto()) {
-        Estado.SkipWithError("o servico-demo não iniciou");
-        return;
-    }
-    const std::string& E = Servico().Endereco();
-    static TReleAtraso Rele(std::stoi(E.substr(E.rfind(':') + 1)), 25);
-    DefinirEnderecoServicoParaTestes("https://127.0.0.1:" + std::to_string(Rele.Porta()));
-    DefinirCertificadosCAParaTestes(Servico().ArquivoCA());
-    DefinirReusoConexoesParaTestes(true);
-    std::string Mensagem, Download;
-    if (!AutenticarUsuario("demo@tarvelindaro.com.br", "demo1234", Sessao.Token, Mensagem, Download)) {
-        Estado.SkipWithError("login falhou");
+    if (const std::string Erro = ApontarParaServicoAtrasDoRele(25); !Erro.empty()) {
+        Estado.SkipWithError(Erro.c_str());
         return;
     }
     // Composições e insumos do catálogo de demonstração, até 200 códigos distintos.
@@ -189,7 +173,7 @@ void BM_Reprecificar200(benchmark::State& Estado) {
     for (const TItemParaOrcamento& Item : ItensDoCatalogo(200, Mes))
         Chaves.push_back(ChavePreco(Item.Tipo, Item.Codigo));
     if (Chaves.size() < 200) {
-        Estado.SkipWithError(("o catálogo de demonstração não deu 200 itens: " + Mensagem).c_str());
+        Estado.SkipWithError("o catálogo de demonstração não deu 200 itens");
         return;
     }
     const auto Consultar = [](const std::string& Chave, TJson& Json, std::string& M) {
