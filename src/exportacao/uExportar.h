@@ -15,8 +15,6 @@ typedef struct lxw_workbook lxw_workbook;
 // ("Não foi possível gravar o arquivo <caminho>: <motivo>") quando não gravou. Arquivo em UTF-8.
 bool ExportarXlsx(const TPastaTrabalho& Pasta, const std::string& Arquivo, std::string& Mensagem);
 
-// Acrescenta as abas a uma pasta do libxlsxwriter já aberta por outro gravador (a planilha do orçamento
-// leva as da curva ABC), com as mesmas células tipadas, bloco, títulos, painel e filtro. Falso com o motivo.
 // Grava um arquivo que um escritor produz num caminho: o escritor recebe um temporário reservado ao lado
 // do destino, que só o substitui no fim; numa falha o temporário sai e o destino fica como estava. Falso com
 // Mensagem ("Não foi possível gravar o arquivo <caminho>: <motivo>", ou o erro do sistema).
@@ -24,6 +22,8 @@ bool GravarPorTemporario(const std::string& Arquivo,
                          const std::function<bool(const std::string& Caminho, std::string& Motivo)>& Escrever,
                          std::string& Mensagem);
 
+// Acrescenta as abas a uma pasta do libxlsxwriter já aberta por outro gravador (a planilha do orçamento
+// leva as da curva ABC), com as mesmas células tipadas, bloco, títulos, painel e filtro. Falso com o motivo.
 bool AcrescentarAbasXlsx(lxw_workbook* Livro, const TPastaTrabalho& Pasta, std::string& Motivo);
 
 // CSV de uma aba (TextoCsv), gravado do mesmo jeito seguro.

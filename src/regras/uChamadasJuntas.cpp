@@ -57,7 +57,3 @@ void TLevaDeChamadas::Trabalhar() {
     if (++FAcabadas == FThreads)
         FFim.notify_all();
 }
-
-void ExecutarJuntas(const std::vector<std::function<void()>>& Chamadas, int EmVoo) {
-    TLevaDeChamadas(Chamadas, EmVoo).Esperar();
-}

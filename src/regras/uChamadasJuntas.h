@@ -39,6 +39,3 @@ private:
     std::size_t FSemTrabalho = 0; // threads que não acham mais chamada
     std::size_t FAcabadas = 0;    // threads no último passo
 };
-
-// Volta quando todas terminaram.
-void ExecutarJuntas(const std::vector<std::function<void()>>& Chamadas, int EmVoo = MaximoConsultasEmVoo);

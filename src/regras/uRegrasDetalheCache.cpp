@@ -66,6 +66,14 @@ void ExecutarFoto(TRespostaDetalhe& Resposta, const std::string& Codigo) {
     Resposta.SemConexao = !Resposta.Sucesso && SemConexaoNaUltimaOperacao();
 }
 
+void GuardarRespostaBoa(const TChaveResposta& Chave, const TJson& Json,
+                        const TRespostaBemFormada& BemFormada) {
+    if (!Json.is_object() || (BemFormada && !BemFormada(Json)))
+        return;
+    std::string Mensagem;
+    GravarResposta(Chave, Json.dump(-1, ' ', false, TJson::error_handler_t::replace), Mensagem);
+}
+
 TGuardada LerGuardada(const TChaveResposta& Chave) {
     TGuardada G;
     std::string Texto;
@@ -87,9 +95,8 @@ void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,
         if (Foto) {
             if (!Resposta.Bytes.empty())
                 GravarResposta(Chave, Resposta.Bytes, Mensagem);
-        } else if (Resposta.Json.is_object() && (!BemFormada || BemFormada(Resposta.Json))) {
-            GravarResposta(Chave, Resposta.Json.dump(-1, ' ', false, TJson::error_handler_t::replace),
-                           Mensagem);
+        } else {
+            GuardarRespostaBoa(Chave, Resposta.Json, BemFormada);
         }
         return;
     }

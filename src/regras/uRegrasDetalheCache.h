@@ -47,6 +47,11 @@ bool InsumoBemFormado(const TJson& Json);
 bool HistoricoBemFormado(const TJson& Json);
 bool ExplodidaBemFormada(const TJson& Json);
 
+// Guarda uma resposta de sucesso (por cima da anterior) quando ela é objeto e bem formada. Guardar é
+// conveniência: uma falha do cache não muda nada para quem chama.
+void GuardarRespostaBoa(const TChaveResposta& Chave, const TJson& Json,
+                        const TRespostaBemFormada& BemFormada = {});
+
 // Depois da chamada: uma resposta boa e bem formada é guardada (por cima da anterior); uma falha sem
 // conexão com algo guardado e bem formado vira sucesso do cache. Qualquer outra falha fica como veio
 // (401, 403, recusas do serviço: o guardado não entra no lugar). Nas fotos (Operacao FOTO) vale Bytes, e

@@ -72,12 +72,12 @@ TEST(ChamadasJuntas, TodasAoMesmoTempoAteOLimite) {
                 if (Feitas == 2)
                     throw 1; // uma que lança não impede as demais
             });
-        ExecutarJuntas(Chamadas);
+        TLevaDeChamadas(Chamadas).Esperar();
         EXPECT_EQ(Feitas.load(), Quantidade);
         EXPECT_EQ(Maximo.load(), std::min(Quantidade, MaximoConsultasEmVoo)) << Quantidade;
     }
     EXPECT_EQ(MaximoConsultasEmVoo, 6);
-    ExecutarJuntas({});
+    TLevaDeChamadas({}).Esperar();
 }
 
 } // namespace

@@ -118,12 +118,8 @@ TListaGuardada ListaGuardadaDoCache(const std::string& Estado, const std::string
 
 void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
                            const std::string& Referencia, const TJson& Resposta) {
-    if (!ExplodidaBemFormada(Resposta))
-        return;
-    std::string Mensagem;
-    // Guardar é conveniência: uma falha aqui não muda a curva.
-    GravarResposta(ChaveExplodida(Codigo, Estado, RegimeDaExplodida(Regime), Referencia), Resposta.dump(),
-                   Mensagem);
+    GuardarRespostaBoa(ChaveExplodida(Codigo, Estado, RegimeDaExplodida(Regime), Referencia), Resposta,
+                       ExplodidaBemFormada);
 }
 
 TfrmCurvaAbc::TfrmCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada)

@@ -58,12 +58,9 @@ bool PrecoGuardado(const std::string& Chave, const TBasePreco& Base, TJson& Json
 void GuardarPreco(const std::string& Chave, const TBasePreco& Base, const TJson& Json) {
     TChaveResposta Resposta;
     bool Insumo = false;
-    if (!ChaveRespostaDoPreco(Chave, Base, Resposta, Insumo) || !Json.is_object() ||
-        (Insumo && !InsumoBemFormado(Json)))
-        return;
-    std::string Mensagem;
-    // Guardar é conveniência: uma falha aqui não muda o preço.
-    GravarResposta(Resposta, Json.dump(), Mensagem);
+    if (ChaveRespostaDoPreco(Chave, Base, Resposta, Insumo))
+        GuardarRespostaBoa(Resposta, Json,
+                           Insumo ? TRespostaBemFormada(InsumoBemFormado) : TRespostaBemFormada());
 }
 
 } // namespace
