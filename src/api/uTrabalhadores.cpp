@@ -3,6 +3,7 @@
 #include "api/uApiCliente.h"
 #include "api/uHttp.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -29,22 +30,37 @@ TTrabalhadores::~TTrabalhadores() {
 }
 
 void TTrabalhadores::Rodar(std::function<void()> Tarefa) {
+    std::vector<std::function<void()>> Uma;
+    Uma.push_back(std::move(Tarefa));
+    Rodar(std::move(Uma));
+}
+
+void TTrabalhadores::Rodar(std::vector<std::function<void()>> Tarefas) {
     std::unique_lock<std::mutex> G(FTrava);
-    // Na saída não nasce thread nova: a tarefa roda aqui mesmo.
+    // Na saída não nasce thread nova: as tarefas rodam aqui mesmo.
     if (FEncerrando) {
         G.unlock();
-        try {
-            Tarefa();
-        } catch (...) {
+        for (auto& Tarefa : Tarefas) {
+            try {
+                Tarefa();
+            } catch (...) {
+            }
         }
         return;
     }
-    FFila.push_back(std::move(Tarefa));
-    // Cada tarefa na fila tem uma thread que ainda vai olhar a fila: uma parada ou uma nova.
-    if (FParadas >= FFila.size())
-        FTemTarefa.notify_one();
-    else
+    // Cada tarefa na fila tem uma thread que ainda vai olhar a fila: uma parada ou uma nova. As paradas
+    // servem primeiro as tarefas que já estavam na fila.
+    const std::size_t Antes = FFila.size();
+    const std::size_t Novas = Tarefas.size();
+    for (auto& Tarefa : Tarefas)
+        FFila.push_back(std::move(Tarefa));
+    const std::size_t Acordar = FParadas > Antes ? std::min(Novas, FParadas - Antes) : 0;
+    for (std::size_t I = Acordar; I < Novas; ++I)
         FThreads.emplace_back([this] { Trabalhar(); });
+    G.unlock();
+    // Fora da trava: a acordada não tropeça nela (ainda presa por quem entrega) ao sair da espera.
+    for (std::size_t I = 0; I < Acordar; ++I)
+        FTemTarefa.notify_one();
 }
 
 std::size_t TTrabalhadores::Threads() const {

@@ -26,6 +26,9 @@ public:
 
     // Roda Tarefa numa thread de trabalho e volta sem esperar. Uma exceção da tarefa é engolida.
     void Rodar(std::function<void()> Tarefa);
+    // Várias de uma vez: uma entrega só, com as threads acordadas depois (cada aviso custa caro numa
+    // máquina virtual, e a acordada não deve encontrar a trava ainda presa).
+    void Rodar(std::vector<std::function<void()>> Tarefas);
 
     // Threads criadas até agora (paradas ou trabalhando).
     std::size_t Threads() const;

@@ -13,8 +13,8 @@ TLevaDeChamadas::TLevaDeChamadas(std::vector<std::function<void()>> Chamadas, in
             FAoTerminar();
         return;
     }
-    for (std::size_t I = 0; I < FThreads; ++I)
-        TTrabalhadores::DoProcesso().Rodar([this] { Trabalhar(); });
+    // Entregues de uma vez: as threads acordam juntas, sem disputar a trava de quem entrega.
+    TTrabalhadores::DoProcesso().Rodar(std::vector<std::function<void()>>(FThreads, [this] { Trabalhar(); }));
 }
 
 TLevaDeChamadas::~TLevaDeChamadas() {

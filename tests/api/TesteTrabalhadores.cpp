@@ -1,6 +1,7 @@
-// Threads de trabalho reaproveitadas: uma thread parada serve a tarefa seguinte, tarefas que esperam
-// tarefas não se travam, uma exceção não derruba a thread, e a destruição espera o que está em curso e
-// termina cada thread de vez (o que ela guardava por thread, destruído).
+// Threads de trabalho reaproveitadas: uma thread parada serve a tarefa seguinte, uma leva entregue de uma
+// vez roda inteira ao mesmo tempo, tarefas que esperam tarefas não se travam, uma exceção não derruba a
+// thread, e a destruição espera o que está em curso e termina cada thread de vez (o que ela guardava por
+// thread, destruído).
 
 #include "api/uTrabalhadores.h"
 
@@ -8,8 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,41 @@ TEST(Trabalhadores, ThreadParadaServeATarefaSeguinte) {
     // Uma por tarefa seriam 20; sob carga, a seguinte pode chegar antes de a anterior voltar a esperar.
     EXPECT_LT(Vistas.size(), 5u);
     EXPECT_LT(T.Threads(), 5u);
+}
+
+// Uma leva entregue de uma vez: as paradas servem o que couber, as que faltam nascem, e todas rodam ao
+// mesmo tempo (cada uma espera as outras chegarem). Uma que lança não impede as outras.
+TEST(Trabalhadores, LevaDeUmaVezRodaTodasAoMesmoTempo) {
+    TTrabalhadores T;
+    {
+        std::atomic<int> Feitas{0};
+        std::vector<std::function<void()>> Aquecer(2, [&] { ++Feitas; });
+        T.Rodar(std::move(Aquecer));
+        while (Feitas.load() < 2)
+            Dormir(1);
+        Dormir(20); // as duas voltam a esperar
+    }
+    constexpr int Quantidade = 5;
+    std::atomic<int> Chegaram{0}, ViramTodas{0}, Acabaram{0};
+    std::vector<std::function<void()>> Leva;
+    for (int I = 0; I < Quantidade; ++I)
+        Leva.push_back([&, I] {
+            ++Chegaram;
+            const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (Chegaram.load() < Quantidade && std::chrono::steady_clock::now() < Limite)
+                Dormir(1);
+            if (Chegaram.load() == Quantidade)
+                ++ViramTodas;
+            ++Acabaram;
+            if (I == 0)
+                throw 1;
+        });
+    T.Rodar(std::move(Leva));
+    while (Acabaram.load() < Quantidade)
+        Dormir(1);
+    EXPECT_EQ(ViramTodas.load(), Quantidade);
+    // As duas paradas foram aproveitadas (sob carga, uma pode não ter voltado a tempo).
+    EXPECT_LE(T.Threads(), static_cast<std::size_t>(Quantidade + 1));
 }
 
 TEST(Trabalhadores, TarefasQueEsperamTarefasNaoSeTravam) {
