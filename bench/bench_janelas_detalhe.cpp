@@ -4,7 +4,8 @@
 // composição), que antes custava uma viagem cada. E as mesmas janelas sem serviço, do que ficou guardado,
 // de dois jeitos: a abertura inteira (montar, carregar e destruir) e só o carregar numa janela já montada,
 // que é o que se compara com a página do cache na janela principal (bench_janelas_pagina), também numa
-// janela já montada.
+// janela já montada. À parte, só as três tentativas que o carregar faz sem serviço, para separar o que
+// a máquina cobra por elas do que a janela faz.
 
 #include "DialogosRoteirizados.h"
 #include "ItensDoCatalogo.h"
@@ -12,7 +13,9 @@
 #include "ServicoDemo.h"
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
+#include "regras/uRegrasDetalheCache.h"
 #include "ui/composicao/uDetalheComposicao.h"
+#include "ui/comum/uEspera.h"
 #include "ui/insumo/uDetalheInsumo.h"
 #include "ui/orcamento/uOrcamento.h"
 
@@ -220,6 +223,42 @@ void BM_CarregarComposicaoSemConexao(benchmark::State& Estado) {
     MedirCarga<TCargaComposicao>(Estado);
 }
 
+// Só as três tentativas da janela do insumo sem serviço (a espera junta, sem ler o cache nem mexer na tela):
+// o que a máquina cobra para saber que o serviço está fora, dentro do carregar medido acima.
+void BM_TentativasSemConexao(benchmark::State& Estado) {
+    auto& A = Ambiente();
+    if (!A.Erro.empty()) {
+        Estado.SkipWithError(A.Erro.c_str());
+        return;
+    }
+    FecharServico();
+    QWidget Janela;
+    const std::string Codigo = A.CodigoInsumo;
+    for (auto _ : Estado) {
+        TRespostaDetalhe Insumo, Foto, Historico;
+        const auto Inicio = TRelogio::now();
+        EsperarJuntas(&Janela, {
+                                   [&] {
+                                       ExecutarConsulta(Insumo, [&](TJson& Json, std::string& Mensagem) {
+                                           return ConsultarInsumo(Codigo, "SP", "", Json, Mensagem);
+                                       });
+                                   },
+                                   [&] { ExecutarFoto(Foto, Codigo); },
+                                   [&] {
+                                       ExecutarConsulta(Historico, [&](TJson& Json, std::string& Mensagem) {
+                                           return ConsultarHistorico(Codigo, "SP", "insumo", "6m", Json,
+                                                                     Mensagem);
+                                       });
+                                   },
+                               });
+        Estado.SetIterationTime(std::chrono::duration<double>(TRelogio::now() - Inicio).count());
+        if (!Insumo.SemConexao || !Foto.SemConexao || !Historico.SemConexao) {
+            Estado.SkipWithError("uma tentativa não falhou por conexão");
+            break;
+        }
+    }
+}
+
 void Atrasos(benchmark::internal::Benchmark* B) {
     B->ArgName("atraso")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -282,6 +321,7 @@ BENCHMARK(BM_JanelaComposicaoSemConexao)
 
 BENCHMARK(BM_CarregarInsumoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_CarregarComposicaoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_TentativasSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 int main(int argc, char** argv) {
     QApplication Aplicacao(argc, argv);

@@ -249,3 +249,7 @@ for titulo, carga, abertura in (("Insumo", "BM_CarregarInsumoSemConexao", "BM_Ja
         r = f / pagina
         ok = "" if meta is None else (" (dentro)" if r <= meta else " (FORA)")
         print(f"| {titulo} | {medida} | {f:.1f} {u} | {pagina:.1f} {up} | {r:.2f}{ok} | {m} |")
+tentativas, ut = tempo("BM_TentativasSemConexao")
+if tentativas is not None and pagina is not None:
+    print(f"| Referência | só as três tentativas do insumo (a espera junta, sem cache nem tela) | {tentativas:.1f} {ut} "
+          f"| {pagina:.1f} {up} | {tentativas / pagina:.2f} | — |")
