@@ -697,6 +697,26 @@ private slots:
                  QStringLiteral("A resposta da API não contém uma lista válida de composições."));
     }
 
+    // Guardada sem "dados" (o serviço a mandou assim): vinda do cache, sem pergunta nova, a mesma mensagem e
+    // a paginação desligada de quando veio do serviço, e o botão de pesquisa inteiro.
+    void paginaGuardadaSemDadosDesligaAPaginacao() {
+        GravarPreferencias(PreferenciasSemCarga("SP"));
+        Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(2, 3, 60, DuasLinhasInsumo())));
+        TfrmPrincipal W;
+        PesquisarInsumos(W, "cimento");
+        QVERIFY(W.btnAnterior->isEnabled() && W.btnProxima->isEnabled());
+        std::string Mensagem;
+        QVERIFY(GravarCache("INSUMO", "areia|SP|2024-03-01|20|1",
+                            R"({"pagina":1,"total_paginas":4,"total_resultados":70})", Mensagem));
+        Servidor().LimparRequisicoes();
+        PesquisarInsumos(W, "areia");
+        QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
+        QCOMPARE(D->Textos(), QStringList({"A resposta da API não contém uma lista válida de insumos."}));
+        QVERIFY(!W.btnAnterior->isEnabled() && !W.btnProxima->isEnabled());
+        QCOMPARE(W.btnPesquisar->text(), QStringLiteral("Pesquisar"));
+        QVERIFY(W.btnPesquisar->isEnabled());
+    }
+
     void tamanhoDaPaginaEntraNaChave() {
         TConfiguracoes C = PreferenciasSemCarga("SP");
         C.ResultadosPorPagina = 50;

@@ -20,6 +20,9 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
+#include <initializer_list>
+#include <optional>
+
 namespace {
 
 const char* MensagemDadosInvalidos(TTipoCatalogo Tipo) {
@@ -94,21 +97,29 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     auto& C = Controles(Tipo);
     auto& Q = Consulta(Tipo);
 
-    // Anterior e Próxima voltam pela paginação da página nova; numa falha ficam desligados.
-    const TGuardaOcupado Ocupado({}, {C.Pesquisar},
-                                 [&C] { C.Pesquisar->setText(QStringLiteral("Pesquisar")); });
-    C.Anterior->setEnabled(false);
-    C.Proxima->setEnabled(false);
-    C.Pesquisar->setText(QStringLiteral("Pesquisando..."));
+    // Anterior e Próxima voltam pela paginação da página nova; numa falha ficam desligados. O botão e a
+    // paginação só mudam quando a página vai mesmo ao serviço (toda falha passa por ele): vinda do cache,
+    // nenhuma pintura os veria.
+    std::optional<TGuardaOcupado> Ocupado;
+    const auto Ocupar = [&C, &Ocupado] {
+        if (Ocupado)
+            return;
+        Ocupado.emplace(std::initializer_list<bool*>{}, std::initializer_list<QWidget*>{C.Pesquisar},
+                        [&C] { C.Pesquisar->setText(QStringLiteral("Pesquisar")); });
+        C.Anterior->setEnabled(false);
+        C.Proxima->setEnabled(false);
+        C.Pesquisar->setText(QStringLiteral("Pesquisando..."));
+    };
 
     // A chamada ao serviço de cada aba (a de insumos vai sem o detalhe), na espera da janela: o cache
     // e as preferências ficam nesta thread, só a chamada remota vai para a de trabalho.
     bool SessaoRecusada = false;
     bool SemConexao = false;
-    const TConsultaRemota Remota = [this, Tipo, &SessaoRecusada, &SemConexao](
+    const TConsultaRemota Remota = [this, Tipo, &SessaoRecusada, &SemConexao, &Ocupar](
                                        const std::string& Termo, const std::string& Estado,
                                        const std::string& Regime, const std::string& DataRef, int32_t Pagina,
                                        int32_t Limite, TJson& Json, std::string& Mensagem) {
+        Ocupar();
         // Os filtros vão por cópia: a thread de trabalho não lê nada que a da interface possa mudar.
         return EsperarServico(this, SessaoRecusada, SemConexao, [=, &Json, &Mensagem] {
             return Tipo == TTipoCatalogo::Insumos
@@ -141,6 +152,9 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
 
     const TJson* Dados = MembroArrayJSON(Resposta, "dados");
     if (Dados == nullptr) {
+        // Vinda do cache, a paginação ainda não tinha sido desligada.
+        C.Anterior->setEnabled(false);
+        C.Proxima->setEnabled(false);
         MostrarMensagem(this, QString::fromUtf8(MensagemDadosInvalidos(Tipo)));
         return false;
     }
