@@ -30,8 +30,13 @@ public:
     // Chamado no lugar da pré-visualização (o teste desenha onde quiser); vazio: só grava o pedido.
     std::function<void(const std::function<void(QPrinter&)>&)> AoPreVisualizar;
 
+    // Chamado a cada mensagem, com a caixa "aberta": o teste olha a janela como o usuário a veria atrás dela.
+    std::function<void()> AoMostrarMensagem;
+
     void Mensagem(QWidget*, TTipoMensagem Tipo, const QString& Titulo, const QString& Texto) override {
         Gravados.push_back({TDialogoGravado::TTipo::Mensagem, Tipo, Titulo, Texto, false});
+        if (AoMostrarMensagem)
+            AoMostrarMensagem();
     }
     bool Confirmar(QWidget*, const QString& Texto, bool Aviso) override {
         Gravados.push_back(

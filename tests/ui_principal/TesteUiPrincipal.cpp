@@ -697,8 +697,8 @@ private slots:
                  QStringLiteral("A resposta da API não contém uma lista válida de composições."));
     }
 
-    // Guardada sem "dados" (o serviço a mandou assim): vinda do cache, sem pergunta nova, a mesma mensagem e
-    // a paginação desligada de quando veio do serviço, e o botão de pesquisa inteiro.
+    // Guardada sem "dados" (o serviço a mandou assim): vinda do cache, sem pergunta nova, a mesma mensagem
+    // com a janela em consulta atrás dela, a paginação desligada e, no fim, o botão de pesquisa inteiro.
     void paginaGuardadaSemDadosDesligaAPaginacao() {
         GravarPreferencias(PreferenciasSemCarga("SP"));
         Responder(CaminhoInsumos, TRespostaRoteirizada::Json(200, Pagina(2, 3, 60, DuasLinhasInsumo())));
@@ -709,9 +709,18 @@ private slots:
         QVERIFY(GravarCache("INSUMO", "areia|SP|2024-03-01|20|1",
                             R"({"pagina":1,"total_paginas":4,"total_resultados":70})", Mensagem));
         Servidor().LimparRequisicoes();
+        // Atrás da caixa, a janela em consulta: Pesquisar desligado com o texto de ocupado, sem paginação.
+        QStringList AtrasDaCaixa;
+        D->AoMostrarMensagem = [&] {
+            AtrasDaCaixa << W.btnPesquisar->text() << QString::number(W.btnPesquisar->isEnabled())
+                         << QString::number(W.btnAnterior->isEnabled())
+                         << QString::number(W.btnProxima->isEnabled());
+        };
         PesquisarInsumos(W, "areia");
+        D->AoMostrarMensagem = nullptr;
         QVERIFY(Servidor().RequisicoesPara(CaminhoInsumos).empty());
         QCOMPARE(D->Textos(), QStringList({"A resposta da API não contém uma lista válida de insumos."}));
+        QCOMPARE(AtrasDaCaixa, QStringList({"Pesquisando...", "0", "0", "0"}));
         QVERIFY(!W.btnAnterior->isEnabled() && !W.btnProxima->isEnabled());
         QCOMPARE(W.btnPesquisar->text(), QStringLiteral("Pesquisar"));
         QVERIFY(W.btnPesquisar->isEnabled());

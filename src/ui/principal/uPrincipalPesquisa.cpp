@@ -98,8 +98,8 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     auto& Q = Consulta(Tipo);
 
     // Anterior e Próxima voltam pela paginação da página nova; numa falha ficam desligados. O botão e a
-    // paginação só mudam quando a página vai mesmo ao serviço (toda falha passa por ele): vinda do cache,
-    // nenhuma pintura os veria.
+    // paginação só mudam quando a página vai mesmo ao serviço (toda falha passa por ele) ou quando uma
+    // mensagem vai aparecer: vinda do cache sem erro, nenhuma pintura os veria.
     std::optional<TGuardaOcupado> Ocupado;
     const auto Ocupar = [&C, &Ocupado] {
         if (Ocupado)
@@ -152,9 +152,9 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
 
     const TJson* Dados = MembroArrayJSON(Resposta, "dados");
     if (Dados == nullptr) {
-        // Vinda do cache, a paginação ainda não tinha sido desligada.
-        C.Anterior->setEnabled(false);
-        C.Proxima->setEnabled(false);
+        // Vinda do cache, nada foi desligado ainda: a caixa da mensagem mostraria a janela como se nada
+        // estivesse em curso.
+        Ocupar();
         MostrarMensagem(this, QString::fromUtf8(MensagemDadosInvalidos(Tipo)));
         return false;
     }
