@@ -1,7 +1,6 @@
 #include "ui/composicao/uDetalheComposicao.h"
 
 #include "api/uApiCliente.h"
-#include "regras/uChamadasJuntas.h"
 #include "regras/uRegrasCache.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicaoInterno.h"
@@ -9,6 +8,7 @@
 #include "ui/comum/uCopiaGrade.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uDicas.h"
+#include "ui/comum/uEspera.h"
 #include "ui/comum/uGraficoHistorico.h"
 #include "ui/comum/uSessaoExpirada.h"
 
@@ -353,31 +353,25 @@ void TfrmDetalheComposicao::PreencherGrade(QTableWidget* Grid, const std::vector
         GridPrepareCanvas(Grid, C, 0);
     Grid->clearContents();
     Grid->setRowCount(static_cast<int>(Linhas.size()));
-    // Cada célula sai pronta antes de entrar: a grade avisa a vista uma vez por célula, não uma pelo texto e
-    // outra pelo estilo; as duas fontes são montadas uma vez só.
+    // Cada célula sai pronta antes de entrar (texto, estilo e marca de uma vez), a grade calada até o fim;
+    // as duas fontes são montadas uma vez só.
     const QFont Normal = Fonte(9, TMedidaFonte::Pontos);
     const QFont Negrito = Fonte(9, TMedidaFonte::Pontos, {.Negrito = true});
     const int Colunas = std::min<int>(Grid->columnCount(), ColunasItens);
-    {
-        const QSignalBlocker Calado(Grid->model());
-        for (std::size_t R = 0; R < Linhas.size(); ++R) {
-            const int Linha = static_cast<int>(R);
-            for (int C = 0; C < Colunas; ++C) {
-                const TEstiloCelula E = EstiloCelula(Linhas[R][0], C, Linha + 1);
-                auto* Item = new QTableWidgetItem(Qs(Linhas[R][static_cast<std::size_t>(C)]));
-                Item->setBackground(QBrush(Cor(E.Fundo)));
-                Item->setForeground(QBrush(Cor(E.Fonte)));
-                Item->setFont(E.Negrito ? Negrito : Normal);
-                if (C == 0)
-                    MarcarOrigem(Item, Linha);
-                Grid->setItem(Linha, C, Item);
-            }
+    const TGradeCalada Calada(Grid);
+    for (std::size_t R = 0; R < Linhas.size(); ++R) {
+        const int Linha = static_cast<int>(R);
+        for (int C = 0; C < Colunas; ++C) {
+            const TEstiloCelula E = EstiloCelula(Linhas[R][0], C, Linha + 1);
+            auto* Item = new QTableWidgetItem(Qs(Linhas[R][static_cast<std::size_t>(C)]));
+            Item->setBackground(QBrush(Cor(E.Fundo)));
+            Item->setForeground(QBrush(Cor(E.Fonte)));
+            Item->setFont(E.Negrito ? Negrito : Normal);
+            if (C == 0)
+                MarcarOrigem(Item, Linha);
+            Grid->setItem(Linha, C, Item);
         }
     }
-    if (!Linhas.empty() && Colunas > 0)
-        emit Grid->model()->dataChanged(
-            Grid->model()->index(0, 0),
-            Grid->model()->index(static_cast<int>(Linhas.size()) - 1, Colunas - 1));
 }
 
 void TfrmDetalheComposicao::GridPrepareCanvas(QTableWidget* Grid, int Coluna, int Linha) {
