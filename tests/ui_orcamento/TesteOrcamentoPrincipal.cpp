@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -120,6 +121,36 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&W));
         QTest::keyClick(&W, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(D->Gravados.back().Titulo, QStringLiteral("Abrir orçamento"));
+    }
+
+    // Fechar a principal encerra o programa: os orçamentos abertos fecham com ela, e o que tem alteração
+    // pergunta antes; Cancelar mantém tudo aberto.
+    void fecharAPrincipalFechaOsOrcamentos() {
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowActive(&W));
+        const QPointer<TfrmOrcamento> Intacto = NovoOrcamento();
+        const QPointer<TfrmOrcamento> Alterado = NovoOrcamento();
+        Alterado->NovaEtapa(QStringLiteral("Fundação"));
+        QVERIFY(Alterado->Alterado());
+
+        D->Limpar();
+        D->Escolhas = {2}; // Cancelar
+        QVERIFY(!W.close());
+        QVERIFY(W.isVisible());
+        QVERIFY(Alterado && Alterado->isVisible());
+        QCOMPARE(D->Textos(), QStringList{QStringLiteral("Salvar as alterações de \"Sem título\"?")});
+
+        D->Limpar();
+        D->Escolhas = {1}; // Descartar
+        QVERIFY(W.close());
+        QCOMPARE(D->Textos().count(QStringLiteral("Salvar as alterações de \"Sem título\"?")), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Intacto.isNull());
+        QVERIFY(Alterado.isNull());
+        // Nenhuma janela à vista: o laço do programa termina com a última.
+        for (QWidget* J : QApplication::topLevelWidgets())
+            QVERIFY2(!J->isVisible(), qPrintable(J->objectName()));
     }
 };
 

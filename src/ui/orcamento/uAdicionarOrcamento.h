@@ -30,3 +30,6 @@ TfrmOrcamento* AbrirOrcamentoNoArquivo(const std::string& Arquivo);
 void AdicionarAoOrcamento(QWidget* Origem, const std::vector<TItemParaOrcamento>& Itens);
 // Oferece de volta os orçamentos deixados por uma sessão que não fechou ("Recuperar").
 void OferecerRecuperacao(QWidget* Pai);
+// Fecha cada orçamento aberto como o usuário o fecharia (com a pergunta do que não foi salvo); falso, e os
+// seguintes ficam, quando um deles não fecha (Cancelar, ou uma precificação em andamento).
+bool FecharOrcamentos();

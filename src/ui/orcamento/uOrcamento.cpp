@@ -7,6 +7,7 @@
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uEspera.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -65,6 +66,14 @@ TfrmOrcamento* NovoOrcamento() {
     Janela->show();
     UltimoAtivo() = Janela;
     return Janela;
+}
+
+bool FecharOrcamentos() {
+    // A lista é uma cópia e a janela fechada só sai depois: os ponteiros valem até o fim do laço.
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* J = qobject_cast<TfrmOrcamento*>(W); J && J->isVisible() && !J->close())
+            return false;
+    return true;
 }
 
 void AdicionarAoOrcamento(QWidget*, const std::vector<TItemParaOrcamento>& Itens) {

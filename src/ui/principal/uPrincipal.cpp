@@ -11,6 +11,7 @@
 #include "ui/comum/uDicas.h"
 #include "ui/comum/uLeituraConfiguracoes.h"
 #include "ui/comum/uSessaoExpirada.h"
+#include "ui/orcamento/uAdicionarOrcamento.h"
 #include "ui/principal/uAtalhos.h"
 
 #include <QApplication>
@@ -579,6 +580,10 @@ void TfrmPrincipal::FormCloseQuery(bool& PodeFechar) {
 void TfrmPrincipal::closeEvent(QCloseEvent* Evento) {
     bool PodeFechar = true;
     FormCloseQuery(PodeFechar);
+    // Fechar a principal encerra o programa: um orçamento aberto não pode mantê-lo vivo sem ela, e o que
+    // não foi salvo é perguntado antes.
+    if (PodeFechar)
+        PodeFechar = FecharOrcamentos();
     if (PodeFechar)
         Evento->accept();
     else
