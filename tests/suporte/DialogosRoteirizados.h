@@ -13,7 +13,7 @@
 
 struct TDialogoGravado {
     enum class TTipo { Mensagem, Confirmacao, Navegador, Salvar, Impressao, Local, Abrir, Escolha } Tipo;
-    TTipoMensagem TipoMensagem = TTipoMensagem::Informacao;
+    TTipoMensagem TipoMensagem = TTipoMensagem::Simples;
     QString Titulo;
     QString Texto;
     bool Aviso = false;
@@ -39,8 +39,7 @@ public:
             AoMostrarMensagem();
     }
     bool Confirmar(QWidget*, const QString& Texto, bool Aviso) override {
-        Gravados.push_back(
-            {TDialogoGravado::TTipo::Confirmacao, TTipoMensagem::Informacao, {}, Texto, Aviso});
+        Gravados.push_back({TDialogoGravado::TTipo::Confirmacao, TTipoMensagem::Simples, {}, Texto, Aviso});
         if (Respostas.empty())
             return false;
         const bool R = Respostas.front();
@@ -48,19 +47,17 @@ public:
         return R;
     }
     bool AbrirEndereco(const QString& Endereco) override {
-        Gravados.push_back(
-            {TDialogoGravado::TTipo::Navegador, TTipoMensagem::Informacao, {}, Endereco, false});
+        Gravados.push_back({TDialogoGravado::TTipo::Navegador, TTipoMensagem::Simples, {}, Endereco, false});
         return NavegadorAbre;
     }
     bool AbrirLocal(const QString& Caminho) override {
-        Gravados.push_back({TDialogoGravado::TTipo::Local, TTipoMensagem::Informacao, {}, Caminho, false});
+        Gravados.push_back({TDialogoGravado::TTipo::Local, TTipoMensagem::Simples, {}, Caminho, false});
         return NavegadorAbre;
     }
 
     QString EscolherArquivoSalvar(QWidget*, const QString& Titulo, const QString& Sugestao,
                                   const QStringList& Filtros, QString& FiltroEscolhido) override {
-        Gravados.push_back(
-            {TDialogoGravado::TTipo::Salvar, TTipoMensagem::Informacao, Titulo, Sugestao, false});
+        Gravados.push_back({TDialogoGravado::TTipo::Salvar, TTipoMensagem::Simples, Titulo, Sugestao, false});
         FiltrosVistos = Filtros;
         if (Arquivos.empty())
             return {};
@@ -71,7 +68,7 @@ public:
         return Caminho;
     }
     void PreVisualizarImpressao(QWidget*, const std::function<void(QPrinter&)>& Desenhar) override {
-        Gravados.push_back({TDialogoGravado::TTipo::Impressao, TTipoMensagem::Informacao, {}, {}, false});
+        Gravados.push_back({TDialogoGravado::TTipo::Impressao, TTipoMensagem::Simples, {}, {}, false});
         if (AoPreVisualizar)
             AoPreVisualizar(Desenhar);
     }
@@ -82,7 +79,7 @@ public:
     QStringList BotoesVistos; // os botões da última escolha
     QString EscolherArquivoAbrir(QWidget*, const QString& Titulo, const QString& Pasta,
                                  const QStringList& Filtros) override {
-        Gravados.push_back({TDialogoGravado::TTipo::Abrir, TTipoMensagem::Informacao, Titulo, Pasta, false});
+        Gravados.push_back({TDialogoGravado::TTipo::Abrir, TTipoMensagem::Simples, Titulo, Pasta, false});
         FiltrosVistos = Filtros;
         if (ArquivosAbrir.empty())
             return {};
@@ -91,7 +88,7 @@ public:
         return Caminho;
     }
     int Escolher(QWidget*, const QString& Texto, const QStringList& Botoes) override {
-        Gravados.push_back({TDialogoGravado::TTipo::Escolha, TTipoMensagem::Informacao, {}, Texto, false});
+        Gravados.push_back({TDialogoGravado::TTipo::Escolha, TTipoMensagem::Simples, {}, Texto, false});
         BotoesVistos = Botoes;
         if (Escolhas.empty())
             return -1;

@@ -659,7 +659,7 @@ private slots:
         // Confirmação comum, não de aviso.
         QVERIFY(!Dialogos->Gravados[0].Aviso);
         if (Sim)
-            QVERIFY(Dialogos->Gravados[1].TipoMensagem == TTipoMensagem::Informacao);
+            QVERIFY(Dialogos->Gravados[1].TipoMensagem == TTipoMensagem::Simples);
         std::string Resposta;
         QCOMPARE(::LerCache("INSUMO", "cimento|SP|2024-03-01|20|1", Resposta), !Sim);
         // A janela continua aberta e as preferências não mudam.

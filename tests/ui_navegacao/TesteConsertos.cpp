@@ -314,32 +314,41 @@ private slots:
 
     // ---- Caixas de mensagem ----
 
+    // O texto do serviço aparece como chegou, e cada caixa com o seu ícone: a comum, nenhum.
     void caixasMostramTextoDoServicoComoTextoSimples_data() {
-        QTest::addColumn<bool>("Pergunta");
-        QTest::newRow("mensagem") << false;
-        QTest::newRow("pergunta") << true;
+        QTest::addColumn<int>("Caixa");
+        QTest::addColumn<int>("Icone");
+        QTest::newRow("mensagem") << 0 << int(QMessageBox::NoIcon);
+        QTest::newRow("erro") << 1 << int(QMessageBox::Critical);
+        QTest::newRow("pergunta") << 2 << int(QMessageBox::Question);
     }
     void caixasMostramTextoDoServicoComoTextoSimples() {
-        QFETCH(bool, Pergunta);
+        QFETCH(int, Caixa);
+        QFETCH(int, Icone);
         InstalarDialogos(nullptr); // as caixas de verdade
         const QString Texto = QStringLiteral("<b>Fora do ar</b>");
         Qt::TextFormat Formato = Qt::RichText;
+        int IconeVisto = -1;
         QString Mostrado;
         TFechadorModal Fechador([&](QWidget* J) {
-            auto* Caixa = qobject_cast<QMessageBox*>(J);
-            QVERIFY(Caixa);
-            Formato = Caixa->textFormat();
-            if (const auto* Rotulo = Caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            auto* Aberta = qobject_cast<QMessageBox*>(J);
+            QVERIFY(Aberta);
+            Formato = Aberta->textFormat();
+            IconeVisto = int(Aberta->icon());
+            if (const auto* Rotulo = Aberta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
                 Mostrado = Rotulo->text();
-            Caixa->done(QMessageBox::No);
+            Aberta->done(QMessageBox::No);
         });
-        if (Pergunta)
-            QVERIFY(!Perguntar(nullptr, Texto));
-        else
+        if (Caixa == 0)
+            MostrarMensagem(nullptr, Texto);
+        else if (Caixa == 1)
             MostrarErro(nullptr, QStringLiteral("Consulta"), Texto);
+        else
+            QVERIFY(!Perguntar(nullptr, Texto));
         QCOMPARE(Fechador.Abertas, QStringList({"QMessageBox"}));
         QCOMPARE(Formato, Qt::PlainText);
         QCOMPARE(Mostrado, Texto);
+        QCOMPARE(IconeVisto, Icone);
     }
 
     // ---- Detalhes ----

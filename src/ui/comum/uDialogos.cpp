@@ -24,7 +24,7 @@ public:
         const QString Cabecalho = Titulo.isEmpty() ? TituloPadrao : Titulo;
         const QMessageBox::Icon Icone = Tipo == TTipoMensagem::Erro    ? QMessageBox::Critical
                                         : Tipo == TTipoMensagem::Aviso ? QMessageBox::Warning
-                                                                       : QMessageBox::Information;
+                                                                       : QMessageBox::NoIcon;
         Caixa(Pai, Icone, Cabecalho, Texto, QMessageBox::Ok, QMessageBox::Ok);
     }
     bool Confirmar(QWidget* Pai, const QString& Texto, bool Aviso) override {
@@ -191,7 +191,7 @@ void DepoisDasCaixas(QObject* Contexto, std::function<void()> Acao) {
 
 void MostrarMensagem(QWidget* Pai, const QString& Texto) {
     const TCaixaAberta Caixa;
-    Dialogos().Mensagem(Pai, TTipoMensagem::Informacao, QString(), Texto);
+    Dialogos().Mensagem(Pai, TTipoMensagem::Simples, QString(), Texto);
 }
 
 void MostrarErro(QWidget* Pai, const QString& Titulo, const QString& Texto) {

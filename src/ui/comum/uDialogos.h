@@ -11,7 +11,8 @@ class QObject;
 class QPrinter;
 class QWidget;
 
-enum class TTipoMensagem { Informacao, Erro, Aviso };
+// Simples: a caixa de aviso comum, sem ícone.
+enum class TTipoMensagem { Simples, Erro, Aviso };
 
 class IDialogos {
 public:
