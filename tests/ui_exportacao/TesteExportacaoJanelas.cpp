@@ -310,6 +310,31 @@ private slots:
         QVERIFY(Insumo.grab().save(QDir(Artefatos).filePath("insumo-aviso-minimo.png")));
     }
 
+    // O nome sem extensão ganha a do filtro depois da caixa, que só conferiu o nome digitado: um arquivo que
+    // já existe com a extensão só é substituído com Sim.
+    void nomeSemExtensaoNaoSubstituiSemPerguntar() {
+        auto W = PrincipalComPesquisa(1);
+        const QString Existente = Arquivo(QStringLiteral("repetida.csv"));
+        {
+            QFile F(Existente);
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write("anterior");
+        }
+        const QString Csv = QStringLiteral("CSV separado por ponto e vírgula (*.csv)");
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+        for (const bool Substitui : {false, true}) {
+            Dialogos->Limpar();
+            Dialogos->Respostas = {Substitui};
+            Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("repetida")), Csv});
+            QTest::keyClick(W.get(), Qt::Key_E, Qt::ControlModifier);
+            QCOMPARE(Dialogos->Textos().at(1),
+                     QStringLiteral("O arquivo \"repetida.csv\" já existe. Deseja substituí-lo?"));
+            QFile F(Existente);
+            QVERIFY(F.open(QIODevice::ReadOnly));
+            QCOMPARE(F.readAll() == "anterior", !Substitui);
+        }
+    }
+
     void todasAsPaginasEmCsvPeloCache() {
         auto W = PrincipalComPesquisa(3);
         QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), 1u);

@@ -472,6 +472,43 @@ private slots:
         QCOMPARE(AbrirOrcamentoEscolhido(nullptr), Aberta);
     }
 
+    // Nome digitado sem a extensão: a caixa só conferiu esse nome, então quem põe a extensão pergunta antes
+    // de substituir um arquivo que já existe com ela; Não deixa o outro orçamento intacto.
+    void salvarComoSemExtensaoPerguntaAntesDeSubstituir() {
+        const QString Outro = Caminho(QStringLiteral("existente.orcamento"));
+        {
+            QFile F(Outro);
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write("outro orçamento");
+        }
+        TfrmOrcamento* J = Nova();
+        J->AdicionarItens({TresItens[0]});
+        Dialogos_->Limpar();
+        Dialogos_->Arquivos.push_back({Caminho(QStringLiteral("existente")), {}});
+        Dialogos_->Respostas = {false};
+        QVERIFY(!J->SalvarComo());
+        QCOMPARE(Dialogos_->Textos().constLast(),
+                 QStringLiteral("O arquivo \"existente.orcamento\" já existe. Deseja substituí-lo?"));
+        QVERIFY(Dialogos_->Gravados.back().Aviso);
+        {
+            QFile F(Outro);
+            QVERIFY(F.open(QIODevice::ReadOnly));
+            QCOMPARE(F.readAll(), QByteArray("outro orçamento"));
+        }
+        QVERIFY(J->Alterado());
+        // Sim substitui; um nome novo, ou já com a extensão (a caixa perguntou), não pergunta nada.
+        Dialogos_->Arquivos.push_back({Caminho(QStringLiteral("existente")), {}});
+        Dialogos_->Respostas = {true};
+        QVERIFY(J->SalvarComo());
+        QCOMPARE(J->Arquivo(), Outro.toStdString());
+        for (const QString& Nome : {QStringLiteral("novo"), QStringLiteral("existente.orcamento")}) {
+            Dialogos_->Limpar();
+            Dialogos_->Arquivos.push_back({Caminho(Nome), {}});
+            QVERIFY(J->SalvarComo());
+            QCOMPARE(Dialogos_->Gravados.size(), std::size_t{1}); // só a caixa de salvar
+        }
+    }
+
     void arquivoRuimRecusadoComONome() {
         const QString Arquivo = Caminho(QStringLiteral("ruim.orcamento"));
         QFile F(Arquivo);

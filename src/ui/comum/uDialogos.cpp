@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -212,6 +213,29 @@ bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso) {
 int PerguntarComBotoes(QWidget* Pai, const QString& Texto, const QStringList& Botoes) {
     const TCaixaAberta Caixa;
     return Dialogos().Escolher(Pai, Texto, Botoes);
+}
+
+bool PodeGravarComExtensao(QWidget* Pai, const QString& Escolhido, const QString& Final) {
+    if (Final == Escolhido || !QFileInfo::exists(Final))
+        return true;
+    return Perguntar(
+        Pai,
+        QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(QFileInfo(Final).fileName()),
+        true);
+}
+
+QString EscolherArquivoComExtensao(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
+                                   const QString& Filtro, const QString& Extensao) {
+    QString Escolhido = Filtro;
+    QString Caminho;
+    {
+        const TCaixaAberta Caixa;
+        Caminho = Dialogos().EscolherArquivoSalvar(Pai, Titulo, Sugestao, {Filtro}, Escolhido);
+    }
+    if (Caminho.isEmpty() || Caminho.endsWith(Extensao, Qt::CaseInsensitive))
+        return Caminho;
+    const QString Final = Caminho + Extensao;
+    return PodeGravarComExtensao(Pai, Caminho, Final) ? Final : QString();
 }
 
 bool AbrirNavegadorSeguro(const QString& Endereco) {

@@ -65,5 +65,13 @@ void MostrarAviso(QWidget* Pai, const QString& Titulo, const QString& Texto);
 bool Perguntar(QWidget* Pai, const QString& Texto, bool Aviso = false);
 // Pergunta com botões próprios (ver IDialogos::Escolher), contada como caixa aberta.
 int PerguntarComBotoes(QWidget* Pai, const QString& Texto, const QStringList& Botoes);
+// Caixa de salvar com a extensão garantida: sem ela no nome escolhido, entra Extensao (".orcamento"). A
+// caixa só perguntou pelo nome digitado; se o nome com a extensão já existe, pergunta se substitui. Vazio:
+// cancelado (na caixa ou na pergunta).
+QString EscolherArquivoComExtensao(QWidget* Pai, const QString& Titulo, const QString& Sugestao,
+                                   const QString& Filtro, const QString& Extensao);
+// Depois de a extensão entrar no nome que a caixa conferiu: verdadeiro quando nada muda, quando o nome final
+// não existe ou quando o usuário aceita substituí-lo.
+bool PodeGravarComExtensao(QWidget* Pai, const QString& Escolhido, const QString& Final);
 // Só endereços http e https são abertos; qualquer outro esquema é recusado (falso).
 bool AbrirNavegadorSeguro(const QString& Endereco);

@@ -26,9 +26,12 @@ bool EscolherDestinoExportacao(QWidget* Pai, const QString& NomeSugerido, TDesti
         Pai, QStringLiteral("Exportar"), QDir(Pasta).filePath(NomeSugerido), Filtros, Filtro);
     if (Escolhido.isEmpty())
         return false;
-    std::string Caminho = QDir::toNativeSeparators(QFileInfo(Escolhido).absoluteFilePath()).toStdString();
+    const QString Absoluto = QDir::toNativeSeparators(QFileInfo(Escolhido).absoluteFilePath());
+    std::string Caminho = Absoluto.toStdString();
     Destino.Formato = FormatoDoArquivo(Caminho, static_cast<int>(Filtros.indexOf(Filtro)));
     Destino.Caminho = Qs(Caminho);
+    if (!PodeGravarComExtensao(Pai, Absoluto, Destino.Caminho))
+        return false;
     try {
         LembrarPastaExportacao(QFileInfo(Destino.Caminho).absolutePath().toStdString());
     } catch (const std::exception&) {

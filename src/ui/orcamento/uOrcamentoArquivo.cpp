@@ -115,19 +115,16 @@ bool TfrmOrcamento::Salvar(const std::string& Arquivo) {
 }
 
 bool TfrmOrcamento::SalvarComo() {
-    QString Filtro = FiltroOrcamento;
     const QString Sugestao =
         FArquivo.empty()
             ? QDir(PastaInicial({}))
                   .filePath((FOrcamento.Obra.empty() ? QStringLiteral("orçamento") : Qs(FOrcamento.Obra)) +
                             QStringLiteral(".orcamento"))
             : Qs(FArquivo);
-    QString Caminho = Dialogos().EscolherArquivoSalvar(this, QStringLiteral("Salvar orçamento"), Sugestao,
-                                                       {FiltroOrcamento}, Filtro);
+    const QString Caminho = EscolherArquivoComExtensao(this, QStringLiteral("Salvar orçamento"), Sugestao,
+                                                       FiltroOrcamento, QStringLiteral(".orcamento"));
     if (Caminho.isEmpty())
         return false;
-    if (!Caminho.endsWith(QStringLiteral(".orcamento"), Qt::CaseInsensitive))
-        Caminho += QStringLiteral(".orcamento");
     return Salvar(Caminho.toStdString());
 }
 
@@ -218,16 +215,15 @@ bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem, 
 }
 
 void TfrmOrcamento::ExportarEscolhido() {
-    QString Filtro = QStringLiteral("Planilha do Excel (*.xlsx)");
+    const QString Filtro = QStringLiteral("Planilha do Excel (*.xlsx)");
     const QFileInfo Atual(Qs(FArquivo));
     const QString Base = FArquivo.empty() ? QDir(PastaInicial({})).filePath(QStringLiteral("orçamento"))
                                           : Atual.dir().filePath(Atual.completeBaseName());
-    QString Caminho = Dialogos().EscolherArquivoSalvar(this, QStringLiteral("Exportar orçamento"),
-                                                       Base + QStringLiteral(".xlsx"), {Filtro}, Filtro);
+    const QString Caminho =
+        EscolherArquivoComExtensao(this, QStringLiteral("Exportar orçamento"), Base + QStringLiteral(".xlsx"),
+                                   Filtro, QStringLiteral(".xlsx"));
     if (Caminho.isEmpty())
         return;
-    if (!Caminho.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        Caminho += QStringLiteral(".xlsx");
     // A curva ABC é opção: pede as listas explodidas de todas as composições.
     const bool ComCurvaAbc =
         Perguntar(this, QStringLiteral("Incluir na planilha as abas da curva ABC de serviços e de insumos?"));

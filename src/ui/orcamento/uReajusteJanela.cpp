@@ -283,13 +283,12 @@ void TfrmReajuste::btnSalvarNovoClick() {
         QStringLiteral(" - ") +
         Qs(FormatarReferencia(FNova.Referencia)).replace(QLatin1Char('/'), QLatin1Char('-')) +
         QStringLiteral(" ") + Qs(FNova.Estado) + QStringLiteral(".orcamento");
-    QString Filtro = QStringLiteral("Orçamentos (*.orcamento)");
-    QString Caminho = Dialogos().EscolherArquivoSalvar(this, QStringLiteral("Salvar como novo orçamento"),
-                                                       QDir(Pasta).filePath(Nome), {Filtro}, Filtro);
+    const QString Filtro = QStringLiteral("Orçamentos (*.orcamento)");
+    const QString Caminho =
+        EscolherArquivoComExtensao(this, QStringLiteral("Salvar como novo orçamento"),
+                                   QDir(Pasta).filePath(Nome), Filtro, QStringLiteral(".orcamento"));
     if (Caminho.isEmpty())
         return;
-    if (!Caminho.endsWith(QStringLiteral(".orcamento"), Qt::CaseInsensitive))
-        Caminho += QStringLiteral(".orcamento");
     std::string Mensagem;
     if (!SalvarNovo(Caminho.toStdString(), Mensagem)) {
         MostrarErro(this, QStringLiteral("Reajuste"), Qs(Mensagem));
