@@ -100,6 +100,29 @@ struct TLeitor {
     }
 };
 
+// Os valores que a janela aceitaria: o BDI e a quantidade nos tetos da edição, o custo não negativo e no
+// seu teto; e as somas dos totais (cada item já cabe em 64 bits pelos tetos) sem passar de 64 bits.
+bool ValoresNaFaixa(const TOrcamento& Orcamento) {
+    if (Orcamento.Bdi < 0 || Orcamento.Bdi > MaximoBdi)
+        return false;
+    int64_t Total = 0, CustoDireto = 0;
+    for (const TEtapaOrcamento& Etapa : Orcamento.Etapas)
+        for (const TItemOrcamento& Item : Etapa.Itens) {
+            if (Item.Quantidade < 0 || Item.Quantidade > MaximaQuantidade)
+                return false;
+            if (!Item.Custo)
+                continue;
+            if (*Item.Custo < 0 || *Item.Custo > MaximoCustoUnitario)
+                return false;
+            const TValoresItem Valores = ValoresItem(Item, Orcamento.Bdi);
+            if (Valores.Total > INT64_MAX - Total || Valores.CustoDireto > INT64_MAX - CustoDireto)
+                return false;
+            Total += Valores.Total;
+            CustoDireto += Valores.CustoDireto;
+        }
+    return true;
+}
+
 bool LerCorpo(const TJson& Json, TOrcamento& Saida) {
     TLeitor L;
     TOrcamento Orcamento;
@@ -134,7 +157,7 @@ bool LerCorpo(const TJson& Json, TOrcamento& Saida) {
                 return false;
             Item.Descricao = L.Texto(JItem, "descricao");
             Item.Unidade = L.Texto(JItem, "unidade");
-            if (!LerTextoDecimal(L.Texto(JItem, "quantidade"), 4, Item.Quantidade) || Item.Quantidade < 0)
+            if (!LerTextoDecimal(L.Texto(JItem, "quantidade"), 4, Item.Quantidade))
                 return false;
             const TJson& Custo = L.Membro(JItem, "custo_unitario");
             if (Custo.is_string()) {
@@ -152,7 +175,7 @@ bool LerCorpo(const TJson& Json, TOrcamento& Saida) {
         }
         Orcamento.Etapas.push_back(std::move(Etapa));
     }
-    if (!L.Ok)
+    if (!L.Ok || !ValoresNaFaixa(Orcamento))
         return false;
     Saida = std::move(Orcamento);
     return true;

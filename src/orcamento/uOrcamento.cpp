@@ -114,9 +114,6 @@ bool LerEscalado(std::string_view Texto, char Decimal, char Milhar, int Casas, i
     return true;
 }
 
-// Maior quantidade aceita: 999.999.999,9999 (o produto pelo preço cabe em 64 bits).
-constexpr int64_t MaximaQuantidade = 1'000'000'000LL * EscalaQuantidade - 1;
-
 } // namespace
 
 int64_t PrecoComBdi(int64_t Custo, int64_t Bdi) {
@@ -226,7 +223,7 @@ bool LerBdiBrasileiro(std::string_view Texto, int64_t& Bdi) {
         Texto.remove_prefix(1);
     while (!Texto.empty() && Texto.back() == ' ')
         Texto.remove_suffix(1);
-    return LerEscalado(Texto, ',', '.', 2, 1000 * 100, Bdi, Motivo);
+    return LerEscalado(Texto, ',', '.', 2, MaximoBdi, Bdi, Motivo);
 }
 
 std::string NumeroEtapa(std::size_t Etapa) {

@@ -12,6 +12,14 @@
 inline constexpr int64_t EscalaQuantidade = 10000;
 // BDI em centésimos de ponto percentual: 22,12% é 2 212.
 inline constexpr int64_t EscalaBdi = 10000;
+// Os tetos da edição, que o arquivo lido também confere: quantidade 999.999.999,9999 e BDI de 1000%; e o
+// custo unitário até R$ 8.000.000,00, com que o total do item (quantidade × custo com BDI) cabe em 64 bits.
+inline constexpr int64_t MaximaQuantidade = 1'000'000'000LL * EscalaQuantidade - 1;
+inline constexpr int64_t MaximoBdi = 1000 * 100;
+inline constexpr int64_t MaximoCustoUnitario = 800'000'000;
+static_assert((MaximaQuantidade / EscalaQuantidade + 1) *
+                  (MaximoCustoUnitario / EscalaBdi * (EscalaBdi + MaximoBdi)) <=
+              INT64_MAX);
 
 enum class TTipoItemOrcamento { Insumo, Composicao };
 

@@ -99,6 +99,51 @@ TEST_F(ArquivoOrcamento, ArquivosRuinsRecusadosSemSobrescrever) {
     EXPECT_NE(Mensagem.find("nao-existe.orcamento"), std::string::npos);
 }
 
+// Um valor que a janela não aceitaria (e que faria as contas estourar) torna o arquivo corrompido; os
+// próprios limites entram.
+TEST_F(ArquivoOrcamento, ValoresForaDaFaixaDaJanelaRecusados) {
+    const auto Com = [](int64_t Bdi, int64_t Quantidade, int64_t Custo, std::size_t Itens = 1) {
+        TOrcamento O;
+        O.Obra = "Obra";
+        O.Base = {"SP", "DESONERADO", "2024-03-01"};
+        O.Bdi = Bdi;
+        const TItemOrcamento Item{"00002", TTipoItemOrcamento::Insumo, "Cimento", "KG", Quantidade, Custo,
+                                  O.Base};
+        O.Etapas = {{"Etapa 1", std::vector<TItemOrcamento>(Itens, Item)}};
+        return O;
+    };
+    const struct TCaso {
+        const char* Nome;
+        TOrcamento Orcamento;
+        bool Aceito;
+    } Casos[] = {
+        {"bdi-negativo", Com(-1, EscalaQuantidade, 100), false},
+        {"bdi-enorme", Com(MaximoBdi + 1, EscalaQuantidade, 100), false},
+        {"quantidade-enorme", Com(2500, MaximaQuantidade + 1, 100), false},
+        {"custo-negativo", Com(2500, EscalaQuantidade, -1), false},
+        {"custo-enorme", Com(2500, EscalaQuantidade, MaximoCustoUnitario + 1), false},
+        {"soma-estoura", Com(MaximoBdi, MaximaQuantidade, MaximoCustoUnitario, 2), false},
+        {"limites", Com(MaximoBdi, MaximaQuantidade, MaximoCustoUnitario), true},
+        {"zeros", Com(0, 0, 0), true},
+    };
+    for (const TCaso& C : Casos) {
+        const std::string Arquivo = Caminho(std::string(C.Nome) + ".orcamento");
+        const std::string Conteudo = TextoOrcamento(C.Orcamento);
+        Escrever(Arquivo, Conteudo);
+        TOrcamento Lido = OrcamentoExemplo();
+        std::string Mensagem;
+        EXPECT_EQ(AbrirOrcamento(Arquivo, Lido, Mensagem), C.Aceito) << C.Nome;
+        EXPECT_EQ(Ler(Arquivo), Conteudo) << C.Nome;
+        if (C.Aceito) {
+            EXPECT_EQ(Lido, C.Orcamento) << C.Nome;
+            continue;
+        }
+        EXPECT_EQ(Mensagem,
+                  "O arquivo \"" + Arquivo + "\" está incompleto ou corrompido e não pode ser aberto.");
+        EXPECT_EQ(Lido, OrcamentoExemplo()) << C.Nome;
+    }
+}
+
 TEST_F(ArquivoOrcamento, FalhaDeGravacaoDeixaOAntigo) {
     const std::string A = Caminho("obra.orcamento");
     std::string Mensagem;
