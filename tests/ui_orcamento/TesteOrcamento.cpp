@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -700,6 +701,27 @@ private slots:
         SalvarCaptura(&Caixa, QStringLiteral("orcamento-bdi-minimo.png"));
         Caixa.edTributos->setText(QStringLiteral("abc"));
         QVERIFY(!Caixa.Calcular());
+    }
+
+    // F1 no cálculo do BDI abre a lista dos atalhos, como nas outras janelas.
+    void f1NoCalculoDoBdiMostraOsAtalhos() {
+        TfrmCalculoBdi Caixa;
+        Caixa.show();
+        QVERIFY(QTest::qWaitForWindowActive(&Caixa));
+        QString Titulo;
+        QTimer Espera;
+        Espera.setInterval(20);
+        connect(&Espera, &QTimer::timeout, [&Titulo, &Caixa] {
+            auto* Lista = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (Lista == nullptr || Lista == &Caixa)
+                return;
+            Titulo = Lista->windowTitle();
+            Lista->accept();
+        });
+        Espera.start();
+        Caixa.edLucro->setFocus();
+        QTest::keyClick(Caixa.edLucro, Qt::Key_F1);
+        QTRY_COMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
     }
 };
 

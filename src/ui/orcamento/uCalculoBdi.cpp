@@ -1,6 +1,7 @@
 #include "ui/orcamento/uCalculoBdi.h"
 
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@ TfrmCalculoBdi::TfrmCalculoBdi(QWidget* Pai) : QDialog(Pai) {
     setObjectName(QStringLiteral("frmCalculoBdi"));
     setWindowTitle(QStringLiteral("Calcular BDI"));
     setFont(Fonte(9, TMedidaFonte::Pontos));
+    LigarAjudaTeclado(this);
     auto* Coluna = new QVBoxLayout(this);
     Coluna->setContentsMargins(16, 14, 16, 12);
     lblFormula =
