@@ -510,6 +510,37 @@ private slots:
         }
     }
 
+    // Salvar no arquivo que outra janela tem aberto: recusado com a mensagem, e nada gravado.
+    void salvarNoArquivoDeOutraJanelaRecusado() {
+        const QString Aberto = Caminho(QStringLiteral("aberto.orcamento"));
+        TfrmOrcamento* Dona = Nova();
+        Dona->AdicionarItens({TresItens[0]});
+        QVERIFY(Dona->Salvar(Aberto.toStdString()));
+        const auto Conteudo = [&Aberto] {
+            QFile F(Aberto);
+            return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+        };
+        const QByteArray Antes = Conteudo();
+        TfrmOrcamento* Outra = Nova();
+        Outra->AdicionarItens({TresItens[1]});
+        const QString Texto =
+            QStringLiteral("O orçamento \"aberto.orcamento\" já está aberto em outra janela.");
+        Dialogos_->Limpar();
+        Dialogos_->Arquivos.push_back({Aberto, {}});
+        QVERIFY(!Outra->SalvarComo());
+        QCOMPARE(Dialogos_->Textos().constLast(), Texto);
+        QCOMPARE(Dialogos_->Gravados.back().TipoMensagem, TTipoMensagem::Erro);
+        // O mesmo arquivo escrito de outro jeito também.
+        Dialogos_->Limpar();
+        QVERIFY(!Outra->Salvar((Pasta.path() + QStringLiteral("/./aberto.orcamento")).toStdString()));
+        QCOMPARE(Dialogos_->Textos().constLast(), Texto);
+        QCOMPARE(Conteudo(), Antes);
+        QVERIFY(Outra->Arquivo().empty());
+        QVERIFY(Outra->Alterado());
+        // A dona continua salvando no seu.
+        QVERIFY(Dona->Salvar());
+    }
+
     void arquivoRuimRecusadoComONome() {
         const QString Arquivo = Caminho(QStringLiteral("ruim.orcamento"));
         QFile F(Arquivo);

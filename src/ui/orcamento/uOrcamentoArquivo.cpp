@@ -39,6 +39,13 @@ QString PastaInicial(const std::string& Atual) {
     return Recentes.empty() ? QDir::homePath() : QFileInfo(Qs(Recentes.front())).absolutePath();
 }
 
+// O caminho de um arquivo para comparar com outro: o canônico quando existe, senão o absoluto limpo.
+QString CaminhoComparavel(const std::string& Arquivo) {
+    const QFileInfo Info(Qs(Arquivo));
+    const QString Canonico = Info.canonicalFilePath();
+    return Canonico.isEmpty() ? QDir::cleanPath(Info.absoluteFilePath()) : Canonico;
+}
+
 } // namespace
 
 TfrmOrcamento* AbrirOrcamentoNoArquivo(const std::string& Arquivo) {
@@ -100,6 +107,17 @@ bool TfrmOrcamento::Salvar(const std::string& Arquivo) {
     std::string Destino = Arquivo.empty() ? FArquivo : Arquivo;
     if (Destino.empty())
         return SalvarComo();
+    // Duas janelas no mesmo arquivo gravariam uma por cima da outra (abrir já traz a que o tem).
+    const QString Alvo = CaminhoComparavel(Destino);
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* Outra = qobject_cast<TfrmOrcamento*>(W); Outra != nullptr && Outra != this &&
+                                                           !Outra->Arquivo().empty() &&
+                                                           CaminhoComparavel(Outra->Arquivo()) == Alvo) {
+            MostrarErro(this, QStringLiteral("Salvar orçamento"),
+                        QStringLiteral("O orçamento \"%1\" já está aberto em outra janela.")
+                            .arg(QFileInfo(Qs(Destino)).fileName()));
+            return false;
+        }
     std::string Mensagem;
     if (!SalvarOrcamento(FOrcamento, Destino, Mensagem)) {
         MostrarErro(this, QStringLiteral("Salvar orçamento"), Qs(Mensagem));
