@@ -297,6 +297,19 @@ private slots:
         QCOMPARE(J->Orcamento().Etapas[0].Itens[0].Quantidade, int64_t{12345000});
     }
 
+    // BDI inválido no campo: recusado no lugar, e a obra editada entra assim mesmo.
+    void obraEntraComBdiInvalidoNoCampo() {
+        TfrmOrcamento* J = Nova();
+        J->edObra->setText(QStringLiteral("Posto de saúde"));
+        J->edBdi->setText(QStringLiteral("abc"));
+        emit J->edObra->editingFinished();
+        QCOMPARE(J->Orcamento().Obra, std::string("Posto de saúde"));
+        QCOMPARE(J->Orcamento().Bdi, int64_t{0});
+        QCOMPARE(J->edBdi->text(), QStringLiteral("abc"));
+        QCOMPARE(J->edBdi->toolTip(), QStringLiteral("BDI inválido: use um percentual como 22,12."));
+        QVERIFY(J->Alterado());
+    }
+
     void etapasEItensMovidos() {
         TfrmOrcamento* J = Nova();
         J->AdicionarItens(TresItens);

@@ -218,20 +218,24 @@ void TfrmOrcamento::DefinirBdi(int64_t Bdi) {
 void TfrmOrcamento::CabecalhoEditado() {
     if (FPreenchendo)
         return;
-    int64_t Bdi = 0;
-    if (!LerBdiBrasileiro(edBdi->text().toStdString(), Bdi)) {
-        // Recusado no lugar: o texto fica para ser corrigido, e o BDI do orçamento não muda.
-        const QString Motivo = QStringLiteral("BDI inválido: use um percentual como 22,12.");
-        edBdi->setToolTip(Motivo);
-        QToolTip::showText(edBdi->mapToGlobal(QPoint(0, edBdi->height())), Motivo, edBdi);
-        return;
-    }
-    edBdi->setToolTip(QString());
     TOrcamento Novo = FOrcamento;
-    Novo.Bdi = Bdi;
     Novo.Obra = edObra->text().trimmed().toStdString();
+    const QString TextoBdi = edBdi->text();
+    const bool BdiLido = LerBdiBrasileiro(TextoBdi.toStdString(), Novo.Bdi);
+    if (!BdiLido)
+        Novo.Bdi = FOrcamento.Bdi;
     Aplicar(Novo,
             Novo.Bdi != FOrcamento.Bdi ? QStringLiteral("Alterar BDI") : QStringLiteral("Alterar obra"));
+    if (BdiLido) {
+        edBdi->setToolTip(QString());
+        return;
+    }
+    // Recusado no lugar: o texto fica para ser corrigido e o BDI do orçamento não muda; a obra entra assim
+    // mesmo (e a aplicação redesenhou o cabeçalho com o BDI antigo).
+    const QString Motivo = QStringLiteral("BDI inválido: use um percentual como 22,12.");
+    edBdi->setText(TextoBdi);
+    edBdi->setToolTip(Motivo);
+    QToolTip::showText(edBdi->mapToGlobal(QPoint(0, edBdi->height())), Motivo, edBdi);
 }
 
 void TfrmOrcamento::CriarMenus() {
