@@ -310,6 +310,67 @@ private slots:
         QVERIFY(J->Alterado());
     }
 
+    // Digitado e ainda não confirmado (o foco ainda no campo, sem Enter): Ctrl+S grava o que se vê, e fechar
+    // pergunta e grava.
+    void edicaoEmAndamentoEntraAoSalvarEAoFechar() {
+        struct TCaso {
+            const char* Campo;
+            bool Fechar;
+        };
+        const TCaso Casos[] = {{"obra", false}, {"bdi", false}, {"quantidade", false},
+                               {"obra", true},  {"bdi", true},  {"quantidade", true}};
+        int N = 0;
+        for (const TCaso& C : Casos) {
+            const QString Nome = QStringLiteral("andamento-%1.orcamento").arg(++N);
+            const std::string Arquivo = Caminho(Nome).toStdString();
+            const QString Campo = QString::fromLatin1(C.Campo);
+            TfrmOrcamento* J = Nova();
+            J->AdicionarItens({TresItens[0]});
+            QVERIFY(J->Salvar(Arquivo));
+            QVERIFY(QTest::qWaitForWindowActive(J));
+            QLineEdit* Edicao = Campo == QLatin1String("obra")  ? J->edObra
+                                : Campo == QLatin1String("bdi") ? J->edBdi
+                                                                : nullptr;
+            if (Edicao == nullptr) {
+                J->grdOrcamento->setFocus();
+                J->grdOrcamento->setCurrentItem(Linha(J, 0, 0), 5);
+                J->grdOrcamento->editItem(Linha(J, 0, 0), 5);
+                Edicao = J->grdOrcamento->findChild<QLineEdit*>(QStringLiteral("edQuantidade"));
+                QVERIFY(Edicao != nullptr);
+            }
+            Edicao->setFocus();
+            Edicao->selectAll();
+            QTest::keyClicks(Edicao, Campo == QLatin1String("obra")  ? QStringLiteral("Creche")
+                                     : Campo == QLatin1String("bdi") ? QStringLiteral("25,5")
+                                                                     : QStringLiteral("7"));
+            QVERIFY(Edicao->hasFocus());
+            QVERIFY(!J->Alterado()); // nada confirmado ainda
+            if (C.Fechar) {
+                Dialogos_->Limpar();
+                Dialogos_->Escolhas = {0};
+                QVERIFY2(J->close(), C.Campo);
+                QCOMPARE(Dialogos_->Textos().value(0),
+                         QStringLiteral("Salvar as alterações de \"%1\"?").arg(Nome));
+            } else {
+                QTest::keyClick(Edicao, Qt::Key_S, Qt::ControlModifier);
+                QVERIFY2(!J->Alterado(), C.Campo);
+            }
+            TOrcamento Lido;
+            std::string Mensagem;
+            QVERIFY(AbrirOrcamento(Arquivo, Lido, Mensagem));
+            if (Campo == QLatin1String("obra"))
+                QCOMPARE(Lido.Obra, std::string("Creche"));
+            else if (Campo == QLatin1String("bdi"))
+                QCOMPARE(Lido.Bdi, int64_t{2550});
+            else
+                QCOMPARE(Lido.Etapas.at(0).Itens.at(0).Quantidade, 7 * EscalaQuantidade);
+            if (!C.Fechar) {
+                Dialogos_->Escolhas = {1};
+                QVERIFY(J->close());
+            }
+        }
+    }
+
     void etapasEItensMovidos() {
         TfrmOrcamento* J = Nova();
         J->AdicionarItens(TresItens);

@@ -422,6 +422,7 @@ void TfrmOrcamento::changeEvent(QEvent* Evento) {
 }
 
 bool TfrmOrcamento::PerguntarSalvar() {
+    ConfirmarEdicao();
     if (!Alterado())
         return true;
     const int Resposta = PerguntarComBotoes(

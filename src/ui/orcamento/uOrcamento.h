@@ -145,6 +145,9 @@ private:
     void AtualizarTitulo();
     void MostrarBase();
     void CabecalhoEditado();
+    // O que foi digitado na obra, no BDI ou num editor da grade e ainda não confirmado entra agora, como se o
+    // usuário tivesse saído do campo: um atalho (Ctrl+S) não tira o foco.
+    void ConfirmarEdicao();
     void BaseEscolhida();
     // Consulta os preços das chaves na base dada; falso quando cancelado (ou a sessão não voltou).
     // Um item que falhou fica sem preço, e a mensagem diz quantos.

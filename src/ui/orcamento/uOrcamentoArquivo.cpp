@@ -104,6 +104,7 @@ bool TfrmOrcamento::AbrirArquivo(const std::string& Arquivo) {
 }
 
 bool TfrmOrcamento::Salvar(const std::string& Arquivo) {
+    ConfirmarEdicao();
     std::string Destino = Arquivo.empty() ? FArquivo : Arquivo;
     if (Destino.empty())
         return SalvarComo();
@@ -133,6 +134,7 @@ bool TfrmOrcamento::Salvar(const std::string& Arquivo) {
 }
 
 bool TfrmOrcamento::SalvarComo() {
+    ConfirmarEdicao();
     const QString Sugestao =
         FArquivo.empty()
             ? QDir(PastaInicial({}))
@@ -216,6 +218,7 @@ bool TfrmOrcamento::ColherAnalitico(std::vector<TAnaliticoComposicao>& Analitico
 }
 
 bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem, bool ComCurvaAbc) {
+    ConfirmarEdicao();
     std::vector<TAnaliticoComposicao> Analitico;
     if (!ColherAnalitico(Analitico)) {
         Mensagem = "Exportação cancelada.";
@@ -269,6 +272,7 @@ TfrmOrcamento::DocumentoImpressao(const std::vector<TAnaliticoComposicao>* Anali
 }
 
 void TfrmOrcamento::Imprimir() {
+    ConfirmarEdicao();
     const int Escolha = PerguntarComBotoes(
         this, QStringLiteral("O que imprimir?"),
         {QStringLiteral("Sintético"), QStringLiteral("Sintético e analítico"), QStringLiteral("Cancelar")});

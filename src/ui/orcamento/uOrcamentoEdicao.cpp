@@ -238,6 +238,22 @@ void TfrmOrcamento::CabecalhoEditado() {
     QToolTip::showText(edBdi->mapToGlobal(QPoint(0, edBdi->height())), Motivo, edBdi);
 }
 
+void TfrmOrcamento::ConfirmarEdicao() {
+    if (grdOrcamento == nullptr)
+        return;
+    // O cabeçalho antes: uma edição aplicada redesenha a obra e o BDI a partir do orçamento.
+    CabecalhoEditado();
+    // O editor aberto na grade (quantidade ou nome da etapa) grava e fecha, como ao perder o foco; os já
+    // fechados ficam escondidos até saírem.
+    QAbstractItemDelegate* Delegado = grdOrcamento->itemDelegate();
+    for (QLineEdit* Editor : grdOrcamento->findChildren<QLineEdit*>())
+        if (Editor->isVisible() && (Editor->objectName() == QLatin1String("edQuantidade") ||
+                                    Editor->objectName() == QLatin1String("edNomeEtapa"))) {
+            emit Delegado->commitData(Editor);
+            emit Delegado->closeEditor(Editor, QAbstractItemDelegate::NoHint);
+        }
+}
+
 void TfrmOrcamento::CriarMenus() {
     auto Acao = [this](QMenu* Menu, const char* Nome, const QString& Texto, const QKeySequence& Tecla,
                        auto Fazer) {
