@@ -248,6 +248,53 @@ private slots:
         QCOMPARE(J->Orcamento().Etapas[0].Itens[1].Custo, std::optional<int64_t>(10000));
     }
 
+    // Ctrl+B no meio da troca de base, da exportação ou da impressão: o item espera e entra no fim, na base
+    // do orçamento.
+    void itensPedidosDuranteOutraLevaEntramNoFim() {
+        const std::string Xlsx = Caminho(QStringLiteral("leva.xlsx")).toStdString();
+        const std::vector<std::pair<const char*, std::function<bool(TfrmOrcamento*)>>> Casos = {
+            {"troca de base",
+             [this](TfrmOrcamento* J) {
+                 Dialogos_->Respostas = {true};
+                 J->TrocarBase({"RJ", "DESONERADO", "2024-03-01"});
+                 return J->Orcamento().Base.Estado == "RJ";
+             }},
+            {"exportação",
+             [&Xlsx](TfrmOrcamento* J) {
+                 std::string Mensagem;
+                 return J->Exportar(Xlsx, Mensagem);
+             }},
+            {"impressão",
+             [this](TfrmOrcamento* J) {
+                 Dialogos_->Escolhas = {1}; // sintético e analítico: consulta as composições
+                 J->Imprimir();
+                 return true;
+             }},
+        };
+        for (const auto& [Nome, Fazer] : Casos) {
+            TfrmOrcamento* J = Nova();
+            J->AdicionarItens({TresItens[1]});
+            std::string Mensagem;
+            QVERIFY(LimparCache(Mensagem)); // a leva vai ao serviço
+            bool Pediu = false;
+            J->AoReceberPreco = [J, &Pediu] {
+                if (!Pediu) {
+                    Pediu = true;
+                    J->AdicionarItens({TresItens[0]});
+                }
+            };
+            QVERIFY2(Fazer(J), Nome);
+            J->AoReceberPreco = nullptr;
+            QVERIFY2(Pediu, Nome);
+            const auto& Itens = J->Orcamento().Etapas.at(0).Itens;
+            QVERIFY2(Itens.size() == 2, Nome);
+            QCOMPARE(Itens[1].Codigo, std::string("00123"));
+            QCOMPARE(Itens[1].Base, J->Orcamento().Base);
+            QCOMPARE(Itens[1].Custo,
+                     std::optional<int64_t>(J->Orcamento().Base.Estado == "RJ" ? 1234 : 1005));
+        }
+    }
+
     void fecharNoMeioDaPrecificacaoFechaDepois() {
         TfrmOrcamento* J = Nova();
         QPointer<TfrmOrcamento> Viva(J);

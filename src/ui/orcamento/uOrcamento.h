@@ -163,6 +163,9 @@ private:
     std::function<void()> FReceber;
     // Itens pedidos enquanto outros ainda são precificados: entram logo depois, na ordem.
     std::vector<TItemParaOrcamento> FFilaAdicionar;
+    // No fim de uma operação que consultou o serviço (adicionar, trocar a base, exportar, imprimir), os que
+    // esperavam na fila entram.
+    void AdicionarEnfileirados();
     bool PerguntarSalvar();
     std::string NomeMostrado() const;
     TBasePreco BaseDosControles() const;

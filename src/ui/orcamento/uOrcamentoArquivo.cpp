@@ -220,19 +220,20 @@ bool TfrmOrcamento::ColherAnalitico(std::vector<TAnaliticoComposicao>& Analitico
 bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem, bool ComCurvaAbc) {
     ConfirmarEdicao();
     std::vector<TAnaliticoComposicao> Analitico;
-    if (!ColherAnalitico(Analitico)) {
-        Mensagem = "Exportação cancelada.";
-        return false;
-    }
     TPastaTrabalho Curva;
-    if (ComCurvaAbc && !ColherCurvaAbc(Curva)) {
+    bool Gravada = false;
+    if (!ColherAnalitico(Analitico) || (ComCurvaAbc && !ColherCurvaAbc(Curva))) {
         Mensagem = "Exportação cancelada.";
-        return false;
+    } else {
+        const TCabecalhoPlanilha Cabecalho{
+            RotuloEstado(FOrcamento.Base.Estado),
+            RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(FOrcamento.Base.Regime))],
+            DataHoraAgora()};
+        Gravada = ExportarOrcamentoXlsx(FOrcamento, Cabecalho, Analitico, Arquivo, Mensagem, Curva);
     }
-    const TCabecalhoPlanilha Cabecalho{
-        RotuloEstado(FOrcamento.Base.Estado),
-        RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(FOrcamento.Base.Regime))], DataHoraAgora()};
-    return ExportarOrcamentoXlsx(FOrcamento, Cabecalho, Analitico, Arquivo, Mensagem, Curva);
+    // Os pedidos com Ctrl+B durante as consultas entram agora, fora da planilha já gravada.
+    AdicionarEnfileirados();
+    return Gravada;
 }
 
 void TfrmOrcamento::ExportarEscolhido() {
@@ -279,7 +280,9 @@ void TfrmOrcamento::Imprimir() {
     if (Escolha < 0 || Escolha > 1)
         return;
     std::vector<TAnaliticoComposicao> Analitico;
-    if (Escolha == 1 && !ColherAnalitico(Analitico))
-        return;
-    PreVisualizarDocumento(this, DocumentoImpressao(Escolha == 1 ? &Analitico : nullptr));
+    const bool Colhido = Escolha != 1 || ColherAnalitico(Analitico);
+    if (Colhido)
+        PreVisualizarDocumento(this, DocumentoImpressao(Escolha == 1 ? &Analitico : nullptr));
+    // Os pedidos com Ctrl+B durante as consultas entram agora, fora do que foi impresso.
+    AdicionarEnfileirados();
 }

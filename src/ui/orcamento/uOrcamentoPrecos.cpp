@@ -255,11 +255,15 @@ void TfrmOrcamento::AdicionarItens(const std::vector<TItemParaOrcamento>& Itens)
             .arg(SoNovos.Etapas[0].Itens.size())
             .arg(Etapa + 1) +
         (T.SemPreco > 0 ? QStringLiteral(" Itens sem preço: %1.").arg(T.SemPreco) : QString()));
-    if (!FFilaAdicionar.empty()) {
-        std::vector<TItemParaOrcamento> Proximos;
-        Proximos.swap(FFilaAdicionar);
-        AdicionarItens(Proximos);
-    }
+    AdicionarEnfileirados();
+}
+
+void TfrmOrcamento::AdicionarEnfileirados() {
+    if (FPrecificando || FFilaAdicionar.empty())
+        return;
+    std::vector<TItemParaOrcamento> Proximos;
+    Proximos.swap(FFilaAdicionar);
+    AdicionarItens(Proximos);
 }
 
 void TfrmOrcamento::BaseEscolhida() {
@@ -290,10 +294,12 @@ void TfrmOrcamento::TrocarBase(const TBasePreco& Nova) {
         if (!Precificar(Chaves, Nova, Precos)) {
             MostrarBase();
             lblStatus->setText(QStringLiteral("Troca de base cancelada: nada mudou."));
+            AdicionarEnfileirados();
             return;
         }
         AplicarPrecos(Novo, Precos, Nova);
     }
     Aplicar(Novo, QStringLiteral("Trocar a base"));
     lblStatus->setText(Qs("Base do orçamento: " + TextoBasePreco(Nova) + "."));
+    AdicionarEnfileirados();
 }
