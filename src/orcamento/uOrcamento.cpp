@@ -365,7 +365,8 @@ std::vector<TLinhaSintetica> LinhasSinteticas(const TOrcamento& Orcamento) {
 }
 
 bool CentavosDoServico(double Valor, int64_t& Centavos) {
-    if (!std::isfinite(Valor) || Valor < 0 || Valor > 1e13)
+    // O mesmo teto que a leitura do arquivo confere: um preço aceito aqui sempre volta ao abrir o orçamento.
+    if (!std::isfinite(Valor) || Valor < 0 || Valor * 100.0 > static_cast<double>(MaximoCustoUnitario))
         return false;
     Centavos = static_cast<int64_t>(std::llround(Valor * 100.0));
     return true;

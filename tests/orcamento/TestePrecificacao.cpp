@@ -36,6 +36,12 @@ TEST(PrecificacaoOrcamento, PrecoLidoDoRegimeDaBase) {
         {TTipoItemOrcamento::Composicao, "87316", "DESONERADO",
          TJson::parse(R"({"codigo": "87316", "preco_desonerado": -3})"), true, std::nullopt},
         {TTipoItemOrcamento::Composicao, "87316", "DESONERADO", TJson::parse("{}"), false, std::nullopt},
+        // O teto é o que o arquivo aceita de volta: acima dele, sem preço (nunca um orçamento que não
+        // reabre).
+        {TTipoItemOrcamento::Composicao, "87316", "DESONERADO",
+         TJson::parse(R"({"codigo": "87316", "preco_desonerado": 8000000})"), true, MaximoCustoUnitario},
+        {TTipoItemOrcamento::Composicao, "87316", "DESONERADO",
+         TJson::parse(R"({"codigo": "87316", "preco_desonerado": 8000000.01})"), true, std::nullopt},
     };
     for (const TCaso& C : Casos) {
         const TPrecoLido Lido = PrecoDaResposta(C.Tipo, C.Codigo, C.Regime, C.Resposta);
