@@ -394,6 +394,24 @@ private slots:
         QCOMPARE(Outra->Faixas(), (TFaixasAbc{9000, 9000}));
     }
 
+    // Digitar "85" em B passa pelo 8: a faixa só vale quando a edição termina, e A fica onde estava.
+    void faixaDigitadaSoValeNoFimDaEdicao() {
+        auto J = Abrir();
+        J->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(J.get()));
+        J->edFaixaB->setFocus();
+        J->edFaixaB->selectAll();
+        QTest::keyClicks(J->edFaixaB, QStringLiteral("85"));
+        QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8000}));
+        QTest::keyClick(J->edFaixaB, Qt::Key_Return);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8500}));
+        QCOMPARE(J->edFaixaA->text(), QStringLiteral("50 %"));
+        QCOMPARE(CarregarFaixasAbc(), (TFaixasAbc{5000, 8500}));
+        // As setas valem na hora.
+        QTest::keyClick(J->edFaixaB, Qt::Key_Up);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8600}));
+    }
+
     void exportaAsDuasAbasEImprime() {
         auto J = Abrir();
         J->IniciarConsulta();

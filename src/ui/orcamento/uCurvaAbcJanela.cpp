@@ -167,6 +167,9 @@ void TfrmCurvaAbc::CriarComponentes() {
             E->setSuffix(QStringLiteral(" %"));
             E->setValue(static_cast<int>((Valor + 50) / 100));
             E->setFixedWidth(75);
+            // Só o valor terminado (setas, Enter, saída do campo) conta: os números no meio da digitação
+            // empurrariam a outra faixa e iriam para as preferências.
+            E->setKeyboardTracking(false);
             return E;
         };
         edFaixaA = NovaFaixa("edFaixaA", FFaixas.LimiteA);
