@@ -266,6 +266,28 @@ private slots:
         QVERIFY(Servidor->RequisicoesPara("/api/desktop/composicao_explode.php").empty());
     }
 
+    // Uma quantidade de insumo que não cabe: a exportação falha com a mensagem, nada é gravado e o
+    // orçamento segue aberto.
+    void planilhaComCurvaQueNaoCabeFalhaSemGravar() {
+        Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
+            if (R.Caminho == "/api/desktop/composicao_explode.php")
+                return TRespostaRoteirizada::Json(
+                    200, R"({"insumos": [{"tipo": "MATERIAL", "codigo": "00370", "nome": "AREIA",
+                    "unidade": "M3", "quantidade": 900000000, "preco_unitario": 50}]})");
+            return Responder(R);
+        });
+        auto J = Abrir(Pasta.filePath(QStringLiteral("enorme.orcamento")));
+        const QString Xlsx = Pasta.filePath(QStringLiteral("enorme.xlsx"));
+        Dialogos_->Arquivos.push_back({Xlsx, QString()});
+        Dialogos_->Respostas.push_back(true);
+        J->ExportarEscolhido();
+        QVERIFY(!QFileInfo::exists(Xlsx));
+        QVERIFY2(Dialogos_->Textos().contains(QStringLiteral("valor grande demais para o orçamento")),
+                 qPrintable(Dialogos_->Textos().join(QLatin1Char('|'))));
+        QVERIFY(J->isVisible());
+        QVERIFY(!J->Alterado());
+    }
+
     void curvaAbcPeloMenuDoOrcamento() {
         auto J = Abrir(Pasta.filePath(QStringLiteral("abc.orcamento")));
         J->findChild<QAction*>(QStringLiteral("actCurvaAbc"))->trigger();

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <stdexcept>
+
 void TfrmOrcamento::CriarMenuAnalise() {
     QMenu* Analise = menuBar()->addMenu(QStringLiteral("A&nálise"));
     Analise->setObjectName(QStringLiteral("mnuAnalise"));
@@ -106,9 +108,17 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
         return BlocoExportacao(Titulo + ": " + FOrcamento.Obra, Base.Estado, Base.Regime, Base.Referencia,
                                DataHoraAgora());
     };
-    Pasta.Abas.push_back(AbaCurvaAbcServicos(CurvaAbcServicos(ItensAbcComBdi(FOrcamento), Faixas),
-                                             Bloco("Curva ABC de serviços")));
-    Pasta.Abas.push_back(
-        AbaCurvaAbcInsumos(CurvaAbcInsumos(Itens, Plano.Prontas, Faixas), Bloco("Curva ABC de insumos")));
+    // Uma quantidade que não cabe nos números da curva: a exportação para com a mensagem, como a janela da
+    // curva faz, e nada é gravado.
+    TCurvaAbc Servicos, Insumos;
+    try {
+        Servicos = CurvaAbcServicos(ItensAbcComBdi(FOrcamento), Faixas);
+        Insumos = CurvaAbcInsumos(Itens, Plano.Prontas, Faixas);
+    } catch (const std::overflow_error& Erro) {
+        MostrarErro(this, QStringLiteral("Exportar"), QString::fromUtf8(Erro.what()));
+        return false;
+    }
+    Pasta.Abas.push_back(AbaCurvaAbcServicos(Servicos, Bloco("Curva ABC de serviços")));
+    Pasta.Abas.push_back(AbaCurvaAbcInsumos(Insumos, Bloco("Curva ABC de insumos")));
     return true;
 }
