@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -286,6 +287,25 @@ private slots:
                  qPrintable(Dialogos_->Textos().join(QLatin1Char('|'))));
         QVERIFY(J->isVisible());
         QVERIFY(!J->Alterado());
+    }
+
+    // Caminho com acento, escrito de outro jeito: ainda é o original, e a cópia não vai por cima dele.
+    void originalComAcentoContinuaProtegido() {
+        QVERIFY(QDir(Pasta.path()).mkpath(QStringLiteral("março")));
+        const QString Original = Pasta.filePath(QStringLiteral("março/orçamento-açúcar.orcamento"));
+        auto J = Abrir(Original);
+        const QByteArray Antes = Bytes(Original);
+        TfrmReajuste* R = J->CompararComBase({"RJ", "DESONERADO", "2024-03-01"});
+        QVERIFY(R != nullptr);
+        Dialogos_->Limpar();
+        Dialogos_->Arquivos.push_back(
+            {Pasta.filePath(QStringLiteral("março/../março/orçamento-açúcar.orcamento")), QString()});
+        R->btnSalvarNovo->click();
+        QVERIFY(!Dialogos_->Textos().isEmpty());
+        QCOMPARE(Dialogos_->Textos().last(),
+                 QStringLiteral("Escolha outro arquivo: o orçamento original não é modificado."));
+        QCOMPARE(Bytes(Original), Antes);
+        R->close();
     }
 
     void curvaAbcPeloMenuDoOrcamento() {
