@@ -308,6 +308,27 @@ private slots:
         R->close();
     }
 
+    // F1 na caixa de escolher a base: a lista dos atalhos.
+    void f1NaEscolhaDaBaseMostraOsAtalhos() {
+        TfrmEscolherBase Caixa(nullptr, {"SP", "DESONERADO", "2024-03-01"}, {"2024-06-01"});
+        Caixa.show();
+        Caixa.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Caixa));
+        QString Titulo;
+        QTimer Espera;
+        Espera.setInterval(20);
+        connect(&Espera, &QTimer::timeout, this, [&] {
+            auto* Lista = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (Lista == nullptr || Lista == &Caixa)
+                return;
+            Titulo = Lista->windowTitle();
+            Lista->accept();
+        });
+        Espera.start();
+        QTest::keyClick(&Caixa, Qt::Key_F1);
+        QTRY_COMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
+    }
+
     void curvaAbcPeloMenuDoOrcamento() {
         auto J = Abrir(Pasta.filePath(QStringLiteral("abc.orcamento")));
         J->findChild<QAction*>(QStringLiteral("actCurvaAbc"))->trigger();

@@ -120,6 +120,7 @@ TfrmEscolherBase::TfrmEscolherBase(QWidget* Pai, const TBasePreco& Atual,
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     for (QComboBox* Lista_ : {cbEstado, cbRegime, cbReferencia})
         connect(Lista_, &QComboBox::currentIndexChanged, this, [this](int) { BaseMudou(); });
+    LigarAjudaTeclado(this);
     BaseMudou();
     setFixedSize(sizeHint());
 }
