@@ -72,10 +72,10 @@ class TesteReajusteJanela : public QObject {
     QTemporaryDir Pasta;
 
     // Orçamento salvo em março, SP, desonerado, BDI 20 %: duas etapas, três itens.
-    std::unique_ptr<TfrmOrcamento> Abrir(const QString& Arquivo) {
+    std::unique_ptr<TfrmOrcamento> Abrir(const QString& Arquivo, const char* Regime = "DESONERADO") {
         TOrcamento O;
         O.Obra = "Posto de Saúde";
-        O.Base = {"SP", "DESONERADO", "2024-03-01"};
+        O.Base = {"SP", Regime, "2024-03-01"};
         O.Bdi = 2000;
         const auto Item = [&O](const char* Codigo, TTipoItemOrcamento Tipo, int64_t Quantidade,
                                int64_t Custo) {
@@ -287,6 +287,41 @@ private slots:
                  qPrintable(Dialogos_->Textos().join(QLatin1Char('|'))));
         QVERIFY(J->isVisible());
         QVERIFY(!J->Alterado());
+    }
+
+    // Sem encargos: a aba de insumos diz que as listas vieram no desonerado e quais composições ficaram
+    // de fora e por quê, como a janela da curva.
+    void planilhaSemEncargosAvisaORegimeEAsFalhas() {
+        Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
+            if (R.Caminho == "/api/desktop/composicao_explode.php" &&
+                TJson::parse(R.Corpo).value("codigo", "") == "92000")
+                return TRespostaRoteirizada::Json(404, R"({"message": "Composição não encontrada: 92000."})");
+            return Responder(R);
+        });
+        auto J = Abrir(Pasta.filePath(QStringLiteral("sem-encargos.orcamento")), "SEM_ENCARGOS");
+        const QString Xlsx = Pasta.filePath(QStringLiteral("sem-encargos.xlsx"));
+        Dialogos_->Arquivos.push_back({Xlsx, QString()});
+        Dialogos_->Respostas.push_back(true);
+        J->ExportarEscolhido();
+        QVERIFY(QFileInfo::exists(Xlsx));
+        QProcess Leitor;
+        Leitor.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl,sys; f=openpyxl.load_workbook(sys.argv[1])['Curva ABC de "
+                            "insumos']\nfor l in f.iter_rows(values_only=True):\n"
+                            " print('|'.join(str(c) for c in l if c is not None))"),
+             Xlsx});
+        QVERIFY(Leitor.waitForFinished(60000));
+        QCOMPARE(Leitor.exitCode(), 0);
+        const QString Texto = QString::fromUtf8(Leitor.readAllStandardOutput());
+        QVERIFY2(Texto.contains(QStringLiteral("Sem encargos (listas explodidas no regime desonerado)")),
+                 qPrintable(Texto));
+        QVERIFY2(Texto.contains(QStringLiteral(
+                     "Composições sem lista explodida, fora da curva de insumos: 92000 (Composição não "
+                     "encontrada: 92000.). A lista explodida não tem o regime sem encargos: os insumos estão "
+                     "no regime desonerado.")),
+                 qPrintable(Texto));
     }
 
     // Caminho com acento, escrito de outro jeito: ainda é o original, e a cópia não vai por cima dele.

@@ -122,6 +122,37 @@ void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado,
                        ExplodidaBemFormada);
 }
 
+std::string AvisoCurvaInsumos(const TCurvaAbc& Curva, const TFalhasListas& Falhas,
+                              const std::string& Regime) {
+    std::string Aviso;
+    if (!Curva.ComposicoesSemLista.empty()) {
+        Aviso = "Composições sem lista explodida, fora da curva de insumos:";
+        for (const std::string& Codigo : Curva.ComposicoesSemLista) {
+            const auto Falha = std::find_if(Falhas.begin(), Falhas.end(),
+                                            [&Codigo](const auto& F) { return F.first == Codigo; });
+            Aviso +=
+                " " + Codigo + (Falha != Falhas.end() ? " (" + Falha->second + ")" : std::string()) + ";";
+        }
+        Aviso.back() = '.';
+    }
+    if (RegimeDaExplodida(Regime) != Regime)
+        Aviso += std::string(Aviso.empty() ? "" : " ") +
+                 "A lista explodida não tem o regime sem encargos: os insumos estão no regime desonerado.";
+    return Aviso;
+}
+
+TAba AbaInsumosComAviso(const TCurvaAbc& Curva, TBlocoTitulo Bloco, const TFalhasListas& Falhas,
+                        const std::string& Regime) {
+    // A lista explodida só tem dois regimes: sem encargos, os preços são os do desonerado.
+    if (RegimeDaExplodida(Regime) != Regime)
+        Bloco.Regime += " (listas explodidas no regime desonerado)";
+    TAba Aba = AbaCurvaAbcInsumos(Curva, std::move(Bloco));
+    // Quem abre a planilha vê o mesmo que a janela mostra acima da tabela.
+    if (std::string Aviso = AvisoCurvaInsumos(Curva, Falhas, Regime); !Aviso.empty())
+        Aba.Bloco.Campos.push_back({"Aviso", TTipoColuna::Texto, 0, TCelula::DeTexto(std::move(Aviso))});
+    return Aba;
+}
+
 TfrmCurvaAbc::TfrmCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada)
     : QDialog(Owner), FEntrada(std::move(Entrada)), FFaixas(CarregarFaixasAbc()) {
     setObjectName(QStringLiteral("frmCurvaAbc"));
@@ -308,11 +339,7 @@ TAba TfrmCurvaAbc::AbaServicos() const {
 std::optional<TAba> TfrmCurvaAbc::AbaInsumos() const {
     if (!FCurvaInsumos)
         return std::nullopt;
-    TBlocoTitulo Bloco = BlocoCurva("Curva ABC de insumos");
-    // A lista explodida só tem dois regimes: sem encargos, os preços são os do desonerado.
-    if (RegimeDaExplodida(FEntrada.Regime) != FEntrada.Regime)
-        Bloco.Regime += " (listas explodidas no regime desonerado)";
-    return AbaCurvaAbcInsumos(*FCurvaInsumos, std::move(Bloco));
+    return AbaInsumosComAviso(*FCurvaInsumos, BlocoCurva("Curva ABC de insumos"), FFalhas, FEntrada.Regime);
 }
 
 TPastaTrabalho TfrmCurvaAbc::PastaCurvaAbc() const {
@@ -351,20 +378,7 @@ void TfrmCurvaAbc::MostrarInsumos() {
     PreencherGrade(grdInsumos, *AbaInsumos());
     pbParetoInsumos->Definir(*FCurvaInsumos);
     lblResumoInsumos->setText(Qs(TextoResumoCurva(*FCurvaInsumos)));
-    std::string Aviso;
-    if (!FCurvaInsumos->ComposicoesSemLista.empty()) {
-        Aviso = "Composições sem lista explodida, fora da curva de insumos:";
-        for (const std::string& Codigo : FCurvaInsumos->ComposicoesSemLista) {
-            const auto Falha = std::find_if(FFalhas.begin(), FFalhas.end(),
-                                            [&Codigo](const auto& F) { return F.first == Codigo; });
-            Aviso +=
-                " " + Codigo + (Falha != FFalhas.end() ? " (" + Falha->second + ")" : std::string()) + ";";
-        }
-        Aviso.back() = '.';
-    }
-    if (RegimeDaExplodida(FEntrada.Regime) != FEntrada.Regime)
-        Aviso += std::string(Aviso.empty() ? "" : " ") +
-                 "A lista explodida não tem o regime sem encargos: os insumos estão no regime desonerado.";
+    const std::string Aviso = AvisoCurvaInsumos(*FCurvaInsumos, FFalhas, FEntrada.Regime);
     lblAvisoInsumos->setText(Qs(Aviso));
     lblAvisoInsumos->setVisible(!Aviso.empty());
 }

@@ -53,6 +53,17 @@ TListaGuardada ListaGuardadaDoCache(const std::string& Estado, const std::string
 void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
                            const std::string& Referencia, const TJson& Resposta);
 
+// Composições cujas listas não vieram: código e mensagem.
+using TFalhasListas = std::vector<std::pair<std::string, std::string>>;
+// O aviso da aba de insumos, o mesmo na janela e na planilha do orçamento: as composições sem lista
+// explodida (com a mensagem, quando falharam) e o regime desonerado no lugar do sem encargos. Vazio: nada
+// a avisar.
+std::string AvisoCurvaInsumos(const TCurvaAbc& Curva, const TFalhasListas& Falhas, const std::string& Regime);
+// A aba de insumos da exportação, da janela e da planilha do orçamento: o regime das listas no bloco e o
+// aviso numa linha dele.
+TAba AbaInsumosComAviso(const TCurvaAbc& Curva, TBlocoTitulo Bloco, const TFalhasListas& Falhas,
+                        const std::string& Regime);
+
 // Cria a janela (não modal, apagada ao fechar), mostra e começa as consultas.
 void AbrirCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada);
 
@@ -134,8 +145,8 @@ private:
 
     bool FGuardarNoCache = false;
     TBuscaJanela FBusca{this, *this};
-    std::vector<std::string> FComposicoes;                    // todas as que a curva pede
-    TListasExplodidas FListas;                                // guardadas e chegadas
-    std::vector<std::pair<std::string, std::string>> FFalhas; // código e mensagem
+    std::vector<std::string> FComposicoes; // todas as que a curva pede
+    TListasExplodidas FListas;             // guardadas e chegadas
+    TFalhasListas FFalhas;
     bool FIniciada = false;
 };

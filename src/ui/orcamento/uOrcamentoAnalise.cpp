@@ -96,11 +96,15 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
     if (!ConsultarEmLote(Plano.Pedir, Base, QStringLiteral("Consultando listas explodidas"), Respostas,
                          Falhas, ConsultaExplodidaDaApi(Base.Estado, Base.Regime, Base.Referencia)))
         return false;
+    // As que não vieram, com o motivo: a aba de insumos avisa como a janela da curva.
+    TFalhasListas FalhasListas(Falhas.begin(), Falhas.end());
     for (const auto& [Codigo, Resposta] : Respostas) {
         std::vector<TInsumoExplodidoAbc> Lista;
         std::string Mensagem;
-        if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem))
+        if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem)) {
+            FalhasListas.emplace_back(Codigo, Mensagem);
             continue;
+        }
         Plano.Prontas[Codigo] = std::move(Lista);
         GuardarListaExplodida(Codigo, Base.Estado, Base.Regime, Base.Referencia, Resposta);
     }
@@ -119,6 +123,7 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
         return false;
     }
     Pasta.Abas.push_back(AbaCurvaAbcServicos(Servicos, Bloco("Curva ABC de serviços")));
-    Pasta.Abas.push_back(AbaCurvaAbcInsumos(Insumos, Bloco("Curva ABC de insumos")));
+    Pasta.Abas.push_back(
+        AbaInsumosComAviso(Insumos, Bloco("Curva ABC de insumos"), FalhasListas, Base.Regime));
     return true;
 }
