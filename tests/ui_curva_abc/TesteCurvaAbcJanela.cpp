@@ -29,10 +29,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -96,6 +98,24 @@ QStringList Linha(const QTableWidget* G, int R) {
     for (int C = 0; C < G->columnCount(); ++C)
         L << (G->item(R, C) ? G->item(R, C)->text() : QString());
     return L;
+}
+
+// Consultas que esperam a comporta abrir (no máximo dez segundos) antes de ir ao serviço: deixam a
+// janela com chamadas em voo pelo tempo que o caso quiser.
+struct TComporta {
+    std::atomic<bool> Aberta{false};
+    std::atomic<int> Esperando{0};
+};
+
+TConsultaEstado ConsultaComComporta(std::shared_ptr<TComporta> Comporta) {
+    const TConsultaEstado DaApi = ConsultaExplodidaDaApi("SP", "DESONERADO", "2024-03-01");
+    return [Comporta, DaApi](const std::string& Codigo, TJson& Json, std::string& Mensagem) {
+        ++Comporta->Esperando;
+        for (int I = 0; I < 1000 && !Comporta->Aberta; ++I)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        --Comporta->Esperando;
+        return DaApi(Codigo, Json, Mensagem);
+    };
 }
 
 void SalvarCaptura(QWidget* W, const QString& Nome) {
@@ -311,6 +331,8 @@ private slots:
         QCOMPARE(Perguntas, 1); // "Sua sessão expirou. Deseja entrar novamente?", respondida com Não
         QVERIFY(!J->CurvaInsumos());
         QCOMPARE(J->grdInsumos->rowCount(), 0);
+        // Sem novo acesso a consulta parou: exportar volta a valer.
+        QVERIFY(J->btnExportar->isEnabled());
     }
 
     // O novo acesso só vem depois que as consultas canceladas terminaram, e cada consulta leva a sessão
@@ -410,6 +432,40 @@ private slots:
         // As setas valem na hora.
         QTest::keyClick(J->edFaixaB, Qt::Key_Up);
         QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8600}));
+    }
+
+    // Enquanto a consulta corre, exportar não grava nada (botão e Ctrl+E desligados); no fim, volta.
+    void exportarSoDepoisDaConsulta() {
+        auto Comporta = std::make_shared<TComporta>();
+        auto J = Abrir();
+        J->IniciarConsulta(ConsultaComComporta(Comporta));
+        QTRY_COMPARE(Comporta->Esperando.load(), 4);
+        QVERIFY(!J->btnExportar->isEnabled());
+        QTemporaryDir Pasta;
+        const QString Arquivo = Pasta.filePath(QStringLiteral("curva.xlsx"));
+        Dialogos_->Arquivos.push_back({Arquivo, QString()});
+        QTest::keyClick(J.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(Dialogos_->Gravados.empty());
+        QVERIFY(!QFileInfo::exists(Arquivo));
+        QVERIFY(J->lblStatus->text() != QStringLiteral("Curva ABC exportada."));
+        Comporta->Aberta = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QVERIFY(J->btnExportar->isEnabled());
+        QTest::keyClick(J.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(Arquivo));
+        QCOMPARE(J->PastaCurvaAbc().Abas.size(), std::size_t{2});
+
+        // Depois de Cancelar, exporta o que há: só a aba de serviços.
+        std::string Mensagem;
+        QVERIFY(LimparCache(Mensagem));
+        auto Comporta2 = std::make_shared<TComporta>();
+        auto K = Abrir();
+        K->IniciarConsulta(ConsultaComComporta(Comporta2));
+        QTRY_COMPARE(Comporta2->Esperando.load(), 4);
+        K->btnCancelar->click();
+        Comporta2->Aberta = true;
+        QVERIFY(K->btnExportar->isEnabled());
+        QCOMPARE(K->PastaCurvaAbc().Abas.size(), std::size_t{1});
     }
 
     void exportaAsDuasAbasEImprime() {

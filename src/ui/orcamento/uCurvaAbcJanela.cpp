@@ -17,6 +17,7 @@
 #include "ui/comum/uMolduraResultado.h"
 #include "ui/comum/uPintorGrafico.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -286,6 +287,9 @@ void TfrmCurvaAbc::CriarComponentes() {
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     // A busca dos estados serve igual a qualquer lista de códigos.
     FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando as listas explodidas..."));
+    // O Exportar acompanha o Cancelar ao contrário: a busca liga e desliga o Cancelar em todos os caminhos
+    // (fim, Cancelar, sessão recusada, novo acesso).
+    btnCancelar->installEventFilter(this);
     connect(edFaixaA, &QSpinBox::valueChanged, this, [this](int A) {
         // A faixa A nunca passa da B: subir A empurra B junto.
         if (A > edFaixaB->value()) {
@@ -482,7 +486,17 @@ void TfrmCurvaAbc::edFaixasChange() {
     }
 }
 
+bool TfrmCurvaAbc::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Objeto == btnCancelar && Evento->type() == QEvent::EnabledChange)
+        btnExportar->setEnabled(!FBusca.Consultando());
+    return QDialog::eventFilter(Objeto, Evento);
+}
+
 void TfrmCurvaAbc::btnExportarClick() {
+    // Com a consulta correndo a curva de insumos ainda não existe: o Ctrl+E e o menu da grade também
+    // chegam aqui. Depois de Cancelar, sai o que há (a aba de serviços).
+    if (FBusca.Consultando())
+        return;
     // O caminho comum das janelas: a caixa de salvar pela costura de diálogos, a última pasta lembrada, o
     // tipo pelo filtro ou pela extensão e a gravação segura. A aba de insumos vai quando a curva está pronta.
     const TPastaTrabalho Pasta = PastaCurvaAbc();

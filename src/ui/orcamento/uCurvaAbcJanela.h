@@ -129,6 +129,9 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
+
 private:
     TBlocoTitulo BlocoCurva(const std::string& Titulo) const;
     void MostrarServicos();
