@@ -406,13 +406,13 @@ private slots:
         QCOMPARE(J->Faixas(), (TFaixasAbc{6000, 8000}));
         // A acima de B empurra B junto; a curva de serviços também muda.
         J->edFaixaA->setValue(90);
-        QCOMPARE(J->edFaixaB->value(), 90);
+        QCOMPARE(J->edFaixaB->value(), 90.0);
         QCOMPARE(J->Faixas(), (TFaixasAbc{9000, 9000}));
         QCOMPARE(J->grdServicos->item(3, 1)->text(), QStringLiteral("A"));
         QCOMPARE(CarregarFaixasAbc(), (TFaixasAbc{9000, 9000}));
         // A janela seguinte abre com as faixas guardadas.
         auto Outra = Abrir();
-        QCOMPARE(Outra->edFaixaA->value(), 90);
+        QCOMPARE(Outra->edFaixaA->value(), 90.0);
         QCOMPARE(Outra->Faixas(), (TFaixasAbc{9000, 9000}));
     }
 
@@ -432,6 +432,28 @@ private slots:
         // As setas valem na hora.
         QTest::keyClick(J->edFaixaB, Qt::Key_Up);
         QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8600}));
+    }
+
+    // Faixas com casas guardadas nas preferências aparecem e se editam como estão.
+    void faixaDecimalGuardadaApareceComoEsta() {
+        SalvarFaixasAbc({8050, 9000});
+        auto J = Abrir();
+        QCOMPARE(J->edFaixaA->text(), QStringLiteral("80,5 %"));
+        QCOMPARE(J->edFaixaB->text(), QStringLiteral("90 %"));
+        QCOMPARE(J->Faixas(), (TFaixasAbc{8050, 9000}));
+        J->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(J.get()));
+        J->edFaixaB->setFocus();
+        J->edFaixaB->selectAll();
+        QTest::keyClicks(J->edFaixaB, QStringLiteral("95"));
+        QTest::keyClick(J->edFaixaB, Qt::Key_Return);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{8050, 9500}));
+        QCOMPARE(CarregarFaixasAbc(), (TFaixasAbc{8050, 9500}));
+        J->edFaixaA->setFocus();
+        J->edFaixaA->selectAll();
+        QTest::keyClicks(J->edFaixaA, QStringLiteral("62,5"));
+        QTest::keyClick(J->edFaixaA, Qt::Key_Return);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{6250, 9500}));
     }
 
     // Enquanto a consulta corre, exportar não grava nada (botão e Ctrl+E desligados); no fim, volta.

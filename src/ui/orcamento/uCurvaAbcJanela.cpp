@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -193,11 +195,15 @@ void TfrmCurvaAbc::CriarComponentes() {
         lblFaixas = NovoRotuloTextoSimples(Ferramentas, "lblFaixas", QStringLiteral("Faixas:  A até"), 9,
                                            false, QColor());
         const auto NovaFaixa = [Ferramentas](const char* Nome, int64_t Valor) {
-            auto* E = new QSpinBox(Ferramentas);
+            auto* E = new QDoubleSpinBox(Ferramentas);
             E->setObjectName(QString::fromLatin1(Nome));
+            // As casas que o valor guardado tem (as preferências aceitam "80.5"), com a vírgula daqui: nada
+            // arredondado na caixa nem gravado de volta assim.
+            E->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+            E->setDecimals(Valor % 100 == 0 ? 0 : Valor % 10 == 0 ? 1 : 2);
             E->setRange(0, 100);
             E->setSuffix(QStringLiteral(" %"));
-            E->setValue(static_cast<int>((Valor + 50) / 100));
+            E->setValue(NumeroDeDecimal(Valor, 2));
             E->setFixedWidth(75);
             // Só o valor terminado (setas, Enter, saída do campo) conta: os números no meio da digitação
             // empurrariam a outra faixa e iriam para as preferências.
@@ -290,7 +296,7 @@ void TfrmCurvaAbc::CriarComponentes() {
     // O Exportar acompanha o Cancelar ao contrário: a busca liga e desliga o Cancelar em todos os caminhos
     // (fim, Cancelar, sessão recusada, novo acesso).
     btnCancelar->installEventFilter(this);
-    connect(edFaixaA, &QSpinBox::valueChanged, this, [this](int A) {
+    connect(edFaixaA, &QDoubleSpinBox::valueChanged, this, [this](double A) {
         // A faixa A nunca passa da B: subir A empurra B junto.
         if (A > edFaixaB->value()) {
             const QSignalBlocker Bloqueio(edFaixaB);
@@ -298,7 +304,7 @@ void TfrmCurvaAbc::CriarComponentes() {
         }
         edFaixasChange();
     });
-    connect(edFaixaB, &QSpinBox::valueChanged, this, [this](int B) {
+    connect(edFaixaB, &QDoubleSpinBox::valueChanged, this, [this](double B) {
         if (B < edFaixaA->value()) {
             const QSignalBlocker Bloqueio(edFaixaA);
             edFaixaA->setValue(B);
@@ -464,8 +470,7 @@ void TfrmCurvaAbc::btnCancelarClick() {
 }
 
 void TfrmCurvaAbc::edFaixasChange() {
-    const TFaixasAbc Novas{static_cast<int64_t>(edFaixaA->value()) * 100,
-                           static_cast<int64_t>(edFaixaB->value()) * 100};
+    const TFaixasAbc Novas{std::llround(edFaixaA->value() * 100), std::llround(edFaixaB->value() * 100)};
     if (!FaixasValidas(Novas) || Novas == FFaixas)
         return;
     FFaixas = Novas;

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
+class QDoubleSpinBox;
 class QLabel;
 class QFrame;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class QTableWidget;
@@ -105,8 +105,8 @@ public:
     QLabel* lblTitulo = nullptr;
     QLabel* lblDetalhes = nullptr;
     QLabel* lblFaixas = nullptr;
-    QSpinBox* edFaixaA = nullptr;
-    QSpinBox* edFaixaB = nullptr;
+    QDoubleSpinBox* edFaixaA = nullptr;
+    QDoubleSpinBox* edFaixaB = nullptr;
     QLabel* lblFaixaC = nullptr;
     QProgressBar* pbProgresso = nullptr;
     QPushButton* btnCancelar = nullptr;
