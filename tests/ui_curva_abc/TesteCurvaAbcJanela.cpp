@@ -490,6 +490,38 @@ private slots:
         QCOMPARE(K->PastaCurvaAbc().Abas.size(), std::size_t{1});
     }
 
+    // Fechar com chamadas em voo (pelo botão ou pelo X da janela): a janela some na hora e só é destruída
+    // quando elas terminam, sem a thread da interface esperar por elas.
+    void fecharDuranteAConsultaNaoTravaAInterface_data() {
+        QTest::addColumn<bool>("PeloX");
+        QTest::newRow("Fechar") << false;
+        QTest::newRow("X da janela") << true;
+    }
+    void fecharDuranteAConsultaNaoTravaAInterface() {
+        QFETCH(bool, PeloX);
+        auto Comporta = std::make_shared<TComporta>();
+        auto* J = new TfrmCurvaAbc(nullptr, Entrada());
+        J->setAttribute(Qt::WA_DeleteOnClose);
+        J->CriarComponentes();
+        J->show();
+        const QPointer<TfrmCurvaAbc> Janela(J);
+        J->IniciarConsulta(ConsultaComComporta(Comporta));
+        QTRY_COMPARE(Comporta->Esperando.load(), 4);
+        if (PeloX)
+            QVERIFY(!J->close());
+        else
+            J->btnFechar->click();
+        QVERIFY(!Janela.isNull());
+        QVERIFY(Janela->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Ainda viva e as quatro ainda esperando: a interface não parou por elas.
+        QVERIFY(!Janela.isNull());
+        QCOMPARE(Comporta->Esperando.load(), 4);
+        Comporta->Aberta = true;
+        QTRY_VERIFY_WITH_TIMEOUT(Janela.isNull(), 20000);
+        QCOMPARE(Comporta->Esperando.load(), 0);
+    }
+
     void exportaAsDuasAbasEImprime() {
         auto J = Abrir();
         J->IniciarConsulta();

@@ -17,12 +17,14 @@
 #include "ui/comum/uMolduraResultado.h"
 #include "ui/comum/uPintorGrafico.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -161,7 +163,8 @@ TfrmCurvaAbc::TfrmCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada)
     setObjectName(QStringLiteral("frmCurvaAbc"));
 }
 
-// As consultas em voo terminam antes de a janela sumir: nenhuma thread fica com ela na mão.
+// As consultas em voo terminam antes de a janela sumir: nenhuma thread fica com ela na mão. Fechada no
+// meio, ela só chega aqui depois que a última chamada voltou (ChamadasTerminaram).
 TfrmCurvaAbc::~TfrmCurvaAbc() = default;
 
 void TfrmCurvaAbc::CriarComponentes() {
@@ -411,6 +414,16 @@ void TfrmCurvaAbc::IniciarConsulta(TConsultaEstado Consulta, TListaGuardada Guar
         Guardada = ListaGuardadaDoCache(FEntrada.Estado, FEntrada.Regime, FEntrada.Referencia);
         FGuardarNoCache = true;
     }
+    // Cada chamada é contada; depois do fechar, as que ainda não saíram voltam sem ir ao serviço.
+    Consulta = [EmVoo = FEmVoo, Janela = this, Consulta = std::move(Consulta)](
+                   const std::string& Codigo, TJson& Json, std::string& Mensagem) {
+        ++EmVoo->Chamadas;
+        const bool Ok = !EmVoo->Fechando && Consulta(Codigo, Json, Mensagem);
+        if (--EmVoo->Chamadas == 0 && EmVoo->Fechando)
+            QMetaObject::invokeMethod(
+                Janela, [Janela] { Janela->ChamadasTerminaram(); }, Qt::QueuedConnection);
+        return Ok;
+    };
     // As guardadas primeiro: só o que falta vai ao serviço.
     TPlanoListas Plano = PlanejarListas(FComposicoes, Guardada);
     FListas = std::move(Plano.Prontas);
@@ -514,9 +527,31 @@ void TfrmCurvaAbc::btnImprimirClick() {
 }
 
 void TfrmCurvaAbc::reject() {
-    // Fechar no meio cancela: nada novo sai, e o destrutor espera só as que já estão em voo.
+    // Fechar no meio cancela: nada novo sai e a janela some já; com chamadas em voo, ela só fecha de vez
+    // (e é destruída) quando a última voltar, e o destrutor não tem mais o que esperar.
     FBusca.Interromper();
+    FEmVoo->Fechando = true;
+    if (FEmVoo->Chamadas > 0) {
+        FEsperandoChamadas = true;
+        hide();
+        return;
+    }
+    FEsperandoChamadas = false;
     QDialog::reject();
+}
+
+void TfrmCurvaAbc::ChamadasTerminaram() {
+    if (!FEsperandoChamadas)
+        return;
+    FEsperandoChamadas = false;
+    QDialog::reject();
+}
+
+void TfrmCurvaAbc::closeEvent(QCloseEvent* Evento) {
+    // O X da janela passa pelo reject; escondida à espera das chamadas, ela não fecha ainda.
+    QDialog::closeEvent(Evento);
+    if (FEsperandoChamadas)
+        Evento->ignore();
 }
 
 void AbrirCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada) {

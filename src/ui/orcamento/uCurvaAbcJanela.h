@@ -10,6 +10,7 @@
 #include "ui/comum/uBuscaJanela.h"
 
 #include <QDialog>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QCloseEvent;
 class QDoubleSpinBox;
 class QLabel;
 class QFrame;
@@ -131,6 +133,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
+    void closeEvent(QCloseEvent* Evento) override;
 
 private:
     TBlocoTitulo BlocoCurva(const std::string& Titulo) const;
@@ -140,6 +143,8 @@ private:
     void TerminarConsulta(bool Cancelada) override;
     std::vector<std::string> FaltamConsultar() const override;
     void AtualizarProgresso();
+    // A última chamada em voo voltou depois do fechar: agora a janela fecha de vez.
+    void ChamadasTerminaram();
 
     const TEntradaCurvaAbc FEntrada;
     TFaixasAbc FFaixas;
@@ -152,4 +157,13 @@ private:
     TListasExplodidas FListas;             // guardadas e chegadas
     TFalhasListas FFalhas;
     bool FIniciada = false;
+    // As chamadas da consulta em voo e a marca de fechada, divididas com as threads (vivem mais que a
+    // janela): fechar no meio esconde a janela, e ela só é destruída quando a última volta, sem a thread da
+    // interface esperar por elas.
+    struct TEmVoo {
+        std::atomic<int> Chamadas{0};
+        std::atomic<bool> Fechando{false};
+    };
+    const std::shared_ptr<TEmVoo> FEmVoo = std::make_shared<TEmVoo>();
+    bool FEsperandoChamadas = false;
 };
