@@ -1,7 +1,8 @@
 // Janela da curva ABC dirigida de verdade (fora da tela) contra o servidor HTTPS roteirizado: a curva de
 // insumos de um orçamento com composição aninhada confere com as contas à mão, no máximo seis listas em
 // voo, cancelar não deixa tabela pela metade, as guardadas não vão ao serviço, a sessão recusada para
-// tudo, as faixas mudam as classes e ficam nas preferências, e a planilha sai com as duas abas.
+// tudo, as faixas mudam as classes e ficam nas preferências (só o valor terminado, com as casas guardadas),
+// exportar espera a consulta, fechar no meio não trava a interface, e a planilha sai com as duas abas.
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "config/uConfiguracoes.h"

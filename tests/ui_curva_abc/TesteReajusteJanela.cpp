@@ -1,7 +1,8 @@
 // Reajuste dirigido pela janela do orçamento (fora da tela) contra o servidor HTTPS roteirizado: um item
 // que perdeu o preço na base nova é marcado e sai dos dois totais, um que a base não tem é "não
 // encontrado", a variação por etapa aparece na troca de mês, a cópia salva abre com a base nova e o
-// arquivo original fica byte a byte igual; cancelar no meio não abre janela nenhuma.
+// arquivo original fica byte a byte igual (também com acento no caminho); cancelar no meio não abre janela
+// nenhuma; a planilha com a curva avisa o regime e as falhas, e falha sem gravar quando um valor não cabe.
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "orcamento/uArquivoOrcamento.h"
