@@ -1,7 +1,8 @@
 // Janela da curva ABC dirigida de verdade (fora da tela) contra o servidor HTTPS roteirizado: a curva de
 // insumos de um orçamento com composição aninhada confere com as contas à mão, no máximo seis listas em
 // voo, cancelar não deixa tabela pela metade, as guardadas não vão ao serviço, a sessão recusada para
-// tudo, as faixas mudam as classes e ficam nas preferências, e a planilha sai com as duas abas.
+// tudo, as faixas mudam as classes e ficam nas preferências (só o valor terminado, com as casas guardadas),
+// exportar espera a consulta, fechar no meio não trava a interface, e a planilha sai com as duas abas.
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "config/uConfiguracoes.h"
@@ -29,10 +30,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -96,6 +99,24 @@ QStringList Linha(const QTableWidget* G, int R) {
     for (int C = 0; C < G->columnCount(); ++C)
         L << (G->item(R, C) ? G->item(R, C)->text() : QString());
     return L;
+}
+
+// Consultas que esperam a comporta abrir (no máximo dez segundos) antes de ir ao serviço: deixam a
+// janela com chamadas em voo pelo tempo que o caso quiser.
+struct TComporta {
+    std::atomic<bool> Aberta{false};
+    std::atomic<int> Esperando{0};
+};
+
+TConsultaEstado ConsultaComComporta(std::shared_ptr<TComporta> Comporta) {
+    const TConsultaEstado DaApi = ConsultaExplodidaDaApi("SP", "DESONERADO", "2024-03-01");
+    return [Comporta, DaApi](const std::string& Codigo, TJson& Json, std::string& Mensagem) {
+        ++Comporta->Esperando;
+        for (int I = 0; I < 1000 && !Comporta->Aberta; ++I)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        --Comporta->Esperando;
+        return DaApi(Codigo, Json, Mensagem);
+    };
 }
 
 void SalvarCaptura(QWidget* W, const QString& Nome) {
@@ -311,6 +332,8 @@ private slots:
         QCOMPARE(Perguntas, 1); // "Sua sessão expirou. Deseja entrar novamente?", respondida com Não
         QVERIFY(!J->CurvaInsumos());
         QCOMPARE(J->grdInsumos->rowCount(), 0);
+        // Sem novo acesso a consulta parou: exportar volta a valer.
+        QVERIFY(J->btnExportar->isEnabled());
     }
 
     // O novo acesso só vem depois que as consultas canceladas terminaram, e cada consulta leva a sessão
@@ -384,14 +407,120 @@ private slots:
         QCOMPARE(J->Faixas(), (TFaixasAbc{6000, 8000}));
         // A acima de B empurra B junto; a curva de serviços também muda.
         J->edFaixaA->setValue(90);
-        QCOMPARE(J->edFaixaB->value(), 90);
+        QCOMPARE(J->edFaixaB->value(), 90.0);
         QCOMPARE(J->Faixas(), (TFaixasAbc{9000, 9000}));
         QCOMPARE(J->grdServicos->item(3, 1)->text(), QStringLiteral("A"));
         QCOMPARE(CarregarFaixasAbc(), (TFaixasAbc{9000, 9000}));
         // A janela seguinte abre com as faixas guardadas.
         auto Outra = Abrir();
-        QCOMPARE(Outra->edFaixaA->value(), 90);
+        QCOMPARE(Outra->edFaixaA->value(), 90.0);
         QCOMPARE(Outra->Faixas(), (TFaixasAbc{9000, 9000}));
+    }
+
+    // Digitar "85" em B passa pelo 8: a faixa só vale quando a edição termina, e A fica onde estava.
+    void faixaDigitadaSoValeNoFimDaEdicao() {
+        auto J = Abrir();
+        J->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(J.get()));
+        J->edFaixaB->setFocus();
+        J->edFaixaB->selectAll();
+        QTest::keyClicks(J->edFaixaB, QStringLiteral("85"));
+        QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8000}));
+        QTest::keyClick(J->edFaixaB, Qt::Key_Return);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8500}));
+        QCOMPARE(J->edFaixaA->text(), QStringLiteral("50 %"));
+        QCOMPARE(CarregarFaixasAbc(), (TFaixasAbc{5000, 8500}));
+        // As setas valem na hora.
+        QTest::keyClick(J->edFaixaB, Qt::Key_Up);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{5000, 8600}));
+    }
+
+    // Faixas com casas guardadas nas preferências aparecem e se editam como estão.
+    void faixaDecimalGuardadaApareceComoEsta() {
+        SalvarFaixasAbc({8050, 9000});
+        auto J = Abrir();
+        QCOMPARE(J->edFaixaA->text(), QStringLiteral("80,5 %"));
+        QCOMPARE(J->edFaixaB->text(), QStringLiteral("90 %"));
+        QCOMPARE(J->Faixas(), (TFaixasAbc{8050, 9000}));
+        J->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(J.get()));
+        J->edFaixaB->setFocus();
+        J->edFaixaB->selectAll();
+        QTest::keyClicks(J->edFaixaB, QStringLiteral("95"));
+        QTest::keyClick(J->edFaixaB, Qt::Key_Return);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{8050, 9500}));
+        QCOMPARE(CarregarFaixasAbc(), (TFaixasAbc{8050, 9500}));
+        J->edFaixaA->setFocus();
+        J->edFaixaA->selectAll();
+        QTest::keyClicks(J->edFaixaA, QStringLiteral("62,5"));
+        QTest::keyClick(J->edFaixaA, Qt::Key_Return);
+        QCOMPARE(J->Faixas(), (TFaixasAbc{6250, 9500}));
+    }
+
+    // Enquanto a consulta corre, exportar não grava nada (botão e Ctrl+E desligados); no fim, volta.
+    void exportarSoDepoisDaConsulta() {
+        auto Comporta = std::make_shared<TComporta>();
+        auto J = Abrir();
+        J->IniciarConsulta(ConsultaComComporta(Comporta));
+        QTRY_COMPARE(Comporta->Esperando.load(), 4);
+        QVERIFY(!J->btnExportar->isEnabled());
+        QTemporaryDir Pasta;
+        const QString Arquivo = Pasta.filePath(QStringLiteral("curva.xlsx"));
+        Dialogos_->Arquivos.push_back({Arquivo, QString()});
+        QTest::keyClick(J.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(Dialogos_->Gravados.empty());
+        QVERIFY(!QFileInfo::exists(Arquivo));
+        QVERIFY(J->lblStatus->text() != QStringLiteral("Curva ABC exportada."));
+        Comporta->Aberta = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QVERIFY(J->btnExportar->isEnabled());
+        QTest::keyClick(J.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(Arquivo));
+        QCOMPARE(J->PastaCurvaAbc().Abas.size(), std::size_t{2});
+
+        // Depois de Cancelar, exporta o que há: só a aba de serviços.
+        std::string Mensagem;
+        QVERIFY(LimparCache(Mensagem));
+        auto Comporta2 = std::make_shared<TComporta>();
+        auto K = Abrir();
+        K->IniciarConsulta(ConsultaComComporta(Comporta2));
+        QTRY_COMPARE(Comporta2->Esperando.load(), 4);
+        K->btnCancelar->click();
+        Comporta2->Aberta = true;
+        QVERIFY(K->btnExportar->isEnabled());
+        QCOMPARE(K->PastaCurvaAbc().Abas.size(), std::size_t{1});
+    }
+
+    // Fechar com chamadas em voo (pelo botão ou pelo X da janela): a janela some na hora e só é destruída
+    // quando elas terminam, sem a thread da interface esperar por elas.
+    void fecharDuranteAConsultaNaoTravaAInterface_data() {
+        QTest::addColumn<bool>("PeloX");
+        QTest::newRow("Fechar") << false;
+        QTest::newRow("X da janela") << true;
+    }
+    void fecharDuranteAConsultaNaoTravaAInterface() {
+        QFETCH(bool, PeloX);
+        auto Comporta = std::make_shared<TComporta>();
+        auto* J = new TfrmCurvaAbc(nullptr, Entrada());
+        J->setAttribute(Qt::WA_DeleteOnClose);
+        J->CriarComponentes();
+        J->show();
+        const QPointer<TfrmCurvaAbc> Janela(J);
+        J->IniciarConsulta(ConsultaComComporta(Comporta));
+        QTRY_COMPARE(Comporta->Esperando.load(), 4);
+        if (PeloX)
+            QVERIFY(!J->close());
+        else
+            J->btnFechar->click();
+        QVERIFY(!Janela.isNull());
+        QVERIFY(Janela->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Ainda viva e as quatro ainda esperando: a interface não parou por elas.
+        QVERIFY(!Janela.isNull());
+        QCOMPARE(Comporta->Esperando.load(), 4);
+        Comporta->Aberta = true;
+        QTRY_VERIFY_WITH_TIMEOUT(Janela.isNull(), 20000);
+        QCOMPARE(Comporta->Esperando.load(), 0);
     }
 
     void exportaAsDuasAbasEImprime() {

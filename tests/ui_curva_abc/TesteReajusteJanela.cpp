@@ -1,7 +1,8 @@
 // Reajuste dirigido pela janela do orçamento (fora da tela) contra o servidor HTTPS roteirizado: um item
 // que perdeu o preço na base nova é marcado e sai dos dois totais, um que a base não tem é "não
 // encontrado", a variação por etapa aparece na troca de mês, a cópia salva abre com a base nova e o
-// arquivo original fica byte a byte igual; cancelar no meio não abre janela nenhuma.
+// arquivo original fica byte a byte igual (também com acento no caminho); cancelar no meio não abre janela
+// nenhuma; a planilha com a curva avisa o regime e as falhas, e falha sem gravar quando um valor não cabe.
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
 #include "orcamento/uArquivoOrcamento.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -71,10 +73,10 @@ class TesteReajusteJanela : public QObject {
     QTemporaryDir Pasta;
 
     // Orçamento salvo em março, SP, desonerado, BDI 20 %: duas etapas, três itens.
-    std::unique_ptr<TfrmOrcamento> Abrir(const QString& Arquivo) {
+    std::unique_ptr<TfrmOrcamento> Abrir(const QString& Arquivo, const char* Regime = "DESONERADO") {
         TOrcamento O;
         O.Obra = "Posto de Saúde";
-        O.Base = {"SP", "DESONERADO", "2024-03-01"};
+        O.Base = {"SP", Regime, "2024-03-01"};
         O.Bdi = 2000;
         const auto Item = [&O](const char* Codigo, TTipoItemOrcamento Tipo, int64_t Quantidade,
                                int64_t Custo) {
@@ -264,6 +266,103 @@ private slots:
         Dialogos_->Arquivos.push_back({Xlsx, QString()});
         J->ExportarEscolhido();
         QVERIFY(Servidor->RequisicoesPara("/api/desktop/composicao_explode.php").empty());
+    }
+
+    // Uma quantidade de insumo que não cabe: a exportação falha com a mensagem, nada é gravado e o
+    // orçamento segue aberto.
+    void planilhaComCurvaQueNaoCabeFalhaSemGravar() {
+        Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
+            if (R.Caminho == "/api/desktop/composicao_explode.php")
+                return TRespostaRoteirizada::Json(
+                    200, R"({"insumos": [{"tipo": "MATERIAL", "codigo": "00370", "nome": "AREIA",
+                    "unidade": "M3", "quantidade": 900000000, "preco_unitario": 50}]})");
+            return Responder(R);
+        });
+        auto J = Abrir(Pasta.filePath(QStringLiteral("enorme.orcamento")));
+        const QString Xlsx = Pasta.filePath(QStringLiteral("enorme.xlsx"));
+        Dialogos_->Arquivos.push_back({Xlsx, QString()});
+        Dialogos_->Respostas.push_back(true);
+        J->ExportarEscolhido();
+        QVERIFY(!QFileInfo::exists(Xlsx));
+        QVERIFY2(Dialogos_->Textos().contains(QStringLiteral("valor grande demais para o orçamento")),
+                 qPrintable(Dialogos_->Textos().join(QLatin1Char('|'))));
+        QVERIFY(J->isVisible());
+        QVERIFY(!J->Alterado());
+    }
+
+    // Sem encargos: a aba de insumos diz que as listas vieram no desonerado e quais composições ficaram
+    // de fora e por quê, como a janela da curva.
+    void planilhaSemEncargosAvisaORegimeEAsFalhas() {
+        Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
+            if (R.Caminho == "/api/desktop/composicao_explode.php" &&
+                TJson::parse(R.Corpo).value("codigo", "") == "92000")
+                return TRespostaRoteirizada::Json(404, R"({"message": "Composição não encontrada: 92000."})");
+            return Responder(R);
+        });
+        auto J = Abrir(Pasta.filePath(QStringLiteral("sem-encargos.orcamento")), "SEM_ENCARGOS");
+        const QString Xlsx = Pasta.filePath(QStringLiteral("sem-encargos.xlsx"));
+        Dialogos_->Arquivos.push_back({Xlsx, QString()});
+        Dialogos_->Respostas.push_back(true);
+        J->ExportarEscolhido();
+        QVERIFY(QFileInfo::exists(Xlsx));
+        QProcess Leitor;
+        Leitor.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl,sys; f=openpyxl.load_workbook(sys.argv[1])['Curva ABC de "
+                            "insumos']\nfor l in f.iter_rows(values_only=True):\n"
+                            " print('|'.join(str(c) for c in l if c is not None))"),
+             Xlsx});
+        QVERIFY(Leitor.waitForFinished(60000));
+        QCOMPARE(Leitor.exitCode(), 0);
+        const QString Texto = QString::fromUtf8(Leitor.readAllStandardOutput());
+        QVERIFY2(Texto.contains(QStringLiteral("Sem encargos (listas explodidas no regime desonerado)")),
+                 qPrintable(Texto));
+        QVERIFY2(Texto.contains(QStringLiteral(
+                     "Composições sem lista explodida, fora da curva de insumos: 92000 (Composição não "
+                     "encontrada: 92000.). A lista explodida não tem o regime sem encargos: os insumos estão "
+                     "no regime desonerado.")),
+                 qPrintable(Texto));
+    }
+
+    // Caminho com acento, escrito de outro jeito: ainda é o original, e a cópia não vai por cima dele.
+    void originalComAcentoContinuaProtegido() {
+        QVERIFY(QDir(Pasta.path()).mkpath(QStringLiteral("março")));
+        const QString Original = Pasta.filePath(QStringLiteral("março/orçamento-açúcar.orcamento"));
+        auto J = Abrir(Original);
+        const QByteArray Antes = Bytes(Original);
+        TfrmReajuste* R = J->CompararComBase({"RJ", "DESONERADO", "2024-03-01"});
+        QVERIFY(R != nullptr);
+        Dialogos_->Limpar();
+        Dialogos_->Arquivos.push_back(
+            {Pasta.filePath(QStringLiteral("março/../março/orçamento-açúcar.orcamento")), QString()});
+        R->btnSalvarNovo->click();
+        QVERIFY(!Dialogos_->Textos().isEmpty());
+        QCOMPARE(Dialogos_->Textos().last(),
+                 QStringLiteral("Escolha outro arquivo: o orçamento original não é modificado."));
+        QCOMPARE(Bytes(Original), Antes);
+        R->close();
+    }
+
+    // F1 na caixa de escolher a base: a lista dos atalhos.
+    void f1NaEscolhaDaBaseMostraOsAtalhos() {
+        TfrmEscolherBase Caixa(nullptr, {"SP", "DESONERADO", "2024-03-01"}, {"2024-06-01"});
+        Caixa.show();
+        Caixa.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Caixa));
+        QString Titulo;
+        QTimer Espera;
+        Espera.setInterval(20);
+        connect(&Espera, &QTimer::timeout, this, [&] {
+            auto* Lista = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (Lista == nullptr || Lista == &Caixa)
+                return;
+            Titulo = Lista->windowTitle();
+            Lista->accept();
+        });
+        Espera.start();
+        QTest::keyClick(&Caixa, Qt::Key_F1);
+        QTRY_COMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
     }
 
     void curvaAbcPeloMenuDoOrcamento() {

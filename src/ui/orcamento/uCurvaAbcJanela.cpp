@@ -17,10 +17,14 @@
 #include "ui/comum/uMolduraResultado.h"
 #include "ui/comum/uPintorGrafico.h"
 
+#include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -31,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -122,12 +127,44 @@ void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado,
                        ExplodidaBemFormada);
 }
 
+std::string AvisoCurvaInsumos(const TCurvaAbc& Curva, const TFalhasListas& Falhas,
+                              const std::string& Regime) {
+    std::string Aviso;
+    if (!Curva.ComposicoesSemLista.empty()) {
+        Aviso = "Composições sem lista explodida, fora da curva de insumos:";
+        for (const std::string& Codigo : Curva.ComposicoesSemLista) {
+            const auto Falha = std::find_if(Falhas.begin(), Falhas.end(),
+                                            [&Codigo](const auto& F) { return F.first == Codigo; });
+            Aviso +=
+                " " + Codigo + (Falha != Falhas.end() ? " (" + Falha->second + ")" : std::string()) + ";";
+        }
+        Aviso.back() = '.';
+    }
+    if (RegimeDaExplodida(Regime) != Regime)
+        Aviso += std::string(Aviso.empty() ? "" : " ") +
+                 "A lista explodida não tem o regime sem encargos: os insumos estão no regime desonerado.";
+    return Aviso;
+}
+
+TAba AbaInsumosComAviso(const TCurvaAbc& Curva, TBlocoTitulo Bloco, const TFalhasListas& Falhas,
+                        const std::string& Regime) {
+    // A lista explodida só tem dois regimes: sem encargos, os preços são os do desonerado.
+    if (RegimeDaExplodida(Regime) != Regime)
+        Bloco.Regime += " (listas explodidas no regime desonerado)";
+    TAba Aba = AbaCurvaAbcInsumos(Curva, std::move(Bloco));
+    // Quem abre a planilha vê o mesmo que a janela mostra acima da tabela.
+    if (std::string Aviso = AvisoCurvaInsumos(Curva, Falhas, Regime); !Aviso.empty())
+        Aba.Bloco.Campos.push_back({"Aviso", TTipoColuna::Texto, 0, TCelula::DeTexto(std::move(Aviso))});
+    return Aba;
+}
+
 TfrmCurvaAbc::TfrmCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada)
     : QDialog(Owner), FEntrada(std::move(Entrada)), FFaixas(CarregarFaixasAbc()) {
     setObjectName(QStringLiteral("frmCurvaAbc"));
 }
 
-// As consultas em voo terminam antes de a janela sumir: nenhuma thread fica com ela na mão.
+// As consultas em voo terminam antes de a janela sumir: nenhuma thread fica com ela na mão. Fechada no
+// meio, ela só chega aqui depois que a última chamada voltou (ChamadasTerminaram).
 TfrmCurvaAbc::~TfrmCurvaAbc() = default;
 
 void TfrmCurvaAbc::CriarComponentes() {
@@ -161,12 +198,19 @@ void TfrmCurvaAbc::CriarComponentes() {
         lblFaixas = NovoRotuloTextoSimples(Ferramentas, "lblFaixas", QStringLiteral("Faixas:  A até"), 9,
                                            false, QColor());
         const auto NovaFaixa = [Ferramentas](const char* Nome, int64_t Valor) {
-            auto* E = new QSpinBox(Ferramentas);
+            auto* E = new QDoubleSpinBox(Ferramentas);
             E->setObjectName(QString::fromLatin1(Nome));
+            // As casas que o valor guardado tem (as preferências aceitam "80.5"), com a vírgula daqui: nada
+            // arredondado na caixa nem gravado de volta assim.
+            E->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+            E->setDecimals(Valor % 100 == 0 ? 0 : Valor % 10 == 0 ? 1 : 2);
             E->setRange(0, 100);
             E->setSuffix(QStringLiteral(" %"));
-            E->setValue(static_cast<int>((Valor + 50) / 100));
+            E->setValue(NumeroDeDecimal(Valor, 2));
             E->setFixedWidth(75);
+            // Só o valor terminado (setas, Enter, saída do campo) conta: os números no meio da digitação
+            // empurrariam a outra faixa e iriam para as preferências.
+            E->setKeyboardTracking(false);
             return E;
         };
         edFaixaA = NovaFaixa("edFaixaA", FFaixas.LimiteA);
@@ -252,7 +296,10 @@ void TfrmCurvaAbc::CriarComponentes() {
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     // A busca dos estados serve igual a qualquer lista de códigos.
     FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando as listas explodidas..."));
-    connect(edFaixaA, &QSpinBox::valueChanged, this, [this](int A) {
+    // O Exportar acompanha o Cancelar ao contrário: a busca liga e desliga o Cancelar em todos os caminhos
+    // (fim, Cancelar, sessão recusada, novo acesso).
+    btnCancelar->installEventFilter(this);
+    connect(edFaixaA, &QDoubleSpinBox::valueChanged, this, [this](double A) {
         // A faixa A nunca passa da B: subir A empurra B junto.
         if (A > edFaixaB->value()) {
             const QSignalBlocker Bloqueio(edFaixaB);
@@ -260,7 +307,7 @@ void TfrmCurvaAbc::CriarComponentes() {
         }
         edFaixasChange();
     });
-    connect(edFaixaB, &QSpinBox::valueChanged, this, [this](int B) {
+    connect(edFaixaB, &QDoubleSpinBox::valueChanged, this, [this](double B) {
         if (B < edFaixaA->value()) {
             const QSignalBlocker Bloqueio(edFaixaA);
             edFaixaA->setValue(B);
@@ -305,11 +352,7 @@ TAba TfrmCurvaAbc::AbaServicos() const {
 std::optional<TAba> TfrmCurvaAbc::AbaInsumos() const {
     if (!FCurvaInsumos)
         return std::nullopt;
-    TBlocoTitulo Bloco = BlocoCurva("Curva ABC de insumos");
-    // A lista explodida só tem dois regimes: sem encargos, os preços são os do desonerado.
-    if (RegimeDaExplodida(FEntrada.Regime) != FEntrada.Regime)
-        Bloco.Regime += " (listas explodidas no regime desonerado)";
-    return AbaCurvaAbcInsumos(*FCurvaInsumos, std::move(Bloco));
+    return AbaInsumosComAviso(*FCurvaInsumos, BlocoCurva("Curva ABC de insumos"), FFalhas, FEntrada.Regime);
 }
 
 TPastaTrabalho TfrmCurvaAbc::PastaCurvaAbc() const {
@@ -348,20 +391,7 @@ void TfrmCurvaAbc::MostrarInsumos() {
     PreencherGrade(grdInsumos, *AbaInsumos());
     pbParetoInsumos->Definir(*FCurvaInsumos);
     lblResumoInsumos->setText(Qs(TextoResumoCurva(*FCurvaInsumos)));
-    std::string Aviso;
-    if (!FCurvaInsumos->ComposicoesSemLista.empty()) {
-        Aviso = "Composições sem lista explodida, fora da curva de insumos:";
-        for (const std::string& Codigo : FCurvaInsumos->ComposicoesSemLista) {
-            const auto Falha = std::find_if(FFalhas.begin(), FFalhas.end(),
-                                            [&Codigo](const auto& F) { return F.first == Codigo; });
-            Aviso +=
-                " " + Codigo + (Falha != FFalhas.end() ? " (" + Falha->second + ")" : std::string()) + ";";
-        }
-        Aviso.back() = '.';
-    }
-    if (RegimeDaExplodida(FEntrada.Regime) != FEntrada.Regime)
-        Aviso += std::string(Aviso.empty() ? "" : " ") +
-                 "A lista explodida não tem o regime sem encargos: os insumos estão no regime desonerado.";
+    const std::string Aviso = AvisoCurvaInsumos(*FCurvaInsumos, FFalhas, FEntrada.Regime);
     lblAvisoInsumos->setText(Qs(Aviso));
     lblAvisoInsumos->setVisible(!Aviso.empty());
 }
@@ -384,6 +414,16 @@ void TfrmCurvaAbc::IniciarConsulta(TConsultaEstado Consulta, TListaGuardada Guar
         Guardada = ListaGuardadaDoCache(FEntrada.Estado, FEntrada.Regime, FEntrada.Referencia);
         FGuardarNoCache = true;
     }
+    // Cada chamada é contada; depois do fechar, as que ainda não saíram voltam sem ir ao serviço.
+    Consulta = [EmVoo = FEmVoo, Janela = this, Consulta = std::move(Consulta)](
+                   const std::string& Codigo, TJson& Json, std::string& Mensagem) {
+        ++EmVoo->Chamadas;
+        const bool Ok = !EmVoo->Fechando && Consulta(Codigo, Json, Mensagem);
+        if (--EmVoo->Chamadas == 0 && EmVoo->Fechando)
+            QMetaObject::invokeMethod(
+                Janela, [Janela] { Janela->ChamadasTerminaram(); }, Qt::QueuedConnection);
+        return Ok;
+    };
     // As guardadas primeiro: só o que falta vai ao serviço.
     TPlanoListas Plano = PlanejarListas(FComposicoes, Guardada);
     FListas = std::move(Plano.Prontas);
@@ -443,8 +483,7 @@ void TfrmCurvaAbc::btnCancelarClick() {
 }
 
 void TfrmCurvaAbc::edFaixasChange() {
-    const TFaixasAbc Novas{static_cast<int64_t>(edFaixaA->value()) * 100,
-                           static_cast<int64_t>(edFaixaB->value()) * 100};
+    const TFaixasAbc Novas{std::llround(edFaixaA->value() * 100), std::llround(edFaixaB->value() * 100)};
     if (!FaixasValidas(Novas) || Novas == FFaixas)
         return;
     FFaixas = Novas;
@@ -465,7 +504,17 @@ void TfrmCurvaAbc::edFaixasChange() {
     }
 }
 
+bool TfrmCurvaAbc::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Objeto == btnCancelar && Evento->type() == QEvent::EnabledChange)
+        btnExportar->setEnabled(!FBusca.Consultando());
+    return QDialog::eventFilter(Objeto, Evento);
+}
+
 void TfrmCurvaAbc::btnExportarClick() {
+    // Com a consulta correndo a curva de insumos ainda não existe: o Ctrl+E e o menu da grade também
+    // chegam aqui. Depois de Cancelar, sai o que há (a aba de serviços).
+    if (FBusca.Consultando())
+        return;
     // O caminho comum das janelas: a caixa de salvar pela costura de diálogos, a última pasta lembrada, o
     // tipo pelo filtro ou pela extensão e a gravação segura. A aba de insumos vai quando a curva está pronta.
     const TPastaTrabalho Pasta = PastaCurvaAbc();
@@ -478,9 +527,31 @@ void TfrmCurvaAbc::btnImprimirClick() {
 }
 
 void TfrmCurvaAbc::reject() {
-    // Fechar no meio cancela: nada novo sai, e o destrutor espera só as que já estão em voo.
+    // Fechar no meio cancela: nada novo sai e a janela some já; com chamadas em voo, ela só fecha de vez
+    // (e é destruída) quando a última voltar, e o destrutor não tem mais o que esperar.
     FBusca.Interromper();
+    FEmVoo->Fechando = true;
+    if (FEmVoo->Chamadas > 0) {
+        FEsperandoChamadas = true;
+        hide();
+        return;
+    }
+    FEsperandoChamadas = false;
     QDialog::reject();
+}
+
+void TfrmCurvaAbc::ChamadasTerminaram() {
+    if (!FEsperandoChamadas)
+        return;
+    FEsperandoChamadas = false;
+    QDialog::reject();
+}
+
+void TfrmCurvaAbc::closeEvent(QCloseEvent* Evento) {
+    // O X da janela passa pelo reject; escondida à espera das chamadas, ela não fecha ainda.
+    QDialog::closeEvent(Evento);
+    if (FEsperandoChamadas)
+        Evento->ignore();
 }
 
 void AbrirCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada) {

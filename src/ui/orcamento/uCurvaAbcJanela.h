@@ -10,6 +10,7 @@
 #include "ui/comum/uBuscaJanela.h"
 
 #include <QDialog>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,11 +18,12 @@
 #include <utility>
 #include <vector>
 
+class QCloseEvent;
+class QDoubleSpinBox;
 class QLabel;
 class QFrame;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class QTableWidget;
@@ -52,6 +54,17 @@ TListaGuardada ListaGuardadaDoCache(const std::string& Estado, const std::string
                                     const std::string& Referencia);
 void GuardarListaExplodida(const std::string& Codigo, const std::string& Estado, const std::string& Regime,
                            const std::string& Referencia, const TJson& Resposta);
+
+// Composições cujas listas não vieram: código e mensagem.
+using TFalhasListas = std::vector<std::pair<std::string, std::string>>;
+// O aviso da aba de insumos, o mesmo na janela e na planilha do orçamento: as composições sem lista
+// explodida (com a mensagem, quando falharam) e o regime desonerado no lugar do sem encargos. Vazio: nada
+// a avisar.
+std::string AvisoCurvaInsumos(const TCurvaAbc& Curva, const TFalhasListas& Falhas, const std::string& Regime);
+// A aba de insumos da exportação, da janela e da planilha do orçamento: o regime das listas no bloco e o
+// aviso numa linha dele.
+TAba AbaInsumosComAviso(const TCurvaAbc& Curva, TBlocoTitulo Bloco, const TFalhasListas& Falhas,
+                        const std::string& Regime);
 
 // Cria a janela (não modal, apagada ao fechar), mostra e começa as consultas.
 void AbrirCurvaAbc(QWidget* Owner, TEntradaCurvaAbc Entrada);
@@ -94,8 +107,8 @@ public:
     QLabel* lblTitulo = nullptr;
     QLabel* lblDetalhes = nullptr;
     QLabel* lblFaixas = nullptr;
-    QSpinBox* edFaixaA = nullptr;
-    QSpinBox* edFaixaB = nullptr;
+    QDoubleSpinBox* edFaixaA = nullptr;
+    QDoubleSpinBox* edFaixaB = nullptr;
     QLabel* lblFaixaC = nullptr;
     QProgressBar* pbProgresso = nullptr;
     QPushButton* btnCancelar = nullptr;
@@ -118,6 +131,10 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
+    void closeEvent(QCloseEvent* Evento) override;
+
 private:
     TBlocoTitulo BlocoCurva(const std::string& Titulo) const;
     void MostrarServicos();
@@ -126,6 +143,8 @@ private:
     void TerminarConsulta(bool Cancelada) override;
     std::vector<std::string> FaltamConsultar() const override;
     void AtualizarProgresso();
+    // A última chamada em voo voltou depois do fechar: agora a janela fecha de vez.
+    void ChamadasTerminaram();
 
     const TEntradaCurvaAbc FEntrada;
     TFaixasAbc FFaixas;
@@ -134,8 +153,17 @@ private:
 
     bool FGuardarNoCache = false;
     TBuscaJanela FBusca{this, *this};
-    std::vector<std::string> FComposicoes;                    // todas as que a curva pede
-    TListasExplodidas FListas;                                // guardadas e chegadas
-    std::vector<std::pair<std::string, std::string>> FFalhas; // código e mensagem
+    std::vector<std::string> FComposicoes; // todas as que a curva pede
+    TListasExplodidas FListas;             // guardadas e chegadas
+    TFalhasListas FFalhas;
     bool FIniciada = false;
+    // As chamadas da consulta em voo e a marca de fechada, divididas com as threads (vivem mais que a
+    // janela): fechar no meio esconde a janela, e ela só é destruída quando a última volta, sem a thread da
+    // interface esperar por elas.
+    struct TEmVoo {
+        std::atomic<int> Chamadas{0};
+        std::atomic<bool> Fechando{false};
+    };
+    const std::shared_ptr<TEmVoo> FEmVoo = std::make_shared<TEmVoo>();
+    bool FEsperandoChamadas = false;
 };

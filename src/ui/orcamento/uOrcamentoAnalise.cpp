@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <stdexcept>
+
 void TfrmOrcamento::CriarMenuAnalise() {
     QMenu* Analise = menuBar()->addMenu(QStringLiteral("A&nálise"));
     Analise->setObjectName(QStringLiteral("mnuAnalise"));
@@ -94,11 +96,15 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
     if (!ConsultarEmLote(Plano.Pedir, Base, QStringLiteral("Consultando listas explodidas"), Respostas,
                          Falhas, ConsultaExplodidaDaApi(Base.Estado, Base.Regime, Base.Referencia)))
         return false;
+    // As que não vieram, com o motivo: a aba de insumos avisa como a janela da curva.
+    TFalhasListas FalhasListas(Falhas.begin(), Falhas.end());
     for (const auto& [Codigo, Resposta] : Respostas) {
         std::vector<TInsumoExplodidoAbc> Lista;
         std::string Mensagem;
-        if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem))
+        if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem)) {
+            FalhasListas.emplace_back(Codigo, Mensagem);
             continue;
+        }
         Plano.Prontas[Codigo] = std::move(Lista);
         GuardarListaExplodida(Codigo, Base.Estado, Base.Regime, Base.Referencia, Resposta);
     }
@@ -106,9 +112,18 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
         return BlocoExportacao(Titulo + ": " + FOrcamento.Obra, Base.Estado, Base.Regime, Base.Referencia,
                                DataHoraAgora());
     };
-    Pasta.Abas.push_back(AbaCurvaAbcServicos(CurvaAbcServicos(ItensAbcComBdi(FOrcamento), Faixas),
-                                             Bloco("Curva ABC de serviços")));
+    // Uma quantidade que não cabe nos números da curva: a exportação para com a mensagem, como a janela da
+    // curva faz, e nada é gravado.
+    TCurvaAbc Servicos, Insumos;
+    try {
+        Servicos = CurvaAbcServicos(ItensAbcComBdi(FOrcamento), Faixas);
+        Insumos = CurvaAbcInsumos(Itens, Plano.Prontas, Faixas);
+    } catch (const std::overflow_error& Erro) {
+        MostrarErro(this, QStringLiteral("Exportar"), QString::fromUtf8(Erro.what()));
+        return false;
+    }
+    Pasta.Abas.push_back(AbaCurvaAbcServicos(Servicos, Bloco("Curva ABC de serviços")));
     Pasta.Abas.push_back(
-        AbaCurvaAbcInsumos(CurvaAbcInsumos(Itens, Plano.Prontas, Faixas), Bloco("Curva ABC de insumos")));
+        AbaInsumosComAviso(Insumos, Bloco("Curva ABC de insumos"), FalhasListas, Base.Regime));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/orcamento/uReajusteJanela.h"
 
+#include "config/uPlataforma.h"
 #include "exportacao/uTabela.h"
 #include "orcamento/uAnaliseOrcamento.h"
 #include "orcamento/uArquivoOrcamento.h"
@@ -119,6 +120,7 @@ TfrmEscolherBase::TfrmEscolherBase(QWidget* Pai, const TBasePreco& Atual,
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     for (QComboBox* Lista_ : {cbEstado, cbRegime, cbReferencia})
         connect(Lista_, &QComboBox::currentIndexChanged, this, [this](int) { BaseMudou(); });
+    LigarAjudaTeclado(this);
     BaseMudou();
     setFixedSize(sizeHint());
 }
@@ -268,7 +270,9 @@ TDocumentoImpressao TfrmReajuste::DocumentoReajuste() const {
 
 bool TfrmReajuste::SalvarNovo(const std::string& Arquivo, std::string& Mensagem) const {
     std::error_code Erro;
-    if (!FArquivoOrigem.empty() && std::filesystem::equivalent(Arquivo, FArquivoOrigem, Erro)) {
+    // Os caminhos vêm em UTF-8: no Windows, sem a conversão, um acento faz o original parecer outro.
+    if (!FArquivoOrigem.empty() &&
+        std::filesystem::equivalent(CaminhoDeUtf8(Arquivo), CaminhoDeUtf8(FArquivoOrigem), Erro)) {
         Mensagem = "Escolha outro arquivo: o orçamento original não é modificado.";
         return false;
     }
