@@ -11,6 +11,7 @@
 #include "ui/comum/uImpressao.h"
 #include "ui/orcamento/uCalculoBdi.h"
 #include "ui/orcamento/uOrcamento.h"
+#include "ui/orcamento/uReajusteJanela.h"
 
 #include "DialogosRoteirizados.h"
 #include "ServidorTeste.h"
@@ -269,6 +270,13 @@ private slots:
                  Dialogos_->Escolhas = {1}; // sintético e analítico: consulta as composições
                  J->Imprimir();
                  return true;
+             }},
+            {"comparação com outra base",
+             [](TfrmOrcamento* J) {
+                 TfrmReajuste* R = J->CompararComBase({"RJ", "DESONERADO", "2024-03-01"});
+                 if (R != nullptr)
+                     R->close();
+                 return R != nullptr;
              }},
         };
         for (const auto& [Nome, Fazer] : Casos) {

@@ -67,6 +67,7 @@ TfrmReajuste* TfrmOrcamento::CompararComBase(const TBasePreco& Nova) {
     if (!ConsultarEmLote(Chaves, Nova, QStringLiteral("Consultando preços na outra base"), Respostas,
                          Falhas)) {
         lblStatus->setText(QStringLiteral("Comparação cancelada."));
+        AdicionarEnfileirados();
         return nullptr;
     }
     std::map<std::string, TPrecoLido> Precos;
@@ -81,6 +82,8 @@ TfrmReajuste* TfrmOrcamento::CompararComBase(const TBasePreco& Nova) {
     Janela->CriarComponentes();
     Janela->show();
     lblStatus->setText(QStringLiteral("Comparação com a outra base aberta."));
+    // Os pedidos durante a consulta entram agora: a comparação é do orçamento como estava ao ser pedida.
+    AdicionarEnfileirados();
     return Janela;
 }
 
