@@ -384,17 +384,24 @@ private slots:
         QCOMPARE(LerBytes(Arquivo(QStringLiteral("so-uma.csv"))).count('\n'), 3);
     }
 
+    // Cancelar no meio, ou durante a busca da última página (o clique só chega depois da resposta dela).
+    void cancelarABuscaNaoGravaNada_data() {
+        QTest::addColumn<int>("CanceladaNa");
+        QTest::newRow("antes da segunda página") << 2;
+        QTest::newRow("durante a última página") << 4;
+    }
     void cancelarABuscaNaoGravaNada() {
+        QFETCH(int, CanceladaNa);
         auto W = PrincipalComPesquisa(3);
         Dialogos->Respostas = {true};
         Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("nunca.xlsx")), QString()});
         int Chamadas = 0;
         W->AoBuscarPaginaExportacao = [&] {
-            if (++Chamadas == 2)
+            if (++Chamadas == CanceladaNa)
                 W->findChild<QProgressDialog*>(QStringLiteral("dlgProgressoExportacao"))->cancel();
         };
         W->btnExportarClick();
-        QCOMPARE(Chamadas, 2);
+        QCOMPARE(Chamadas, CanceladaNa);
         QVERIFY(!QFile::exists(Arquivo(QStringLiteral("nunca.xlsx"))));
         QCOMPARE(Dialogos->Arquivos.size(), 1u); // a caixa de salvar nem abriu
         QCOMPARE(QDir(Pasta.path()).entryList(QDir::Files).size(), 0);
