@@ -459,6 +459,19 @@ private slots:
         QVERIFY(Texto.contains(QStringLiteral("00121")));
     }
 
+    // O histórico não tem código: o menu das grades dele não oferece "Copiar código"; os itens, sim.
+    void historicoSemCopiarCodigo() {
+        auto C = Composicao(3, true);
+        QVERIFY(C->HistoricoCarregado());
+        QVERIFY(C->grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")) == nullptr);
+        QVERIFY(C->grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiar")) != nullptr);
+        QVERIFY(C->grdItens->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")) != nullptr);
+        TfrmDetalheInsumo Insumo(nullptr);
+        Insumo.CriarComponentes();
+        QVERIFY(Insumo.grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")) == nullptr);
+        QVERIFY(Insumo.grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiar")) != nullptr);
+    }
+
     void consultaGrandePerguntaAntesDeBuscar() {
         GravarPreferencias(PreferenciasSemCarga("SP"));
         Servidor().Roteirizar(CaminhoInsumos,

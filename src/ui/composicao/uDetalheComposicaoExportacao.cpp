@@ -4,14 +4,15 @@
 #include "ui/composicao/uDetalheComposicao.h"
 
 void TfrmDetalheComposicao::LigarCopiaGrades() {
-    // Os itens e a lista explodida também vão para o orçamento (Ctrl+B nas linhas selecionadas).
+    // Os itens e a lista explodida também vão para o orçamento (Ctrl+B nas linhas selecionadas); o histórico
+    // não tem código.
     LigarCopia(
         grdItens, 1, [this] { return AbaComposicao(FResposta, FRegime, DataHoraAgora()); }, true);
     LigarCopia(
         grdExplodida, 1,
         [this] { return AbaExplodida(FRespostaExplodida, FResposta, FRegimeExplodida, DataHoraAgora()); },
         true);
-    LigarCopia(grdHistorico, 0, [this] { return AbaDoHistorico(DataHoraAgora()); });
+    LigarCopia(grdHistorico, -1, [this] { return AbaDoHistorico(DataHoraAgora()); });
 }
 
 void TfrmDetalheComposicao::AbasProprias(TPastaTrabalho& Pasta, const TDataHora& Momento) const {
