@@ -3,6 +3,7 @@
 
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
+#include "ui/comum/uSessaoExpirada.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
@@ -216,6 +217,11 @@ private slots:
         QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), std::size_t(2));
         QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: API (consulta online)"));
         QCOMPARE(W.grdInsumos->rowCount(), 2);
+        // Depois de um acesso novo o rodapé volta ao que a abertura deixou.
+        emit AvisosSessao().Expirou();
+        QCOMPARE(W.lblStatusConexao->text(), QStringLiteral("Sessão expirada"));
+        emit AvisosSessao().Renovada();
+        QCOMPARE(W.lblStatusConexao->text(), QStringLiteral("Cache local indisponível"));
     }
 
     // Texto do serviço que parece marcação aparece na dica da célula cortada como veio, não interpretado.
