@@ -358,8 +358,11 @@ TTodasPaginas ObterTodasPaginas(TTipoCatalogo Tipo, ConsultaPagina Consulta,
         }
         R.Paginas.push_back(std::move(Pagina.Resposta));
     }
-    if (AoAvancar)
-        AoAvancar(Total, Total);
+    // O cancelamento pedido durante a última página só chega aqui: vale como nos outros momentos.
+    if (AoAvancar && !AoAvancar(Total, Total)) {
+        R.Fim = TFimBusca::Cancelada;
+        R.Paginas.clear();
+    }
     return R;
 }
 

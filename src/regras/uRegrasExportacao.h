@@ -92,7 +92,8 @@ struct TTodasPaginas {
     std::string Mensagem; // do serviço, quando falhou
 };
 // Páginas 1 a Consulta.TotalPaginas pela mesma política da paginação (ObterPagina: cache primeiro, e a
-// página que vem do serviço fica guardada). AoAvancar(feitas, total) antes de cada página: falso cancela.
+// página que vem do serviço fica guardada). AoAvancar(feitas, total) antes de cada página e uma vez no fim:
+// falso cancela.
 TTodasPaginas ObterTodasPaginas(TTipoCatalogo Tipo, ConsultaPagina Consulta,
                                 const std::string& DataReferencia, int32_t Limite,
                                 const TConsultaRemota& ConsultaRemota,

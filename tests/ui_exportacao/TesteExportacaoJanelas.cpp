@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -383,20 +384,92 @@ private slots:
         QCOMPARE(LerBytes(Arquivo(QStringLiteral("so-uma.csv"))).count('\n'), 3);
     }
 
+    // Cancelar no meio, ou durante a busca da última página (o clique só chega depois da resposta dela).
+    void cancelarABuscaNaoGravaNada_data() {
+        QTest::addColumn<int>("CanceladaNa");
+        QTest::newRow("antes da segunda página") << 2;
+        QTest::newRow("durante a última página") << 4;
+    }
     void cancelarABuscaNaoGravaNada() {
+        QFETCH(int, CanceladaNa);
         auto W = PrincipalComPesquisa(3);
         Dialogos->Respostas = {true};
         Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("nunca.xlsx")), QString()});
         int Chamadas = 0;
         W->AoBuscarPaginaExportacao = [&] {
-            if (++Chamadas == 2)
+            if (++Chamadas == CanceladaNa)
                 W->findChild<QProgressDialog*>(QStringLiteral("dlgProgressoExportacao"))->cancel();
         };
         W->btnExportarClick();
-        QCOMPARE(Chamadas, 2);
+        QCOMPARE(Chamadas, CanceladaNa);
         QVERIFY(!QFile::exists(Arquivo(QStringLiteral("nunca.xlsx"))));
         QCOMPARE(Dialogos->Arquivos.size(), 1u); // a caixa de salvar nem abriu
         QCOMPARE(QDir(Pasta.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    // Uma pesquisa ou troca de página que falhou deixa na grade a consulta anterior: é ela que se exporta,
+    // com o título, o nome sugerido e as páginas dela.
+    void exportaAConsultaDaPaginaMostrada_data() {
+        QTest::addColumn<bool>("FalhaNaPesquisa");
+        QTest::newRow("pesquisa que falhou") << true;
+        QTest::newRow("troca de página que falhou") << false;
+    }
+    void exportaAConsultaDaPaginaMostrada() {
+        QFETCH(bool, FalhaNaPesquisa);
+        auto W = PrincipalComPesquisa(3);
+        Servidor().LimparRoteiros();
+        Servidor().Roteirizar(CaminhoInsumos,
+                              TRespostaRoteirizada::Json(503, R"({"message":"Serviço em manutenção"})"));
+        if (FalhaNaPesquisa) {
+            W->edPesquisa->setText(QStringLiteral("areia"));
+            W->btnPesquisar->click();
+        } else {
+            W->btnProxima->click();
+        }
+        QCOMPARE(W->grdInsumos->item(0, 0)->text(), QStringLiteral("00121"));
+        Servidor().LimparRoteiros();
+        for (int P = 2; P <= 3; ++P)
+            Servidor().Roteirizar(CaminhoInsumos,
+                                  TRespostaRoteirizada::Json(200, Pagina(P, 3, 6, LinhasInsumos(P))));
+        Servidor().LimparRequisicoes();
+
+        // Todas: as três páginas de "cimento" (a primeira do cache), com o nome dela.
+        Dialogos->Limpar();
+        Dialogos->Respostas = {true};
+        Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("todas.csv")), QString()});
+        W->btnExportarClick();
+        QCOMPARE(Dialogos->Textos().at(0), QStringLiteral("Exportar todas as 3 páginas desta consulta?"));
+        QCOMPARE(QFileInfo(Dialogos->Textos().at(1)).fileName(), QStringLiteral("insumos-cimento"));
+        const QByteArray Csv = LerBytes(Arquivo(QStringLiteral("todas.csv")));
+        QCOMPARE(Csv.count('\n'), 7);
+        for (const char* Codigo : {"\"00121\"", "\"00122\"", "\"00123\""})
+            QVERIFY2(Csv.contains(Codigo), Codigo);
+        QCOMPARE(Corpos(CaminhoInsumos).size(), 2u);
+        for (const TJson& Corpo : Corpos(CaminhoInsumos))
+            QCOMPARE(Corpo.value("nome", std::string()), std::string("cimento"));
+
+        // Só a mostrada: o título é o da página 1 de "cimento".
+        Dialogos->Respostas = {false};
+        Dialogos->Arquivos.push_back({Arquivo(QStringLiteral("mostrada.pdf")), QString()});
+        W->btnExportarClick();
+        const QString Texto = Rodar(QStringLiteral("pdftotext"),
+                                    {Arquivo(QStringLiteral("mostrada.pdf")), QStringLiteral("-")});
+        QVERIFY2(Texto.contains(QStringLiteral("Insumos: pesquisa \"cimento\" (página 1 de 3)")),
+                 qPrintable(Texto));
+        QVERIFY(Texto.contains(QStringLiteral("00121")));
+    }
+
+    // O histórico não tem código: o menu das grades dele não oferece "Copiar código"; os itens, sim.
+    void historicoSemCopiarCodigo() {
+        auto C = Composicao(3, true);
+        QVERIFY(C->HistoricoCarregado());
+        QVERIFY(C->grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")) == nullptr);
+        QVERIFY(C->grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiar")) != nullptr);
+        QVERIFY(C->grdItens->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")) != nullptr);
+        TfrmDetalheInsumo Insumo(nullptr);
+        Insumo.CriarComponentes();
+        QVERIFY(Insumo.grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")) == nullptr);
+        QVERIFY(Insumo.grdHistorico->findChild<QAction*>(QStringLiteral("acaoCopiar")) != nullptr);
     }
 
     void consultaGrandePerguntaAntesDeBuscar() {

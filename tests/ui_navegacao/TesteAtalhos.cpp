@@ -5,6 +5,9 @@
 #include "regras/uRegrasAtalhos.h"
 #include "ui/comparacao/uComparacaoEstados.h"
 #include "ui/composicao/uDetalheComposicao.h"
+#include "ui/configuracoes/uConfiguracoes.h"
+#include "ui/inicio/uLogin.h"
+#include "ui/inicio/uSobre.h"
 #include "ui/insumo/uDetalheInsumo.h"
 #include "ui/orcamento/uCurvaAbcJanela.h"
 #include "ui/orcamento/uOrcamento.h"
@@ -265,6 +268,12 @@ private slots:
                               std::map<std::string, std::string>{});
         Reajuste.CriarComponentes();
         Conferir(&Reajuste, QStringLiteral("Reajuste"));
+        TfrmLogin Login;
+        Conferir(&Login, QStringLiteral("Acesso"));
+        TfrmSobre Sobre;
+        Conferir(&Sobre, QStringLiteral("Sobre"));
+        TfrmConfiguracoes Configuracoes(nullptr);
+        Conferir(&Configuracoes, QStringLiteral("Preferências"));
 
         // F1 na janela principal: a lista, agrupada por janela, com a linha de título de cada grupo.
         Abrir(W);
@@ -294,6 +303,51 @@ private slots:
         for (const TAtalhoTeclado& A : AtalhosDoTeclado())
             Grupos.insert(QString::fromStdString(A.Janela));
         QCOMPARE(Linhas, static_cast<int>(AtalhosDoTeclado().size()) + static_cast<int>(Grupos.size()));
+    }
+
+    // F1 também nas janelas de acesso, do Sobre e das preferências: a lista abre sobre elas e, fechada com
+    // Enter, a janela continua aberta como estava (o acesso não entra nem fecha).
+    void f1NasJanelasDeInicioEPreferencias_data() {
+        QTest::addColumn<QString>("Janela");
+        QTest::newRow("acesso") << QStringLiteral("acesso");
+        QTest::newRow("sobre") << QStringLiteral("sobre");
+        QTest::newRow("preferências") << QStringLiteral("preferencias");
+    }
+    void f1NasJanelasDeInicioEPreferencias() {
+        QFETCH(QString, Janela);
+        std::unique_ptr<QDialog> J;
+        if (Janela == QStringLiteral("acesso")) {
+            auto Login = std::make_unique<TfrmLogin>();
+            Login->edEmail->setText(QStringLiteral("ana@exemplo.com.br"));
+            Login->edSenha->setText(QStringLiteral("segredo"));
+            Login->edSenha->setFocus();
+            J = std::move(Login);
+        } else if (Janela == QStringLiteral("sobre")) {
+            J = std::make_unique<TfrmSobre>();
+        } else {
+            J = std::make_unique<TfrmConfiguracoes>(nullptr);
+        }
+        Servidor().LimparRequisicoes();
+        J->open();
+        QVERIFY(QTest::qWaitForWindowActive(J.get()));
+        QString Titulo;
+        QTimer Espera;
+        Espera.setInterval(20);
+        connect(&Espera, &QTimer::timeout, [&] {
+            auto* Lista = QApplication::activeModalWidget();
+            if (Lista == nullptr || Lista->objectName() != QStringLiteral("frmAtalhosTeclado"))
+                return;
+            Titulo = Lista->windowTitle();
+            QTest::keyClick(Lista, Qt::Key_Return);
+        });
+        Espera.start();
+        QTest::keyClick(J.get(), Qt::Key_F1);
+        QTRY_COMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
+        Espera.stop();
+        QCoreApplication::processEvents();
+        QVERIFY(J->isVisible());
+        QCOMPARE(J->result(), 0);
+        QVERIFY(Servidor().RequisicoesPara("/api/desktop/login.php").empty());
     }
 
     void nenhumAtalhoDuranteUmaConsulta() {

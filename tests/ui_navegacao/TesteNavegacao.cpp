@@ -8,6 +8,7 @@
 #include "ui/insumo/uDetalheInsumo.h"
 #include "ui/principal/uPrincipal.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -69,17 +70,27 @@ private slots:
         QVERIFY(!Titulos->isSortIndicatorShown());
     }
 
+    // Enter ou "Abrir detalhes" do menu de contexto, nos itens e na lista explodida.
     void itemDaComposicaoAbreInsumoOuSubComposicao_data() {
         QTest::addColumn<int>("Linha");
         QTest::addColumn<QString>("Janela");
         QTest::addColumn<std::string>("Caminho");
-        QTest::newRow("insumo") << 0 << "TfrmDetalheInsumo" << CaminhoInsumos;
-        QTest::newRow("sub-composição") << 1 << "TfrmDetalheComposicao" << CaminhoComposicao;
+        QTest::addColumn<bool>("PeloMenu");
+        QTest::addColumn<bool>("Explodida");
+        QTest::newRow("insumo") << 0 << "TfrmDetalheInsumo" << CaminhoInsumos << false << false;
+        QTest::newRow("sub-composição")
+            << 1 << "TfrmDetalheComposicao" << CaminhoComposicao << false << false;
+        QTest::newRow("insumo pelo menu") << 0 << "TfrmDetalheInsumo" << CaminhoInsumos << true << false;
+        QTest::newRow("sub-composição pelo menu")
+            << 1 << "TfrmDetalheComposicao" << CaminhoComposicao << true << false;
+        QTest::newRow("explodida pelo menu") << 0 << "TfrmDetalheInsumo" << CaminhoInsumos << true << true;
     }
     void itemDaComposicaoAbreInsumoOuSubComposicao() {
         QFETCH(int, Linha);
         QFETCH(QString, Janela);
         QFETCH(std::string, Caminho);
+        QFETCH(bool, PeloMenu);
+        QFETCH(bool, Explodida);
         TJson R = TJson::object({{"success", true}, {"codigo", 87471}, {"nome", "ALVENARIA"}});
         R["itens"] = TJson::array({TJson::object({{"tipo", "INSUMO"},
                                                   {"codigo", "00370"},
@@ -97,19 +108,37 @@ private slots:
         Responder(CaminhoInsumos,
                   TRespostaRoteirizada::Json(
                       200, Pagina(1, 1, 1, TJson::array({LinhaInsumo("00370", "CIMENTO", 1)}))));
+        Responder("/api/desktop/composicao_explode.php",
+                  TRespostaRoteirizada::Json(200, R"({"valor_total": 2, "insumos": [{"tipo":"INSUMO",
+                      "codigo":"00370","nome":"CIMENTO","unidade":"KG","quantidade":2,"preco_unitario":1,
+                      "valor_total":2}]})"));
         auto Janela1 = std::make_unique<TfrmDetalheComposicao>(nullptr);
         Janela1->CriarComponentes();
         Janela1->CarregarComposicao("87471", "PE", "NAO_DESONERADO", "2024-03-01");
         Janela1->show();
+        QTableWidget* Grade = Janela1->grdItens;
+        if (Explodida) {
+            Janela1->pgDetalhes->setCurrentWidget(Janela1->tabExplodida);
+            QVERIFY(Janela1->ExplodidaCarregada());
+            Grade = Janela1->grdExplodida;
+        }
         Servidor().LimparRequisicoes();
-        Janela1->grdItens->setCurrentCell(Linha, 0);
-        Janela1->grdItens->setFocus();
+        Grade->setCurrentCell(Linha, 0);
+        Grade->setFocus();
         TFechadorModal Fechador([](QWidget* W) {
             QTest::qWait(50);
             QApplication::sendPostedEvents();
             static_cast<QDialog*>(W)->done(0);
         });
-        QTest::keyClick(Janela1->grdItens, Qt::Key_Return);
+        if (PeloMenu) {
+            // O mesmo texto da janela principal.
+            auto* Abrir = Grade->findChild<QAction*>(QStringLiteral("acaoAbrirDetalhes"));
+            QVERIFY(Abrir != nullptr);
+            QCOMPARE(Abrir->text(), QStringLiteral("Abrir detalhes"));
+            Abrir->trigger();
+        } else {
+            QTest::keyClick(Grade, Qt::Key_Return);
+        }
         QCOMPARE(Fechador.Abertas, QStringList({Janela}));
         const auto Pedidos = Corpos(Caminho);
         QVERIFY(!Pedidos.empty());

@@ -3,6 +3,7 @@
 
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
+#include "ui/comum/uSessaoExpirada.h"
 #include "ui/principal/uPrincipal.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -213,6 +217,38 @@ private slots:
         QCOMPARE(Servidor().RequisicoesPara(CaminhoInsumos).size(), std::size_t(2));
         QCOMPARE(W.lblCacheInsumos->text(), QStringLiteral("Origem: API (consulta online)"));
         QCOMPARE(W.grdInsumos->rowCount(), 2);
+        // Depois de um acesso novo o rodapé volta ao que a abertura deixou.
+        emit AvisosSessao().Expirou();
+        QCOMPARE(W.lblStatusConexao->text(), QStringLiteral("Sessão expirada"));
+        emit AvisosSessao().Renovada();
+        QCOMPARE(W.lblStatusConexao->text(), QStringLiteral("Cache local indisponível"));
+    }
+
+    // Texto do serviço que parece marcação aparece na dica da célula cortada como veio, não interpretado.
+    void dicaDaCelulaCortadaMostraAMarcacaoComoVeio() {
+        GravarPreferencias(PreferenciasSemCarga());
+        Responder(CaminhoInsumos,
+                  TRespostaRoteirizada::Json(
+                      200, Pagina(1, 1, 1, TJson::array({LinhaInsumo("00370", "<b>x</b> CIMENTO", 10)}))));
+        TfrmPrincipal W;
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        PesquisarInsumos(W, "cimento");
+        QCOMPARE(W.grdInsumos->item(0, 1)->text(), QStringLiteral("<b>x</b> CIMENTO"));
+        W.grdInsumos->setColumnWidth(1, 30);
+        QWidget* Area = W.grdInsumos->viewport();
+        const QPoint Ponto = W.grdInsumos->visualRect(W.grdInsumos->model()->index(0, 1)).center();
+        QHelpEvent Evento(QEvent::ToolTip, Ponto, Area->mapToGlobal(Ponto));
+        QApplication::sendEvent(Area, &Evento);
+        QVERIFY(Evento.isAccepted() && QToolTip::isVisible());
+        // O que a dica desenha: o texto dela lido como a própria dica o lê (HTML só quando parece HTML).
+        QTextDocument Desenhado;
+        if (Qt::mightBeRichText(QToolTip::text()))
+            Desenhado.setHtml(QToolTip::text());
+        else
+            Desenhado.setPlainText(QToolTip::text());
+        QCOMPARE(Desenhado.toPlainText(), QStringLiteral("<b>x</b> CIMENTO"));
+        QToolTip::hideText();
     }
 
     void preferenciasIlegiveisNaoDerrubamAJanela() {

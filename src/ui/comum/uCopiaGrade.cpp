@@ -27,8 +27,10 @@ public:
         // O atalho aparece no menu; quem o atende é o filtro de teclas abaixo, antes da cópia de uma célula
         // que a própria grade faria.
         FCopiar->setShortcut(QKeySequence::Copy);
-        FCopiarCodigo =
-            NovaAcao("acaoCopiarCodigo", QStringLiteral("Copiar código"), [this] { CopiarCodigo(); });
+        // Grade sem código (o histórico) não oferece copiar um.
+        if (FCopia.ColunaCodigo >= 0)
+            FCopiarCodigo =
+                NovaAcao("acaoCopiarCodigo", QStringLiteral("Copiar código"), [this] { CopiarCodigo(); });
         if (FCopia.AbrirDetalhes)
             FAbrir = NovaAcao("acaoAbrirDetalhes", QStringLiteral("Abrir detalhes"), FCopia.AbrirDetalhes);
         if (FCopia.CompararEstados) {
@@ -120,7 +122,7 @@ private:
         for (std::size_t I = 0; I < Todas.size(); ++I)
             Todas[I] = static_cast<int>(I);
         QApplication::clipboard()->setText(
-            Qs(TextoCodigos(Aba, static_cast<std::size_t>(std::max(0, FCopia.ColunaCodigo)), Todas)));
+            Qs(TextoCodigos(Aba, static_cast<std::size_t>(FCopia.ColunaCodigo), Todas)));
         AvisarCopia(FGrade, static_cast<int>(Linhas.size()), true);
     }
 

@@ -15,7 +15,7 @@ class QTableWidgetItem;
 struct TCopiaGrade {
     // Tabela das linhas dadas (posições na resposta que a janela guardou, na ordem mostrada).
     std::function<TAba(const std::vector<int>& Linhas)> MontarAba;
-    int ColunaCodigo = 0;                  // coluna da tabela com o código ("Copiar código")
+    int ColunaCodigo = 0;                  // coluna do código ("Copiar código"); negativa: sem essa ação
     std::function<void()> AbrirDetalhes;   // vazio: o menu não tem "Abrir detalhes"
     std::function<void()> CompararEstados; // vazio: o menu não tem "Comparar estados..."
     std::function<void()> Exportar;        // vazio: o menu não tem "Exportar..."

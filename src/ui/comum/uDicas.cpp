@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
@@ -116,7 +117,11 @@ protected:
             // Uma dica própria do rótulo fica como está.
             if (!Rotulo->toolTip().isEmpty())
                 return false;
-            return Mostrar(Ajuda, RotuloCortado(Rotulo) ? Rotulo->text() : QString(), Rotulo, Rotulo->rect());
+            // O rótulo que já se desenha como HTML passa a marcação adiante; os outros, texto simples.
+            const bool Html = Rotulo->textFormat() == Qt::RichText ||
+                              (Rotulo->textFormat() == Qt::AutoText && Qt::mightBeRichText(Rotulo->text()));
+            return Mostrar(Ajuda, RotuloCortado(Rotulo) ? Rotulo->text() : QString(), Rotulo, Rotulo->rect(),
+                           Html);
         }
         auto* Area = qobject_cast<QWidget*>(Objeto);
         auto* Vista = Area ? qobject_cast<QAbstractItemView*>(Area->parentWidget()) : nullptr;
@@ -136,14 +141,18 @@ protected:
     }
 
 private:
-    static bool Mostrar(QHelpEvent* Ajuda, const QString& Texto, QWidget* Onde, const QRect& Area) {
+    static bool Mostrar(QHelpEvent* Ajuda, const QString& Texto, QWidget* Onde, const QRect& Area,
+                        bool Html = false) {
         if (Texto.isEmpty()) {
             // Texto inteiro à vista: nenhuma dica.
             QToolTip::hideText();
             Ajuda->ignore();
             return true;
         }
-        QToolTip::showText(Ajuda->globalPos(), Texto, Onde, Area);
+        // A dica interpreta como HTML o texto que parece marcado ("<b>..." vindo do serviço): esse vai
+        // escapado, para aparecer como veio; o resto segue como texto simples, sem mudar o desenho.
+        const QString Dica = !Html && Qt::mightBeRichText(Texto) ? Qt::convertFromPlainText(Texto) : Texto;
+        QToolTip::showText(Ajuda->globalPos(), Dica, Onde, Area);
         return true;
     }
 };

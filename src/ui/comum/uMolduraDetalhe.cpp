@@ -110,12 +110,13 @@ void TfrmDetalhe::btnCompararClick() {
 }
 
 void TfrmDetalhe::LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar,
-                             bool ParaOrcamento) {
+                             bool ParaOrcamento, std::function<void()> AbrirDetalhes) {
     TCopiaGrade Copia;
     Copia.MontarAba = [Montar = std::move(Montar)](const std::vector<int>& Linhas) {
         return FiltrarLinhas(Montar(), Linhas);
     };
     Copia.ColunaCodigo = ColunaCodigo;
+    Copia.AbrirDetalhes = std::move(AbrirDetalhes);
     Copia.Exportar = [this] { btnExportarClick(); };
     Copia.Imprimir = [this] { btnImprimirClick(); };
     if (ParaOrcamento)

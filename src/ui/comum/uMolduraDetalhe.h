@@ -83,9 +83,10 @@ protected:
     // Enquanto vive, liga as marcas e deixa Fechar e Comparar desabilitados (a carga que prende a janela).
     [[nodiscard]] TGuardaOcupado OcuparRodape(std::initializer_list<bool*> Marcas = {});
     // Ctrl+C e o menu de contexto da grade, com a tabela montada na hora e o exportar e imprimir da janela;
-    // ParaOrcamento: também "Adicionar ao orçamento" (Ctrl+B) com as linhas selecionadas.
+    // ParaOrcamento: também "Adicionar ao orçamento" (Ctrl+B) com as linhas selecionadas; AbrirDetalhes:
+    // também "Abrir detalhes". ColunaCodigo negativa: sem "Copiar código" (grade sem código).
     void LigarCopia(QTableWidget* Grade, int ColunaCodigo, std::function<TAba()> Montar,
-                    bool ParaOrcamento = false);
+                    bool ParaOrcamento = false, std::function<void()> AbrirDetalhes = {});
     // Ctrl+B fora das grades e o menu do cabeçalho: o próprio item da janela vai para o orçamento.
     void AdicionarItemAoOrcamento();
     // "Histórico de preços do insumo 00370" (ou "da composição"), do que a janela guarda.

@@ -5,6 +5,7 @@
 #include "regras/uRegrasCache.h"
 #include "regras/uRegrasConfiguracoes.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uEspera.h"
 #include "ui/comum/uLeituraConfiguracoes.h"
@@ -51,6 +52,7 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* Owner) : QDialog(Owner) {
     CriarComponentes();
     CarregarReferencias();
     CarregarValores();
+    LigarAjudaTeclado(this);
 }
 
 void TfrmConfiguracoes::CriarComponentes() {

@@ -4,6 +4,7 @@
 #include "app/uDominio.h"
 #include "config/uConfiguracoes.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uDicas.h"
 #include "ui/comum/uEspera.h"
@@ -79,6 +80,8 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent) {
     CriarControles();
     FormCreate();
     InstalarDicasTextoCortado(this);
+    // Um atalho da janela, não uma tecla do diálogo: não passa pelo Enter nem pelo Esc do acesso.
+    LigarAjudaTeclado(this);
 }
 
 void TfrmLogin::CriarControles() {

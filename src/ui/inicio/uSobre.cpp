@@ -3,6 +3,7 @@
 #include "ConstrucaoConfig.h"
 #include "api/uApiCliente.h"
 #include "ui/comum/uAparencia.h"
+#include "ui/comum/uAtalhosTeclado.h"
 #include "ui/comum/uDialogos.h"
 #include "ui/comum/uDicas.h"
 #include "ui/inicio/uLogo.h"
@@ -47,6 +48,7 @@ TfrmSobre::TfrmSobre(QWidget* Parent) : QDialog(Parent) {
     CriarControles();
     FormCreate();
     InstalarDicasTextoCortado(this);
+    LigarAjudaTeclado(this);
 }
 
 TfrmSobre::~TfrmSobre() {

@@ -8,8 +8,8 @@
 #include <QPixmap>
 
 void TfrmDetalheInsumo::LigarCopiaHistorico() {
-    // "Sem dados" na grade vazia não é ponto: FHistorico vazio dá só os títulos.
-    LigarCopia(grdHistorico, 0, [this] { return AbaDoHistorico(DataHoraAgora()); });
+    // "Sem dados" na grade vazia não é ponto: FHistorico vazio dá só os títulos. O histórico não tem código.
+    LigarCopia(grdHistorico, -1, [this] { return AbaDoHistorico(DataHoraAgora()); });
 }
 
 void TfrmDetalheInsumo::AbasProprias(TPastaTrabalho& Pasta, const TDataHora& Momento) const {

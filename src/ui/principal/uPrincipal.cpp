@@ -118,7 +118,9 @@ void TfrmPrincipal::SessaoRenovada() {
     lblEmailUsuario->setText(Email.empty() ? QStringLiteral("Sessão autenticada")
                                            : QString::fromStdString(Email));
     lblEmailUsuario->adjustSize();
-    DefinirStatusConexao(QStringLiteral("Sessão autenticada"));
+    // Sem cache o rodapé volta ao aviso com que a janela abriu.
+    DefinirStatusConexao(FCacheDisponivel ? QStringLiteral("Sessão autenticada")
+                                          : QStringLiteral("Cache local indisponível"));
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;

@@ -208,6 +208,15 @@ private:
     void LigarExportacao();
     TTipoCatalogo TipoMostrado() const;
     TJson& PaginaMostrada(TTipoCatalogo Tipo);
+    // Com que consulta veio a página mostrada: uma pesquisa ou troca de página que falhou já mudou a
+    // consulta da aba, mas a grade (e o que se exporta dela) continua a anterior.
+    struct TConsultaMostrada {
+        ConsultaPagina Consulta;
+        std::string DataReferencia;
+        std::string Regime;
+        int32_t Limite = 0;
+    };
+    TConsultaMostrada& ConsultaMostrada(TTipoCatalogo Tipo);
     TAba AbaDasLinhas(TTipoCatalogo Tipo, const std::vector<int>& Linhas);
     bool PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas);
     TAba AbaDasPaginas(TTipoCatalogo Tipo, const std::vector<TJson>& Paginas, bool Todas);
@@ -226,4 +235,6 @@ private:
     // A página mostrada em cada grade, como veio: a exportação e a cópia leem os valores daqui.
     TJson FPaginaInsumos;
     TJson FPaginaComposicoes;
+    TConsultaMostrada FMostradaInsumos;
+    TConsultaMostrada FMostradaComposicoes;
 };

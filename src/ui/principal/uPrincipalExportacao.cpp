@@ -60,6 +60,10 @@ TJson& TfrmPrincipal::PaginaMostrada(TTipoCatalogo Tipo) {
     return Tipo == TTipoCatalogo::Insumos ? FPaginaInsumos : FPaginaComposicoes;
 }
 
+TfrmPrincipal::TConsultaMostrada& TfrmPrincipal::ConsultaMostrada(TTipoCatalogo Tipo) {
+    return Tipo == TTipoCatalogo::Insumos ? FMostradaInsumos : FMostradaComposicoes;
+}
+
 void TfrmPrincipal::btnExportarClick() {
     ExportarConsulta(TipoMostrado());
 }
@@ -69,15 +73,17 @@ void TfrmPrincipal::btnImprimirClick() {
 }
 
 TAba TfrmPrincipal::AbaDasPaginas(TTipoCatalogo Tipo, const std::vector<TJson>& Paginas, bool Todas) {
-    const ConsultaPagina& Q = Consulta(Tipo);
+    // O que está na tela: a consulta com que a página mostrada veio, não a que falhou depois dela.
+    const TConsultaMostrada& M = ConsultaMostrada(Tipo);
+    const ConsultaPagina& Q = M.Consulta;
     // Com a referência automática vale a que o serviço mandou na página.
-    std::string Referencia = DataReferenciaSelecionada();
+    std::string Referencia = M.DataReferencia;
     if (Referencia.empty() && !Paginas.empty())
         if (const TJson* Dados = MembroArrayJSON(Paginas.front(), "dados"); Dados && !Dados->empty())
             Referencia = LerTextoJSON(Dados->front(), "data_referencia");
-    return AbaCatalogo(Tipo, Paginas, RegimeSelecionado(),
-                       BlocoExportacao(TituloConsulta(Tipo, Q, !Todas), Q.UF, RegimeSelecionado(), Referencia,
-                                       DataHoraAgora()));
+    return AbaCatalogo(
+        Tipo, Paginas, M.Regime,
+        BlocoExportacao(TituloConsulta(Tipo, Q, !Todas), Q.UF, M.Regime, Referencia, DataHoraAgora()));
 }
 
 TAba TfrmPrincipal::AbaDasLinhas(TTipoCatalogo Tipo, const std::vector<int>& Linhas) {
@@ -86,7 +92,8 @@ TAba TfrmPrincipal::AbaDasLinhas(TTipoCatalogo Tipo, const std::vector<int>& Lin
 }
 
 bool TfrmPrincipal::PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas) {
-    const ConsultaPagina& Q = Consulta(Tipo);
+    const TConsultaMostrada& M = ConsultaMostrada(Tipo);
+    const ConsultaPagina& Q = M.Consulta;
     Todas = false;
     if (!Q.Definida || Controles(Tipo).Grade->rowCount() == 0 || !PaginaMostrada(Tipo).is_object()) {
         MostrarMensagem(this, QStringLiteral("Não há resultados para exportar."));
@@ -121,8 +128,8 @@ bool TfrmPrincipal::PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& 
     for (;;) {
         bool SessaoRecusada = false;
         TTodasPaginas R =
-            ObterTodasPaginas(Tipo, Q, DataReferenciaSelecionada(), FConfig.ResultadosPorPagina,
-                              RemotaDe(this, Tipo, SessaoRecusada), [&](int32_t Feitas, int32_t Total) {
+            ObterTodasPaginas(Tipo, Q, M.DataReferencia, M.Limite, RemotaDe(this, Tipo, SessaoRecusada),
+                              [&](int32_t Feitas, int32_t Total) {
                                   Progresso.setValue(Feitas);
                                   Progresso.setLabelText(QStringLiteral("Buscando página %1 de %2...")
                                                              .arg(std::min(Feitas + 1, Total))
@@ -156,7 +163,7 @@ void TfrmPrincipal::ExportarConsulta(TTipoCatalogo Tipo) {
         return;
     TPastaTrabalho Pasta{{AbaDasPaginas(Tipo, Paginas, Todas)}};
     Paginas.clear();
-    const ConsultaPagina& Q = Consulta(Tipo);
+    const ConsultaPagina& Q = ConsultaMostrada(Tipo).Consulta;
     const std::string Base = std::string(Tipo == TTipoCatalogo::Insumos ? "insumos " : "composicoes ") +
                              (Q.Texto.empty() ? "todos" : Q.Texto);
     ExportarPara(this, Qs(NomeArquivoSeguro(Base)), Pasta,

@@ -180,6 +180,7 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
     }
     RestaurarOrdemServico(Grade);
     PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
+    ConsultaMostrada(Tipo) = {Q, DataReferenciaSelecionada(), Regime, FConfig.ResultadosPorPagina};
 
     AtualizarPaginacaoDe(Tipo);
     return false;
