@@ -111,6 +111,13 @@ int LinhaDaUF(const QTableWidget* G, const QString& UF) {
     return static_cast<int>(Coluna(G, 0).indexOf(UF));
 }
 
+std::set<QString> UFsSelecionadas(const QTableWidget* G) {
+    std::set<QString> UFs;
+    for (const QModelIndex& I : G->selectionModel()->selectedRows())
+        UFs.insert(G->item(I.row(), 0)->text());
+    return UFs;
+}
+
 void SalvarCaptura(QWidget* W, const QString& Nome) {
     const QString Pasta = qEnvironmentVariable("TARVELINDARO_ARTEFATOS");
     if (!Pasta.isEmpty())
@@ -598,6 +605,76 @@ private slots:
         }));
         QCOMPARE(J->grdComparacao->rowCount(), 27);
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação concluída."));
+    }
+
+    // A tabela é refeita a cada resposta, a cada troca de regime e a cada clique num título: a seleção de
+    // várias linhas e a linha atual acompanham os estados, com ou sem Ctrl ou Shift apertado.
+    void selecaoDeVariasLinhasAcompanhaOsEstados_data() {
+        QTest::addColumn<int>("Tecla"); // 0: nenhuma
+        QTest::newRow("sem tecla") << 0;
+        QTest::newRow("Ctrl apertado") << static_cast<int>(Qt::Key_Control);
+        QTest::newRow("Shift apertado") << static_cast<int>(Qt::Key_Shift);
+    }
+
+    void selecaoDeVariasLinhasAcompanhaOsEstados() {
+        QFETCH(int, Tecla);
+        const auto Selecionar = [](QTableWidget* G, const QStringList& UFs, const QString& Atual) {
+            QItemSelection S;
+            for (const QString& UF : UFs) {
+                const int L = LinhaDaUF(G, UF);
+                S.select(G->model()->index(L, 0), G->model()->index(L, G->columnCount() - 1));
+            }
+            G->selectionModel()->select(S, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            G->selectionModel()->setCurrentIndex(G->model()->index(LinhaDaUF(G, Atual), 1),
+                                                 QItemSelectionModel::NoUpdate);
+        };
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Insumo, Contador);
+        QTableWidget* G = J->grdComparacao;
+        // No meio da consulta: as respostas seguintes reordenam a tabela.
+        std::set<QString> NoMeio;
+        QString AtualNoMeio;
+        J->AoReceber = [&] {
+            if (J->Linhas().size() != 5)
+                return;
+            NoMeio = {G->item(0, 0)->text(), G->item(2, 0)->text()};
+            AtualNoMeio = G->item(2, 0)->text();
+            Selecionar(G, QStringList(NoMeio.begin(), NoMeio.end()), AtualNoMeio);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QCOMPARE(NoMeio.size(), std::size_t{2});
+        QCOMPARE(UFsSelecionadas(G), NoMeio);
+        QCOMPARE(G->item(G->currentRow(), 0)->text(), AtualNoMeio);
+
+        Selecionar(G, {QStringLiteral("AC"), QStringLiteral("MG"), QStringLiteral("BA")},
+                   QStringLiteral("MG"));
+        const std::set<QString> Escolhidas = {QStringLiteral("AC"), QStringLiteral("BA"),
+                                              QStringLiteral("MG")};
+        const auto Modificador = Tecla == Qt::Key_Control ? Qt::ControlModifier
+                                 : Tecla == Qt::Key_Shift ? Qt::ShiftModifier
+                                                          : Qt::NoModifier;
+        G->setFocus();
+        if (Tecla != 0)
+            QTest::keyPress(G, static_cast<Qt::Key>(Tecla), Modificador);
+        const std::function<void()> Refazer[] = {
+            [&] { J->cbRegime->setCurrentIndex(1); },
+            [&] { G->horizontalHeader()->sectionClicked(3); },
+            [&] { G->horizontalHeader()->sectionClicked(1); },
+        };
+        for (const auto& R : Refazer) {
+            R();
+            QCOMPARE(UFsSelecionadas(G), Escolhidas);
+            QCOMPARE(G->item(G->currentRow(), 0)->text(), QStringLiteral("MG"));
+        }
+        if (Tecla != 0)
+            QTest::keyRelease(G, static_cast<Qt::Key>(Tecla), Qt::NoModifier);
+        // A cópia leva os três, na ordem da tabela (pelo nome: Acre, Bahia, Minas Gerais).
+        QTest::keyClick(G, Qt::Key_C, Qt::ControlModifier);
+        const QStringList Copiadas = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(Copiadas.size(), 1 + 3 + 1);
+        QVERIFY(Copiadas[1].startsWith(QStringLiteral("AC\t")));
+        QVERIFY(Copiadas[2].startsWith(QStringLiteral("BA\t")));
+        QVERIFY(Copiadas[3].startsWith(QStringLiteral("MG\t")));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -298,11 +299,19 @@ void TfrmComparacaoEstados::PreencherTabela() {
     const TResumoComparacao Resumo = ResumirComparacao(FLinhas, Regime);
     const int ColunaRegime = static_cast<int>(ColunaDoRegime(Regime));
 
-    // A seleção acompanha as UFs, não as posições: uma resposta nova reordena a tabela.
+    // A seleção e a linha atual acompanham as UFs, não as posições: uma resposta nova, outro regime ou
+    // outra ordem mudam as linhas de lugar.
+    QItemSelectionModel* Selecao = grdComparacao->selectionModel();
     QSet<QString> Selecionadas;
-    for (const QModelIndex& I : grdComparacao->selectionModel()->selectedRows())
+    for (const QModelIndex& I : Selecao->selectedRows())
         if (const QTableWidgetItem* Item = grdComparacao->item(I.row(), 0))
             Selecionadas.insert(Item->text());
+    const QModelIndex Corrente = grdComparacao->currentIndex();
+    const QTableWidgetItem* ItemCorrente =
+        Corrente.isValid() ? grdComparacao->item(Corrente.row(), 0) : nullptr;
+    const QString UFCorrente = ItemCorrente != nullptr ? ItemCorrente->text() : QString();
+    QItemSelection NovaSelecao;
+    int LinhaCorrente = -1;
 
     grdComparacao->clearSpans();
     grdComparacao->setRowCount(static_cast<int>(FOrdem.size()));
@@ -347,8 +356,17 @@ void TfrmComparacaoEstados::PreencherTabela() {
                                      : QStringLiteral("Maior preço entre os estados"));
         }
         if (Selecionadas.contains(Qs(L.UF)))
-            grdComparacao->selectRow(Linha);
+            NovaSelecao.select(grdComparacao->model()->index(Linha, 0),
+                               grdComparacao->model()->index(Linha, QuantidadeColunasComparacao - 1));
+        if (!UFCorrente.isEmpty() && Qs(L.UF) == UFCorrente)
+            LinhaCorrente = Linha;
     }
+    // Tudo de uma vez e sem olhar as teclas: selectRow linha a linha deixaria só a última (ou inverteria
+    // linhas com Ctrl ou Shift apertado).
+    if (LinhaCorrente >= 0)
+        Selecao->setCurrentIndex(grdComparacao->model()->index(LinhaCorrente, Corrente.column()),
+                                 QItemSelectionModel::NoUpdate);
+    Selecao->select(NovaSelecao, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     grdComparacao->horizontalHeader()->setSortIndicator(
         static_cast<int>(FColunaOrdem), FCrescente ? Qt::AscendingOrder : Qt::DescendingOrder);
 
