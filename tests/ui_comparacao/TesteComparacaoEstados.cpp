@@ -31,9 +31,11 @@
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -86,6 +88,7 @@ TRespostaRoteirizada Responder(const TRequisicaoGravada& Pedido, bool Composicao
 struct TContador {
     std::atomic<int> Abertas{0};
     std::atomic<int> Maximo{0};
+    std::atomic<int> Prontas{0}; // consultas que já voltaram
 
     TConsultaEstado Envolver(TConsultaEstado Consulta) {
         return [this, Consulta](const std::string& UF, TJson& Json, std::string& Mensagem) {
@@ -95,6 +98,7 @@ struct TContador {
             }
             const bool Ok = Consulta(UF, Json, Mensagem);
             --Abertas;
+            ++Prontas;
             return Ok;
         };
     }
@@ -116,6 +120,19 @@ std::set<QString> UFsSelecionadas(const QTableWidget* G) {
     for (const QModelIndex& I : G->selectionModel()->selectedRows())
         UFs.insert(G->item(I.row(), 0)->text());
     return UFs;
+}
+
+// Espera sem tratar eventos: a janela não retira nada enquanto isso, as respostas ficam na saída.
+template <typename TCondicao> bool EsperarSemEventos(TCondicao Condicao) {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Condicao()) {
+        if (std::chrono::steady_clock::now() > Limite)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A resposta entra na saída logo depois de a consulta voltar.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return true;
 }
 
 void SalvarCaptura(QWidget* W, const QString& Nome) {
@@ -675,6 +692,32 @@ private slots:
         QVERIFY(Copiadas[1].startsWith(QStringLiteral("AC\t")));
         QVERIFY(Copiadas[2].startsWith(QStringLiteral("BA\t")));
         QVERIFY(Copiadas[3].startsWith(QStringLiteral("MG\t")));
+    }
+
+    // Cancelar com respostas que já chegaram e a janela ainda não retirou: elas entram na tabela e na
+    // contagem; só as que ainda estavam em voo ficam de fora.
+    void cancelarGuardaAsRespostasQueJaChegaram() {
+        std::atomic<int> Atendidas{0};
+        Servidor->DefinirPadrao([&Atendidas](const TRequisicaoGravada& R) {
+            TRespostaRoteirizada Resposta = Responder(R, false);
+            // As seguintes demoram (uns 2 s): ainda estão em voo no Cancelar.
+            if (++Atendidas > 10) {
+                Resposta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+                Resposta.IntervaloMs = 6;
+            }
+            return Resposta;
+        });
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Insumo, Contador);
+        QVERIFY(EsperarSemEventos([&] { return Contador.Prontas.load() >= 10; }));
+        J->btnCancelar->click();
+        QVERIFY(!J->Consultando());
+        QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
+        QTest::qWait(300);
+        QCOMPARE(J->Linhas().size(), std::size_t{10});
+        QCOMPARE(J->grdComparacao->rowCount(), 10);
+        QCOMPARE(J->pbProgresso->text(), QStringLiteral("10 de 28"));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Consulta cancelada: 10 de 28 estados recebidos."));
     }
 };
 

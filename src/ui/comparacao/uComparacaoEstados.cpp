@@ -272,8 +272,9 @@ std::vector<std::string> TfrmComparacaoEstados::FaltamConsultar() const {
 }
 
 void TfrmComparacaoEstados::btnCancelarClick() {
-    // Nenhum pedido novo sai; fica na tabela o que já chegou.
-    FBusca.Cancelar();
+    // Nenhum pedido novo sai; fica na tabela o que já chegou, mesmo o que a janela ainda não tinha
+    // retirado.
+    FBusca.Cancelar(true);
 }
 
 void TfrmComparacaoEstados::cbRegimeChange() {

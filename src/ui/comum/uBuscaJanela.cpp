@@ -73,10 +73,17 @@ void TBuscaJanela::Terminar() {
     FDona.TerminarConsulta(FBusca && FBusca->Cancelada());
 }
 
-void TBuscaJanela::Cancelar() {
+void TBuscaJanela::Cancelar(bool GuardarChegadas) {
     if (!FBusca || !FConsultando)
         return;
     FBusca->Cancelar();
+    // O que já chegou e a janela ainda não retirou (a retirada é enfileirada) entra antes do fim; depois
+    // do Cancelar nada mais chega. Desligada antes: um Cancelar vindo da janela aqui dentro não repete.
+    FConsultando = false;
+    if (GuardarChegadas)
+        for (TRespostaEstado& R : FBusca->Retirar())
+            if (!R.Encerrou)
+                FDona.ReceberResposta(R);
     Terminar();
 }
 
