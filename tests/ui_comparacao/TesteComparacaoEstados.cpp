@@ -719,6 +719,47 @@ private slots:
         QCOMPARE(J->pbProgresso->text(), QStringLiteral("10 de 28"));
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Consulta cancelada: 10 de 28 estados recebidos."));
     }
+
+    // Um 401 no meio de respostas boas: as do mesmo lote e as que ainda chegam depois dele entram na
+    // tabela, mesmo sem um novo acesso; a mensagem e a pergunta aparecem uma vez.
+    void sessaoRecusadaGuardaAsRespostasBoas_data() {
+        QTest::addColumn<bool>("MesmoLote");
+        QTest::newRow("no mesmo lote") << true;
+        QTest::newRow("chegando depois") << false;
+    }
+
+    void sessaoRecusadaGuardaAsRespostasBoas() {
+        QFETCH(bool, MesmoLote);
+        Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
+            if (TJson::parse(R.Corpo).value("estado", "") == "AC")
+                return TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
+            TRespostaRoteirizada Lenta = Responder(R, true);
+            Lenta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+            Lenta.IntervaloMs = 2;
+            return Lenta;
+        });
+        TContador Contador;
+        // "Não" ao novo acesso (nenhuma resposta roteirizada).
+        auto J = Abrir(TItemComparado::Composicao, Contador);
+        if (MesmoLote)
+            QVERIFY(EsperarSemEventos([&] {
+                const int Prontas = Contador.Prontas.load();
+                return Prontas > 0 && Contador.Abertas.load() == 0 &&
+                       static_cast<std::size_t>(Prontas) == J->Enviadas();
+            }));
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
+        QTest::qWait(100);
+        QCOMPARE(Dialogos_->Textos(),
+                 QStringList({QStringLiteral("Token expirado."),
+                              QStringLiteral("Sua sessão expirou. Deseja entrar novamente?")}));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Token expirado."));
+        // Todas as que saíram, menos a recusada.
+        QVERIFY2(J->Enviadas() >= 2, std::to_string(J->Enviadas()).c_str());
+        QCOMPARE(static_cast<std::size_t>(J->grdComparacao->rowCount()), J->Enviadas() - 1);
+        QCOMPARE(LinhaDaUF(J->grdComparacao, QStringLiteral("AC")), -1);
+        QVERIFY(LinhaDaUF(J->grdComparacao, QStringLiteral("AL")) >= 0);
+    }
 };
 
 QTEST_MAIN(TesteComparacaoEstados)
