@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
@@ -759,6 +760,32 @@ private slots:
         QCOMPARE(static_cast<std::size_t>(J->grdComparacao->rowCount()), J->Enviadas() - 1);
         QCOMPARE(LinhaDaUF(J->grdComparacao, QStringLiteral("AC")), -1);
         QVERIFY(LinhaDaUF(J->grdComparacao, QStringLiteral("AL")) >= 0);
+    }
+
+    // Todas as linhas são o mesmo item: o menu da grade não tem "Copiar código".
+    void menuDaGradeSemCopiarCodigo() {
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Insumo, Contador);
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QTableWidget* G = J->grdComparacao;
+        G->selectRow(0);
+        QStringList Itens;
+        QTimer Olhar;
+        Olhar.setInterval(10);
+        connect(&Olhar, &QTimer::timeout, this, [&] {
+            auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (Menu == nullptr)
+                return;
+            Olhar.stop();
+            for (const QAction* A : Menu->actions())
+                if (A->isVisible() && !A->isSeparator())
+                    Itens << A->text();
+            Menu->close();
+        });
+        Olhar.start();
+        emit G->customContextMenuRequested(G->visualRect(G->model()->index(0, 1)).center());
+        QCOMPARE(Itens, QStringList({QStringLiteral("Copiar"), QStringLiteral("Adicionar ao orçamento"),
+                                     QStringLiteral("Exportar...")}));
     }
 };
 

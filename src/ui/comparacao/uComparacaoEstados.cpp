@@ -14,6 +14,7 @@
 #include "ui/comum/uMolduraResultado.h"
 #include "ui/orcamento/uAdicionarOrcamento.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -179,7 +180,6 @@ void TfrmComparacaoEstados::CriarComponentes() {
     // atual (a tabela é refeita a cada ordenação, sem marca de origem).
     TCopiaGrade Copia;
     Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaMostrada(Linhas); };
-    Copia.ColunaCodigo = 0;
     Copia.Exportar = [this] { btnExportarClick(); };
     // As linhas são estados do mesmo item: o que vai ao orçamento é o item, com o preço na base dele.
     Copia.AdicionarAoOrcamento = [this](const TAba&) {
@@ -192,6 +192,10 @@ void TfrmComparacaoEstados::CriarComponentes() {
                                        {}}});
     };
     LigarCopiaGrade(grdComparacao, std::move(Copia));
+    // Todas as linhas são o mesmo item, sem coluna de código: "Copiar código" levaria as siglas dos
+    // estados. A ação fica escondida (o menu não mostra ação escondida).
+    if (auto* CopiarCodigo = grdComparacao->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")))
+        CopiarCodigo->setVisible(false);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando os estados..."));
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
