@@ -732,8 +732,14 @@ private slots:
     void sessaoRecusadaGuardaAsRespostasBoas() {
         QFETCH(bool, MesmoLote);
         Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
-            if (TJson::parse(R.Corpo).value("estado", "") == "AC")
-                return TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
+            // A recusa chega primeiro, mas não antes de as outras da primeira leva saírem.
+            if (TJson::parse(R.Corpo).value("estado", "") == "AC") {
+                TRespostaRoteirizada Recusa =
+                    TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
+                Recusa.Modo = TRespostaRoteirizada::TModo::Gotejar;
+                Recusa.IntervaloMs = 1;
+                return Recusa;
+            }
             TRespostaRoteirizada Lenta = Responder(R, true);
             Lenta.Modo = TRespostaRoteirizada::TModo::Gotejar;
             Lenta.IntervaloMs = 2;
