@@ -80,9 +80,9 @@ void TBuscaEstados::Trabalhar() {
 }
 
 void TBuscaEstados::Cancelar() {
+    // O que já está na saída fica para a próxima retirada: já chegou.
     std::lock_guard<std::mutex> G(FTrava);
     FCancelada = true;
-    FSaida.clear();
 }
 
 std::vector<TRespostaEstado> TBuscaEstados::Retirar() {

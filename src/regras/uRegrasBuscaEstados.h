@@ -48,8 +48,8 @@ public:
     TBuscaEstados& operator=(const TBuscaEstados&) = delete;
 
     void Iniciar();
-    // Nenhuma UF nova sai; o que estava na caixa de saída e o que ainda chegar é descartado: fica só o
-    // que a janela já retirou.
+    // Nenhuma UF nova sai e o que ainda chegar é descartado; o que já estava na caixa de saída continua lá
+    // para a próxima retirada.
     void Cancelar();
     // Respostas chegadas desde a última retirada, na ordem de chegada.
     std::vector<TRespostaEstado> Retirar();

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
@@ -31,9 +32,11 @@
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -86,6 +89,7 @@ TRespostaRoteirizada Responder(const TRequisicaoGravada& Pedido, bool Composicao
 struct TContador {
     std::atomic<int> Abertas{0};
     std::atomic<int> Maximo{0};
+    std::atomic<int> Prontas{0}; // consultas que já voltaram
 
     TConsultaEstado Envolver(TConsultaEstado Consulta) {
         return [this, Consulta](const std::string& UF, TJson& Json, std::string& Mensagem) {
@@ -95,6 +99,7 @@ struct TContador {
             }
             const bool Ok = Consulta(UF, Json, Mensagem);
             --Abertas;
+            ++Prontas;
             return Ok;
         };
     }
@@ -109,6 +114,26 @@ QStringList Coluna(const QTableWidget* G, int C) {
 
 int LinhaDaUF(const QTableWidget* G, const QString& UF) {
     return static_cast<int>(Coluna(G, 0).indexOf(UF));
+}
+
+std::set<QString> UFsSelecionadas(const QTableWidget* G) {
+    std::set<QString> UFs;
+    for (const QModelIndex& I : G->selectionModel()->selectedRows())
+        UFs.insert(G->item(I.row(), 0)->text());
+    return UFs;
+}
+
+// Espera sem tratar eventos: a janela não retira nada enquanto isso, as respostas ficam na saída.
+template <typename TCondicao> bool EsperarSemEventos(TCondicao Condicao) {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Condicao()) {
+        if (std::chrono::steady_clock::now() > Limite)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A resposta entra na saída logo depois de a consulta voltar.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return true;
 }
 
 void SalvarCaptura(QWidget* W, const QString& Nome) {
@@ -598,6 +623,175 @@ private slots:
         }));
         QCOMPARE(J->grdComparacao->rowCount(), 27);
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação concluída."));
+    }
+
+    // A tabela é refeita a cada resposta, a cada troca de regime e a cada clique num título: a seleção de
+    // várias linhas e a linha atual acompanham os estados, com ou sem Ctrl ou Shift apertado.
+    void selecaoDeVariasLinhasAcompanhaOsEstados_data() {
+        QTest::addColumn<int>("Tecla"); // 0: nenhuma
+        QTest::newRow("sem tecla") << 0;
+        QTest::newRow("Ctrl apertado") << static_cast<int>(Qt::Key_Control);
+        QTest::newRow("Shift apertado") << static_cast<int>(Qt::Key_Shift);
+    }
+
+    void selecaoDeVariasLinhasAcompanhaOsEstados() {
+        QFETCH(int, Tecla);
+        const auto Selecionar = [](QTableWidget* G, const QStringList& UFs, const QString& Atual) {
+            QItemSelection S;
+            for (const QString& UF : UFs) {
+                const int L = LinhaDaUF(G, UF);
+                S.select(G->model()->index(L, 0), G->model()->index(L, G->columnCount() - 1));
+            }
+            G->selectionModel()->select(S, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            G->selectionModel()->setCurrentIndex(G->model()->index(LinhaDaUF(G, Atual), 1),
+                                                 QItemSelectionModel::NoUpdate);
+        };
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Insumo, Contador);
+        QTableWidget* G = J->grdComparacao;
+        // No meio da consulta: as respostas seguintes reordenam a tabela.
+        std::set<QString> NoMeio;
+        QString AtualNoMeio;
+        J->AoReceber = [&] {
+            if (J->Linhas().size() != 5)
+                return;
+            NoMeio = {G->item(0, 0)->text(), G->item(2, 0)->text()};
+            AtualNoMeio = G->item(2, 0)->text();
+            Selecionar(G, QStringList(NoMeio.begin(), NoMeio.end()), AtualNoMeio);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QCOMPARE(NoMeio.size(), std::size_t{2});
+        QCOMPARE(UFsSelecionadas(G), NoMeio);
+        QCOMPARE(G->item(G->currentRow(), 0)->text(), AtualNoMeio);
+
+        Selecionar(G, {QStringLiteral("AC"), QStringLiteral("MG"), QStringLiteral("BA")},
+                   QStringLiteral("MG"));
+        const std::set<QString> Escolhidas = {QStringLiteral("AC"), QStringLiteral("BA"),
+                                              QStringLiteral("MG")};
+        const auto Modificador = Tecla == Qt::Key_Control ? Qt::ControlModifier
+                                 : Tecla == Qt::Key_Shift ? Qt::ShiftModifier
+                                                          : Qt::NoModifier;
+        G->setFocus();
+        if (Tecla != 0)
+            QTest::keyPress(G, static_cast<Qt::Key>(Tecla), Modificador);
+        const std::function<void()> Refazer[] = {
+            [&] { J->cbRegime->setCurrentIndex(1); },
+            [&] { G->horizontalHeader()->sectionClicked(3); },
+            [&] { G->horizontalHeader()->sectionClicked(1); },
+        };
+        for (const auto& R : Refazer) {
+            R();
+            QCOMPARE(UFsSelecionadas(G), Escolhidas);
+            QCOMPARE(G->item(G->currentRow(), 0)->text(), QStringLiteral("MG"));
+        }
+        if (Tecla != 0)
+            QTest::keyRelease(G, static_cast<Qt::Key>(Tecla), Qt::NoModifier);
+        // A cópia leva os três, na ordem da tabela (pelo nome: Acre, Bahia, Minas Gerais).
+        QTest::keyClick(G, Qt::Key_C, Qt::ControlModifier);
+        const QStringList Copiadas = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(Copiadas.size(), 1 + 3 + 1);
+        QVERIFY(Copiadas[1].startsWith(QStringLiteral("AC\t")));
+        QVERIFY(Copiadas[2].startsWith(QStringLiteral("BA\t")));
+        QVERIFY(Copiadas[3].startsWith(QStringLiteral("MG\t")));
+    }
+
+    // Cancelar com respostas que já chegaram e a janela ainda não retirou: elas entram na tabela e na
+    // contagem; só as que ainda estavam em voo ficam de fora.
+    void cancelarGuardaAsRespostasQueJaChegaram() {
+        std::atomic<int> Atendidas{0};
+        Servidor->DefinirPadrao([&Atendidas](const TRequisicaoGravada& R) {
+            TRespostaRoteirizada Resposta = Responder(R, false);
+            // As seguintes demoram (uns 2 s): ainda estão em voo no Cancelar.
+            if (++Atendidas > 10) {
+                Resposta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+                Resposta.IntervaloMs = 6;
+            }
+            return Resposta;
+        });
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Insumo, Contador);
+        QVERIFY(EsperarSemEventos([&] { return Contador.Prontas.load() >= 10; }));
+        J->btnCancelar->click();
+        QVERIFY(!J->Consultando());
+        QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
+        QTest::qWait(300);
+        QCOMPARE(J->Linhas().size(), std::size_t{10});
+        QCOMPARE(J->grdComparacao->rowCount(), 10);
+        QCOMPARE(J->pbProgresso->text(), QStringLiteral("10 de 28"));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Consulta cancelada: 10 de 28 estados recebidos."));
+    }
+
+    // Um 401 no meio de respostas boas: as do mesmo lote e as que ainda chegam depois dele entram na
+    // tabela, mesmo sem um novo acesso; a mensagem e a pergunta aparecem uma vez.
+    void sessaoRecusadaGuardaAsRespostasBoas_data() {
+        QTest::addColumn<bool>("MesmoLote");
+        QTest::newRow("no mesmo lote") << true;
+        QTest::newRow("chegando depois") << false;
+    }
+
+    void sessaoRecusadaGuardaAsRespostasBoas() {
+        QFETCH(bool, MesmoLote);
+        Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
+            // A recusa chega primeiro, mas não antes de as outras da primeira leva saírem.
+            if (TJson::parse(R.Corpo).value("estado", "") == "AC") {
+                TRespostaRoteirizada Recusa =
+                    TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
+                Recusa.Modo = TRespostaRoteirizada::TModo::Gotejar;
+                Recusa.IntervaloMs = 1;
+                return Recusa;
+            }
+            TRespostaRoteirizada Lenta = Responder(R, true);
+            Lenta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+            Lenta.IntervaloMs = 2;
+            return Lenta;
+        });
+        TContador Contador;
+        // "Não" ao novo acesso (nenhuma resposta roteirizada).
+        auto J = Abrir(TItemComparado::Composicao, Contador);
+        if (MesmoLote)
+            QVERIFY(EsperarSemEventos([&] {
+                const int Prontas = Contador.Prontas.load();
+                return Prontas > 0 && Contador.Abertas.load() == 0 &&
+                       static_cast<std::size_t>(Prontas) == J->Enviadas();
+            }));
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Contador.Abertas.load(), 0, 20000);
+        QTest::qWait(100);
+        QCOMPARE(Dialogos_->Textos(),
+                 QStringList({QStringLiteral("Token expirado."),
+                              QStringLiteral("Sua sessão expirou. Deseja entrar novamente?")}));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Token expirado."));
+        // Todas as que saíram, menos a recusada.
+        QVERIFY2(J->Enviadas() >= 2, std::to_string(J->Enviadas()).c_str());
+        QCOMPARE(static_cast<std::size_t>(J->grdComparacao->rowCount()), J->Enviadas() - 1);
+        QCOMPARE(LinhaDaUF(J->grdComparacao, QStringLiteral("AC")), -1);
+        QVERIFY(LinhaDaUF(J->grdComparacao, QStringLiteral("AL")) >= 0);
+    }
+
+    // Todas as linhas são o mesmo item: o menu da grade não tem "Copiar código".
+    void menuDaGradeSemCopiarCodigo() {
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Insumo, Contador);
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QTableWidget* G = J->grdComparacao;
+        G->selectRow(0);
+        QStringList Itens;
+        QTimer Olhar;
+        Olhar.setInterval(10);
+        connect(&Olhar, &QTimer::timeout, this, [&] {
+            auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (Menu == nullptr)
+                return;
+            Olhar.stop();
+            for (const QAction* A : Menu->actions())
+                if (A->isVisible() && !A->isSeparator())
+                    Itens << A->text();
+            Menu->close();
+        });
+        Olhar.start();
+        emit G->customContextMenuRequested(G->visualRect(G->model()->index(0, 1)).center());
+        QCOMPARE(Itens, QStringList({QStringLiteral("Copiar"), QStringLiteral("Adicionar ao orçamento"),
+                                     QStringLiteral("Exportar...")}));
     }
 };
 

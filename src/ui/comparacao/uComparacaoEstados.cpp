@@ -14,10 +14,12 @@
 #include "ui/comum/uMolduraResultado.h"
 #include "ui/orcamento/uAdicionarOrcamento.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -178,7 +180,6 @@ void TfrmComparacaoEstados::CriarComponentes() {
     // atual (a tabela é refeita a cada ordenação, sem marca de origem).
     TCopiaGrade Copia;
     Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaMostrada(Linhas); };
-    Copia.ColunaCodigo = 0;
     Copia.Exportar = [this] { btnExportarClick(); };
     // As linhas são estados do mesmo item: o que vai ao orçamento é o item, com o preço na base dele.
     Copia.AdicionarAoOrcamento = [this](const TAba&) {
@@ -191,6 +192,10 @@ void TfrmComparacaoEstados::CriarComponentes() {
                                        {}}});
     };
     LigarCopiaGrade(grdComparacao, std::move(Copia));
+    // Todas as linhas são o mesmo item, sem coluna de código: "Copiar código" levaria as siglas dos
+    // estados. A ação fica escondida (o menu não mostra ação escondida).
+    if (auto* CopiarCodigo = grdComparacao->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")))
+        CopiarCodigo->setVisible(false);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando os estados..."));
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
@@ -271,8 +276,9 @@ std::vector<std::string> TfrmComparacaoEstados::FaltamConsultar() const {
 }
 
 void TfrmComparacaoEstados::btnCancelarClick() {
-    // Nenhum pedido novo sai; fica na tabela o que já chegou.
-    FBusca.Cancelar();
+    // Nenhum pedido novo sai; fica na tabela o que já chegou, mesmo o que a janela ainda não tinha
+    // retirado.
+    FBusca.Cancelar(true);
 }
 
 void TfrmComparacaoEstados::cbRegimeChange() {
@@ -298,11 +304,19 @@ void TfrmComparacaoEstados::PreencherTabela() {
     const TResumoComparacao Resumo = ResumirComparacao(FLinhas, Regime);
     const int ColunaRegime = static_cast<int>(ColunaDoRegime(Regime));
 
-    // A seleção acompanha as UFs, não as posições: uma resposta nova reordena a tabela.
+    // A seleção e a linha atual acompanham as UFs, não as posições: uma resposta nova, outro regime ou
+    // outra ordem mudam as linhas de lugar.
+    QItemSelectionModel* Selecao = grdComparacao->selectionModel();
     QSet<QString> Selecionadas;
-    for (const QModelIndex& I : grdComparacao->selectionModel()->selectedRows())
+    for (const QModelIndex& I : Selecao->selectedRows())
         if (const QTableWidgetItem* Item = grdComparacao->item(I.row(), 0))
             Selecionadas.insert(Item->text());
+    const QModelIndex Corrente = grdComparacao->currentIndex();
+    const QTableWidgetItem* ItemCorrente =
+        Corrente.isValid() ? grdComparacao->item(Corrente.row(), 0) : nullptr;
+    const QString UFCorrente = ItemCorrente != nullptr ? ItemCorrente->text() : QString();
+    QItemSelection NovaSelecao;
+    int LinhaCorrente = -1;
 
     grdComparacao->clearSpans();
     grdComparacao->setRowCount(static_cast<int>(FOrdem.size()));
@@ -347,8 +361,17 @@ void TfrmComparacaoEstados::PreencherTabela() {
                                      : QStringLiteral("Maior preço entre os estados"));
         }
         if (Selecionadas.contains(Qs(L.UF)))
-            grdComparacao->selectRow(Linha);
+            NovaSelecao.select(grdComparacao->model()->index(Linha, 0),
+                               grdComparacao->model()->index(Linha, QuantidadeColunasComparacao - 1));
+        if (!UFCorrente.isEmpty() && Qs(L.UF) == UFCorrente)
+            LinhaCorrente = Linha;
     }
+    // Tudo de uma vez e sem olhar as teclas: selectRow linha a linha deixaria só a última (ou inverteria
+    // linhas com Ctrl ou Shift apertado).
+    if (LinhaCorrente >= 0)
+        Selecao->setCurrentIndex(grdComparacao->model()->index(LinhaCorrente, Corrente.column()),
+                                 QItemSelectionModel::NoUpdate);
+    Selecao->select(NovaSelecao, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     grdComparacao->horizontalHeader()->setSortIndicator(
         static_cast<int>(FColunaOrdem), FCrescente ? Qt::AscendingOrder : Qt::DescendingOrder);
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <optional>
 
 std::unique_ptr<TBuscaEstados> NovaBuscaNaJanela(QObject* Janela, std::vector<std::string> Chaves,
                                                  TConsultaEstado Consulta, std::function<void()> Receber) {
@@ -53,17 +54,22 @@ void TBuscaJanela::Receber() {
         return;
     // Terminada antes da retirada: se as threads já acabaram, tudo o que elas deixaram vem nesta.
     const bool Fim = FBusca->Terminada();
+    std::optional<std::string> Recusa;
     for (TRespostaEstado& R : FBusca->Retirar()) {
+        // A recusada não entra; as boas do mesmo lote entram antes de tratar a sessão.
         if (R.Encerrou) {
-            TratarSessaoRecusada(R.Mensagem);
-            return;
+            if (!Recusa)
+                Recusa = R.Mensagem;
+            continue;
         }
         FDona.ReceberResposta(R);
         // A janela (ou o gancho dos testes) pode ter cancelado: o resto da retirada é descartado.
         if (!FConsultando)
             return;
     }
-    if (Fim)
+    if (Recusa)
+        TratarSessaoRecusada(*Recusa);
+    else if (Fim)
         Terminar();
 }
 
@@ -73,10 +79,17 @@ void TBuscaJanela::Terminar() {
     FDona.TerminarConsulta(FBusca && FBusca->Cancelada());
 }
 
-void TBuscaJanela::Cancelar() {
+void TBuscaJanela::Cancelar(bool GuardarChegadas) {
     if (!FBusca || !FConsultando)
         return;
     FBusca->Cancelar();
+    // O que já chegou e a janela ainda não retirou (a retirada é enfileirada) entra antes do fim; depois
+    // do Cancelar nada mais chega. Desligada antes: um Cancelar vindo da janela aqui dentro não repete.
+    FConsultando = false;
+    if (GuardarChegadas)
+        for (TRespostaEstado& R : FBusca->Retirar())
+            if (!R.Encerrou)
+                FDona.ReceberResposta(R);
     Terminar();
 }
 
@@ -86,9 +99,9 @@ void TBuscaJanela::Interromper() {
 }
 
 void TBuscaJanela::TratarSessaoRecusada(const std::string& Mensagem) {
-    // Um ponto só para as chaves todas: nada mais é pedido, a mensagem aparece uma vez e o novo acesso é
-    // oferecido uma vez. Com ele, só as que ainda faltam são pedidas de novo.
-    FBusca->Cancelar();
+    // Um ponto só para as chaves todas: nada mais é pedido (os envios pararam na recusada), a mensagem
+    // aparece uma vez e o novo acesso é oferecido uma vez. Com ele, só as que ainda faltam são pedidas de
+    // novo. As que estavam em voo não são descartadas: as boas entram, com ou sem novo acesso.
     FConsultando = false;
     FCancelar->setEnabled(false);
     FStatus->setText(Qs(Mensagem));
@@ -96,10 +109,13 @@ void TBuscaJanela::TratarSessaoRecusada(const std::string& Mensagem) {
         return;
     FSessaoTratada = true;
     MostrarErro(FJanela, QStringLiteral("Consulta"), Qs(Mensagem));
-    // O novo acesso só vem depois que as consultas canceladas terminaram: nenhuma ainda em voo com a
-    // sessão antiga quando a nova é escrita. A janela segue pintando (e ocupada) enquanto isso.
+    // O novo acesso só vem depois que as consultas em voo terminaram: nenhuma ainda com a sessão antiga
+    // quando a nova é escrita. A janela segue pintando (e ocupada) enquanto isso.
     TBuscaEstados* Busca = FBusca.get();
     EsperarChamada(FJanela, [Busca] { Busca->Esperar(); });
+    for (TRespostaEstado& R : FBusca->Retirar())
+        if (!R.Encerrou)
+            FDona.ReceberResposta(R);
     if (!RecuperarSessao(FJanela))
         return;
     std::vector<std::string> Faltam = FDona.FaltamConsultar();

@@ -47,8 +47,9 @@ public:
     void Ligar(QPushButton* Cancelar, QLabel* Status, QString TextoConsultando);
     // Começa a busca das Chaves com a Consulta (guardada para o que faltar depois de um novo acesso).
     void Comecar(TConsultaEstado Consulta, std::vector<std::string> Chaves);
-    // O Cancelar: nenhum pedido novo sai e a busca termina como cancelada.
-    void Cancelar();
+    // O Cancelar: nenhum pedido novo sai e a busca termina como cancelada. GuardarChegadas: as respostas
+    // que já chegaram e a janela ainda não retirou entram antes do fim; sem ele, ficam de fora.
+    void Cancelar(bool GuardarChegadas = false);
     // Fechar no meio: nada novo sai, e o destrutor espera só as que já estão em voo.
     void Interromper();
     // Termina agora: a marca e o botão desligados, e o TerminarConsulta da janela.
