@@ -14,7 +14,6 @@
 #include "ui/comum/uMolduraResultado.h"
 #include "ui/orcamento/uAdicionarOrcamento.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -179,6 +178,8 @@ void TfrmComparacaoEstados::CriarComponentes() {
     // Seleção, Ctrl+C e menu de contexto como nas outras grades; a linha mostrada é a posição na ordem
     // atual (a tabela é refeita a cada ordenação, sem marca de origem).
     TCopiaGrade Copia;
+    // Todas as linhas são o mesmo item, sem coluna de código: "Copiar código" levaria as siglas dos estados.
+    Copia.ColunaCodigo = -1;
     Copia.MontarAba = [this](const std::vector<int>& Linhas) { return AbaMostrada(Linhas); };
     Copia.Exportar = [this] { btnExportarClick(); };
     // As linhas são estados do mesmo item: o que vai ao orçamento é o item, com o preço na base dele.
@@ -192,10 +193,6 @@ void TfrmComparacaoEstados::CriarComponentes() {
                                        {}}});
     };
     LigarCopiaGrade(grdComparacao, std::move(Copia));
-    // Todas as linhas são o mesmo item, sem coluna de código: "Copiar código" levaria as siglas dos
-    // estados. A ação fica escondida (o menu não mostra ação escondida).
-    if (auto* CopiarCodigo = grdComparacao->findChild<QAction*>(QStringLiteral("acaoCopiarCodigo")))
-        CopiarCodigo->setVisible(false);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     FBusca.Ligar(btnCancelar, lblStatus, QStringLiteral("Consultando os estados..."));
     connect(cbRegime, &QComboBox::currentIndexChanged, this, [this](int) { cbRegimeChange(); });
