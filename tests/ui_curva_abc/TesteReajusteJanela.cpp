@@ -286,6 +286,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(Xlsx));
         QVERIFY2(Dialogos_->Textos().contains(QStringLiteral("valor grande demais para o orçamento")),
                  qPrintable(Dialogos_->Textos().join(QLatin1Char('|'))));
+        // Uma caixa só, com o motivo: não foi um Cancelar.
+        QVERIFY(!Dialogos_->Textos().contains(QStringLiteral("Exportação cancelada.")));
         QVERIFY(J->isVisible());
         QVERIFY(!J->Alterado());
     }

@@ -51,7 +51,8 @@ public:
     bool Salvar(const std::string& Arquivo = {});
     bool SalvarComo();
     // ComCurvaAbc: as abas da curva ABC de serviços e de insumos vão junto (as listas explodidas
-    // consultadas como os preços); falso com "Exportação cancelada." quando cancelado.
+    // consultadas como os preços); falso com "Exportação cancelada." quando cancelado, ou com o motivo
+    // quando um valor não cabe na curva.
     bool Exportar(const std::string& Arquivo, std::string& Mensagem, bool ComCurvaAbc = false);
     // Pede o arquivo e exporta (Ctrl+E).
     void ExportarEscolhido();
@@ -158,8 +159,9 @@ private:
     bool ConsultarEmLote(const std::vector<std::string>& Chaves, const TBasePreco& Base,
                          const QString& Rotulo, std::map<std::string, TJson>& Respostas,
                          std::map<std::string, std::string>& Falhas, TConsultaEstado Consulta = {});
-    // As duas abas da curva ABC na base do orçamento; falso quando cancelado.
-    bool ColherCurvaAbc(TPastaTrabalho& Pasta);
+    // As duas abas da curva ABC na base do orçamento; falso quando cancelado (Mensagem vazia) ou quando um
+    // valor não cabe nos números da curva (Mensagem diz qual).
+    bool ColherCurvaAbc(TPastaTrabalho& Pasta, std::string& Mensagem);
     std::function<void()> FReceber;
     // Itens pedidos enquanto outros ainda são precificados: entram logo depois, na ordem.
     std::vector<TItemParaOrcamento> FFilaAdicionar;

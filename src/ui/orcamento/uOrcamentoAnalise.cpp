@@ -87,7 +87,7 @@ TfrmReajuste* TfrmOrcamento::CompararComBase(const TBasePreco& Nova) {
     return Janela;
 }
 
-bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
+bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta, std::string& Mensagem) {
     const TFaixasAbc Faixas = CarregarFaixasAbc();
     const std::vector<TItemAbc> Itens = ItensAbcCusto(FOrcamento);
     const TBasePreco& Base = FOrcamento.Base;
@@ -103,9 +103,9 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
     TFalhasListas FalhasListas(Falhas.begin(), Falhas.end());
     for (const auto& [Codigo, Resposta] : Respostas) {
         std::vector<TInsumoExplodidoAbc> Lista;
-        std::string Mensagem;
-        if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Mensagem)) {
-            FalhasListas.emplace_back(Codigo, Mensagem);
+        std::string Motivo;
+        if (!ListaExplodidaDaResposta(Codigo, Resposta, Lista, Motivo)) {
+            FalhasListas.emplace_back(Codigo, Motivo);
             continue;
         }
         Plano.Prontas[Codigo] = std::move(Lista);
@@ -122,7 +122,7 @@ bool TfrmOrcamento::ColherCurvaAbc(TPastaTrabalho& Pasta) {
         Servicos = CurvaAbcServicos(ItensAbcComBdi(FOrcamento), Faixas);
         Insumos = CurvaAbcInsumos(Itens, Plano.Prontas, Faixas);
     } catch (const std::overflow_error& Erro) {
-        MostrarErro(this, QStringLiteral("Exportar"), QString::fromUtf8(Erro.what()));
+        Mensagem = Erro.what();
         return false;
     }
     Pasta.Abas.push_back(AbaCurvaAbcServicos(Servicos, Bloco("Curva ABC de serviços")));

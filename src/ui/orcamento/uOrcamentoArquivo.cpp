@@ -222,8 +222,11 @@ bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem, 
     std::vector<TAnaliticoComposicao> Analitico;
     TPastaTrabalho Curva;
     bool Gravada = false;
-    if (!ColherAnalitico(Analitico) || (ComCurvaAbc && !ColherCurvaAbc(Curva))) {
-        Mensagem = "Exportação cancelada.";
+    Mensagem.clear();
+    if (!ColherAnalitico(Analitico) || (ComCurvaAbc && !ColherCurvaAbc(Curva, Mensagem))) {
+        // Sem motivo da curva, foi o Cancelar.
+        if (Mensagem.empty())
+            Mensagem = "Exportação cancelada.";
     } else {
         const TCabecalhoPlanilha Cabecalho{
             RotuloEstado(FOrcamento.Base.Estado),
