@@ -12,6 +12,7 @@
 #include "ui/orcamento/uReajusteJanela.h"
 
 #include "DialogosRoteirizados.h"
+#include "ListaDeAtalhos.h"
 #include "ServidorTeste.h"
 
 #include <QAction>
@@ -352,19 +353,7 @@ private slots:
         Caixa.show();
         Caixa.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&Caixa));
-        QString Titulo;
-        QTimer Espera;
-        Espera.setInterval(20);
-        connect(&Espera, &QTimer::timeout, this, [&] {
-            auto* Lista = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (Lista == nullptr || Lista == &Caixa)
-                return;
-            Titulo = Lista->windowTitle();
-            Lista->accept();
-        });
-        Espera.start();
-        QTest::keyClick(&Caixa, Qt::Key_F1);
-        QTRY_COMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
+        QCOMPARE(TituloDaListaDeAtalhos(&Caixa), QStringLiteral("Atalhos do teclado"));
     }
 
     void curvaAbcPeloMenuDoOrcamento() {

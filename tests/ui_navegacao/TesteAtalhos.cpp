@@ -1,6 +1,7 @@
 // Atalhos da janela principal com a janela real ativa: Ctrl+F, F5, Ctrl+PgDown/PgUp, Ctrl+Tab, e nenhum
 // deles no meio de uma consulta.
 #include "Apoio.h"
+#include "ListaDeAtalhos.h"
 
 #include "regras/uRegrasAtalhos.h"
 #include "ui/comparacao/uComparacaoEstados.h"
@@ -330,21 +331,7 @@ private slots:
         Servidor().LimparRequisicoes();
         J->open();
         QVERIFY(QTest::qWaitForWindowActive(J.get()));
-        QString Titulo;
-        QTimer Espera;
-        Espera.setInterval(20);
-        connect(&Espera, &QTimer::timeout, [&] {
-            auto* Lista = QApplication::activeModalWidget();
-            if (Lista == nullptr || Lista->objectName() != QStringLiteral("frmAtalhosTeclado"))
-                return;
-            Titulo = Lista->windowTitle();
-            QTest::keyClick(Lista, Qt::Key_Return);
-        });
-        Espera.start();
-        QTest::keyClick(J.get(), Qt::Key_F1);
-        QTRY_COMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
-        Espera.stop();
-        QCoreApplication::processEvents();
+        QCOMPARE(TituloDaListaDeAtalhos(J.get()), QStringLiteral("Atalhos do teclado"));
         QVERIFY(J->isVisible());
         QCOMPARE(J->result(), 0);
         QVERIFY(Servidor().RequisicoesPara("/api/desktop/login.php").empty());

@@ -14,6 +14,7 @@
 #include "ui/orcamento/uReajusteJanela.h"
 
 #include "DialogosRoteirizados.h"
+#include "ListaDeAtalhos.h"
 #include "ServidorTeste.h"
 
 #include <QAction>
@@ -868,20 +869,8 @@ private slots:
         TfrmCalculoBdi Caixa;
         Caixa.show();
         QVERIFY(QTest::qWaitForWindowActive(&Caixa));
-        QString Titulo;
-        QTimer Espera;
-        Espera.setInterval(20);
-        connect(&Espera, &QTimer::timeout, [&Titulo, &Caixa] {
-            auto* Lista = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (Lista == nullptr || Lista == &Caixa)
-                return;
-            Titulo = Lista->windowTitle();
-            Lista->accept();
-        });
-        Espera.start();
         Caixa.edLucro->setFocus();
-        QTest::keyClick(Caixa.edLucro, Qt::Key_F1);
-        QTRY_COMPARE(Titulo, QStringLiteral("Atalhos do teclado"));
+        QCOMPARE(TituloDaListaDeAtalhos(Caixa.edLucro), QStringLiteral("Atalhos do teclado"));
     }
 };
 
