@@ -471,9 +471,14 @@ private slots:
         QVERIFY(Dialogos_->Gravados.empty());
         QVERIFY(!QFileInfo::exists(Arquivo));
         QVERIFY(J->lblStatus->text() != QStringLiteral("Curva ABC exportada."));
+        // Imprimir também espera: o documento sairia sem a curva de insumos.
+        QVERIFY(!J->btnImprimir->isEnabled());
+        QTest::keyClick(J.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(Dialogos_->Gravados.empty());
         Comporta->Aberta = true;
         QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
         QVERIFY(J->btnExportar->isEnabled());
+        QVERIFY(J->btnImprimir->isEnabled());
         QTest::keyClick(J.get(), Qt::Key_E, Qt::ControlModifier);
         QVERIFY(QFileInfo::exists(Arquivo));
         QCOMPARE(J->PastaCurvaAbc().Abas.size(), std::size_t{2});

@@ -505,8 +505,10 @@ void TfrmCurvaAbc::edFaixasChange() {
 }
 
 bool TfrmCurvaAbc::eventFilter(QObject* Objeto, QEvent* Evento) {
-    if (Objeto == btnCancelar && Evento->type() == QEvent::EnabledChange)
+    if (Objeto == btnCancelar && Evento->type() == QEvent::EnabledChange) {
         btnExportar->setEnabled(!FBusca.Consultando());
+        btnImprimir->setEnabled(!FBusca.Consultando());
+    }
     return QDialog::eventFilter(Objeto, Evento);
 }
 
@@ -523,6 +525,9 @@ void TfrmCurvaAbc::btnExportarClick() {
 }
 
 void TfrmCurvaAbc::btnImprimirClick() {
+    // Como exportar: durante a consulta o documento sairia sem a curva de insumos.
+    if (FBusca.Consultando())
+        return;
     PreVisualizarDocumento(this, DocumentoCurvaAbc());
 }
 
