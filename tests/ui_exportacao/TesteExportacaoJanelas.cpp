@@ -407,6 +407,22 @@ private slots:
         QCOMPARE(QDir(Pasta.path()).entryList(QDir::Files).size(), 0);
     }
 
+    // Imprimir passa pelo mesmo caminho das páginas, falando de imprimir.
+    void imprimirTodasAsPaginasFalaDeImprimir() {
+        auto W = PrincipalComPesquisa(3);
+        Dialogos->Respostas = {true};
+        QString TituloProgresso;
+        W->AoBuscarPaginaExportacao = [&] {
+            if (auto* P = W->findChild<QProgressDialog*>(QStringLiteral("dlgProgressoExportacao")))
+                TituloProgresso = P->windowTitle();
+        };
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+        QTest::keyClick(W.get(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Dialogos->Textos().front(), QStringLiteral("Imprimir todas as 3 páginas desta consulta?"));
+        QCOMPARE(TituloProgresso, QStringLiteral("Imprimir"));
+        QVERIFY(Dialogos->Gravados.back().Tipo == TDialogoGravado::TTipo::Impressao);
+    }
+
     // Uma pesquisa ou troca de página que falhou deixa na grade a consulta anterior: é ela que se exporta,
     // com o título, o nome sugerido e as páginas dela.
     void exportaAConsultaDaPaginaMostrada_data() {

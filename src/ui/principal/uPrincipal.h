@@ -218,7 +218,9 @@ private:
     };
     TConsultaMostrada& ConsultaMostrada(TTipoCatalogo Tipo);
     TAba AbaDasLinhas(TTipoCatalogo Tipo, const std::vector<int>& Linhas);
-    bool PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas);
+    // Imprimir: as perguntas e o progresso falam de imprimir; o resto é o mesmo caminho da exportação.
+    bool PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas,
+                             bool Imprimir = false);
     TAba AbaDasPaginas(TTipoCatalogo Tipo, const std::vector<TJson>& Paginas, bool Todas);
     void ExportarConsulta(TTipoCatalogo Tipo);
     void ImprimirConsulta(TTipoCatalogo Tipo);

@@ -91,17 +91,20 @@ TAba TfrmPrincipal::AbaDasLinhas(TTipoCatalogo Tipo, const std::vector<int>& Lin
     return FiltrarLinhas(AbaDasPaginas(Tipo, {PaginaMostrada(Tipo)}, false), Linhas);
 }
 
-bool TfrmPrincipal::PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas) {
+bool TfrmPrincipal::PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas,
+                                        bool Imprimir) {
     const TConsultaMostrada& M = ConsultaMostrada(Tipo);
     const ConsultaPagina& Q = M.Consulta;
     Todas = false;
     if (!Q.Definida || Controles(Tipo).Grade->rowCount() == 0 || !PaginaMostrada(Tipo).is_object()) {
-        MostrarMensagem(this, QStringLiteral("Não há resultados para exportar."));
+        MostrarMensagem(this, Imprimir ? QStringLiteral("Não há resultados para imprimir.")
+                                       : QStringLiteral("Não há resultados para exportar."));
         return false;
     }
     if (Q.TotalPaginas > 1)
-        Todas = Perguntar(this,
-                          QStringLiteral("Exportar todas as %1 páginas desta consulta?").arg(Q.TotalPaginas));
+        Todas = Perguntar(this, (Imprimir ? QStringLiteral("Imprimir todas as %1 páginas desta consulta?")
+                                          : QStringLiteral("Exportar todas as %1 páginas desta consulta?"))
+                                    .arg(Q.TotalPaginas));
     if (!Todas) {
         Paginas = {PaginaMostrada(Tipo)};
         return true;
@@ -118,7 +121,7 @@ bool TfrmPrincipal::PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& 
     QProgressDialog Progresso(QStringLiteral("Buscando as páginas da consulta..."),
                               QStringLiteral("Cancelar"), 0, Q.TotalPaginas, this);
     Progresso.setObjectName(QStringLiteral("dlgProgressoExportacao"));
-    Progresso.setWindowTitle(QStringLiteral("Exportar"));
+    Progresso.setWindowTitle(Imprimir ? QStringLiteral("Imprimir") : QStringLiteral("Exportar"));
     Progresso.setWindowModality(Qt::WindowModal);
     Progresso.setMinimumDuration(0);
     Progresso.setAutoClose(false);
@@ -173,7 +176,7 @@ void TfrmPrincipal::ExportarConsulta(TTipoCatalogo Tipo) {
 void TfrmPrincipal::ImprimirConsulta(TTipoCatalogo Tipo) {
     std::vector<TJson> Paginas;
     bool Todas = false;
-    if (!PaginasParaExportar(Tipo, Paginas, Todas))
+    if (!PaginasParaExportar(Tipo, Paginas, Todas, true))
         return;
     const TPastaTrabalho Pasta{{AbaDasPaginas(Tipo, Paginas, Todas)}};
     PreVisualizarDocumento(this, DocumentoDaPasta(Qs(Pasta.Abas.front().Bloco.Titulo), Pasta));
