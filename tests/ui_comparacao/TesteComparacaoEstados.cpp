@@ -33,6 +33,7 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -83,6 +84,20 @@ TRespostaRoteirizada Responder(const TRequisicaoGravada& Pedido, bool Composicao
         R.IntervaloMs = 1;
     }
     return R;
+}
+
+// As Rapidas primeiras respostas vêm logo; as seguintes gotejam (uns 2 s cada): ainda estão em voo quando
+// o teste age sobre as que chegaram. Atendidas é do teste, para viver tanto quanto o servidor a usa.
+std::function<TRespostaRoteirizada(const TRequisicaoGravada&)>
+RapidasEDepoisLentas(int Rapidas, std::atomic<int>& Atendidas) {
+    return [Rapidas, &Atendidas](const TRequisicaoGravada& R) {
+        TRespostaRoteirizada Resposta = Responder(R, false);
+        if (++Atendidas > Rapidas) {
+            Resposta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+            Resposta.IntervaloMs = 6;
+        }
+        return Resposta;
+    };
 }
 
 // Conta as chamadas abertas ao mesmo tempo em volta da consulta da API de verdade.
@@ -425,16 +440,9 @@ private slots:
         J->CriarComponentes();
         // As dez primeiras respostas vêm logo; as seguintes gotejam: quando a décima chega à tabela, só
         // as seis em voo já saíram.
+        // Devagar o bastante para a tabela receber a décima mesmo numa máquina ocupada.
         std::atomic<int> Atendidas{0};
-        Servidor->DefinirPadrao([&Atendidas](const TRequisicaoGravada& R) {
-            TRespostaRoteirizada Resposta = Responder(R, false);
-            // Devagar o bastante (uns 2 s) para a tabela receber a décima mesmo numa máquina ocupada.
-            if (++Atendidas > 10) {
-                Resposta.Modo = TRespostaRoteirizada::TModo::Gotejar;
-                Resposta.IntervaloMs = 6;
-            }
-            return Resposta;
-        });
+        Servidor->DefinirPadrao(RapidasEDepoisLentas(10, Atendidas));
         J->AoReceber = [&] {
             if (J->Linhas().size() == 10) {
                 J->btnCancelar->click();
@@ -698,16 +706,9 @@ private slots:
     // Cancelar com respostas que já chegaram e a janela ainda não retirou: elas entram na tabela e na
     // contagem; só as que ainda estavam em voo ficam de fora.
     void cancelarGuardaAsRespostasQueJaChegaram() {
+        // As seguintes ainda estão em voo no Cancelar.
         std::atomic<int> Atendidas{0};
-        Servidor->DefinirPadrao([&Atendidas](const TRequisicaoGravada& R) {
-            TRespostaRoteirizada Resposta = Responder(R, false);
-            // As seguintes demoram (uns 2 s): ainda estão em voo no Cancelar.
-            if (++Atendidas > 10) {
-                Resposta.Modo = TRespostaRoteirizada::TModo::Gotejar;
-                Resposta.IntervaloMs = 6;
-            }
-            return Resposta;
-        });
+        Servidor->DefinirPadrao(RapidasEDepoisLentas(10, Atendidas));
         TContador Contador;
         auto J = Abrir(TItemComparado::Insumo, Contador);
         QVERIFY(EsperarSemEventos([&] { return Contador.Prontas.load() >= 10; }));
