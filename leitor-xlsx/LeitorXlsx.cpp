@@ -854,9 +854,12 @@ bool TLeitorXlsx::LerAba(std::string_view Nome, const TAoLerLinha& AoLer, std::s
             }
             const auto C = static_cast<std::size_t>(Coluna);
             if (C >= Limites.ColunasLinha) {
-                // Vazia além da última coluna aceita não muda nada; com valor, a linha teria de ir até lá.
-                if (Celula.Texto.empty())
+                // Vazia além da última coluna aceita não muda nada (nem a fórmula dela passa para a próxima
+                // célula); com valor, a linha teria de ir até lá.
+                if (Celula.Texto.empty()) {
+                    Celula = {};
                     return;
+                }
                 return Xml.Falhar("célula " + NomeColuna(static_cast<uint32_t>(C)) +
                                   std::to_string(NumeroLinha) + " além da coluna " +
                                   NomeColuna(Limites.ColunasLinha - 1));

@@ -308,3 +308,27 @@ TEST(TLeitorXlsxHostil, MesclaRecortadaACelulasQueExistemECelulaVaziaAlemDoLimit
     EXPECT_EQ(Larguras, (std::vector<std::size_t>{3, 3, 3}));
     EXPECT_EQ(Preenchidas, 9u);
 }
+
+// Uma célula vazia com fórmula além da última coluna aceita é ignorada inteira: a fórmula dela não passa para
+// a célula seguinte (um HYPERLINK que daria a outra linha o código de cima).
+TEST(TLeitorXlsxHostil, FormulaDeCelulaIgnoradaNaoPassaParaASeguinte) {
+    const std::string Xml =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"XFD1\"><f>HYPERLINK(\"x\",\"00370\")</f>"
+        "</c></row><row r=\"2\"><c r=\"A2\"><f>1+1</f><v>2</v></c></row></sheetData>"
+        "</worksheet>";
+    TLeitorXlsx L;
+    std::string Erro;
+    ASSERT_TRUE(L.AbrirMemoria(PacoteNaMemoria(PartesPlanilha(Xml, "")), Erro)) << Erro;
+    std::vector<std::string> Formulas;
+    ASSERT_TRUE(L.LerAba(
+        "Dados",
+        [&](const TLinhaXlsx& Linha) {
+            for (const auto& C : Linha.Celulas)
+                if (!C.Formula.empty())
+                    Formulas.push_back(C.Formula);
+            return true;
+        },
+        Erro))
+        << Erro;
+    EXPECT_EQ(Formulas, (std::vector<std::string>{"1+1"}));
+}
