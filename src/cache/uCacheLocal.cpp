@@ -393,7 +393,12 @@ bool RespostaBemFormada(const TChaveResposta& Chave, const std::string& Resposta
     if (Chave.Operacao == OperacaoFoto)
         return true;
     try {
-        return TJson::parse(Resposta).is_object();
+        // Uma recusa do serviço ("success" falso) não é resposta: guardada, apagaria a boa de antes.
+        const TJson Json = TJson::parse(Resposta);
+        if (!Json.is_object())
+            return false;
+        const auto Sucesso = Json.find("success");
+        return Sucesso == Json.end() || !Sucesso->is_boolean() || Sucesso->get<bool>();
     } catch (...) {
         return false;
     }
@@ -568,6 +573,12 @@ bool GravarResposta(const TChaveResposta& Chave, const std::string& Resposta, st
     }
     if (!CacheInicializado && !InicializarCache(Mensagem))
         return false;
+    // Maior que o limite inteiro, ela sairia por último depois de todas as outras: não entra, e o que
+    // estava guardado fica.
+    if (Resposta.size() > LimiteEmUso()) {
+        Mensagem = "Resposta maior que o limite do cache.";
+        return false;
+    }
     return Proteger(Mensagem, [&] {
         sqlite3* Banco = Conexao.get();
         TTransacao Transacao(Banco, "BEGIN IMMEDIATE");

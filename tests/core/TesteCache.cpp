@@ -414,7 +414,13 @@ TEST_F(Cache, RespostasPorTudoQueAsEscolhe) {
     EXPECT_EQ(Resposta, "{\"n\":\"novo\"}");
 
     // Só respostas bem formadas entram: nada que não seja um objeto JSON, nem foto vazia.
-    const std::string Ruins[] = {"", "[]", "null", "{\"corte\":", "<html>", "\"texto\""};
+    const std::string Ruins[] = {"",
+                                 "[]",
+                                 "null",
+                                 "{\"corte\":",
+                                 "<html>",
+                                 "\"texto\"",
+                                 "{\"success\":false,\"message\":\"Composição não encontrada.\"}"};
     for (const std::string& Ruim : Ruins) {
         EXPECT_FALSE(GravarResposta({OperacaoInsumo, "9"}, Ruim, FMensagem)) << Ruim;
         EXPECT_EQ(FMensagem, "Resposta inválida para o cache.");
@@ -497,6 +503,13 @@ TEST_F(Cache, LimiteTiraPrimeiroOUsadoHaMaisTempo) {
     EXPECT_EQ(Guardadas(), (std::vector<std::string>{"f1", "r1", "r3"}));
     EXPECT_EQ(TamanhoCacheBytes(), 850u);
     EXPECT_EQ(Banco.Linhas("SELECT count(*) FROM consultas_cache"), (std::vector<std::string>{"0"}));
+
+    // Uma resposta maior que o limite inteiro não entra nem tira as outras do lugar.
+    Passar();
+    EXPECT_FALSE(GravarResposta({OperacaoFoto, "f2"}, std::string(1001, '\xFF'), FMensagem));
+    EXPECT_EQ(FMensagem, "Resposta maior que o limite do cache.");
+    EXPECT_EQ(Guardadas(), (std::vector<std::string>{"f1", "r1", "r3"}));
+    EXPECT_EQ(TamanhoCacheBytes(), 850u);
 
     // Limpar esvazia tudo e diz quanto saiu.
     uint64_t Liberados = 0;
