@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -709,6 +710,34 @@ private slots:
         const auto Copias = CopiasDeixadas(PastaRecuperacao());
         QCOMPARE(Copias.size(), std::size_t{1});
         QCOMPARE(Copias[0].Caminho, R->ArquivoRecuperacao());
+    }
+
+    // Duas cópias do programa abertas: a que começa não oferece as cópias de recuperação da outra (a trava da
+    // marca dela está presa), só as de um programa que não está mais aberto.
+    void copiaDeOutroProgramaAbertoNaoEOferecida() {
+        const QString Pasta = Qs(PastaRecuperacao());
+        QVERIFY(QDir().mkpath(Pasta));
+        QLockFile Viva(Pasta + QStringLiteral("/99999.trava")); // o outro programa, aberto
+        QVERIFY(Viva.tryLock(0));
+        std::string Mensagem;
+        TOrcamento Obra;
+        Obra.Obra = "Obra do outro programa";
+        QVERIFY(GravarCopiaRecuperacao((Pasta + QStringLiteral("/p99999-1-a.orcamento")).toStdString(), Obra,
+                                       {}, Mensagem));
+        Obra.Obra = "Obra de um programa que caiu";
+        QVERIFY(GravarCopiaRecuperacao((Pasta + QStringLiteral("/p99998-1-b.orcamento")).toStdString(), Obra,
+                                       {}, Mensagem));
+        Dialogos_->Limpar();
+        Dialogos_->Escolhas = {2, 2}; // Depois
+        OferecerRecuperacao(nullptr);
+        QCOMPARE(Dialogos_->Textos().size(), 1);
+        QVERIFY(Dialogos_->Textos().front().contains(QStringLiteral("Obra de um programa que caiu")));
+        // Fechado o outro, a cópia dele é oferecida.
+        Viva.unlock();
+        Dialogos_->Limpar();
+        Dialogos_->Escolhas = {2, 2};
+        OferecerRecuperacao(nullptr);
+        QCOMPARE(Dialogos_->Textos().size(), 2);
     }
 
     void planilhaEPdfLidosDeVolta() {

@@ -4,6 +4,7 @@
 
 #include "orcamento/uOrcamento.h"
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,9 @@ void OferecerRecuperacao(QWidget* Pai);
 // Fecha cada orçamento aberto como o usuário o fecharia (com a pergunta do que não foi salvo); falso, e os
 // seguintes ficam, quando um deles não fecha (Cancelar, ou uma precificação em andamento).
 bool FecharOrcamentos();
+// Marca deste programa aberto nos nomes das cópias de recuperação, e a trava que a mantém viva na pasta
+// delas.
+QString MarcaDoProcesso();
+void TravarMarcaDoProcesso(const std::string& Pasta);
+// Cópia de recuperação de outro programa ainda aberto (a trava da marca dela presa): não foi deixada.
+bool CopiaDeOutroProgramaAberto(const std::string& Caminho);

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -18,12 +20,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -68,6 +73,44 @@ TfrmOrcamento* NovoOrcamento() {
     return Janela;
 }
 
+QString MarcaDoProcesso() {
+    return QString::number(QCoreApplication::applicationPid());
+}
+
+void TravarMarcaDoProcesso(const std::string& Pasta) {
+    // Presa enquanto o programa está aberto: outra cópia do programa sabe que as cópias com esta marca não
+    // foram deixadas. Numa queda a trava fica para trás, mas o processo dela não existe mais.
+    static std::unique_ptr<QLockFile> Trava;
+    if (Trava || !QDir().mkpath(Qs(Pasta)))
+        return;
+    auto Nova = std::make_unique<QLockFile>(Qs(Pasta) + QStringLiteral("/") + MarcaDoProcesso() +
+                                            QStringLiteral(".trava"));
+    Nova->setStaleLockTime(0);
+    if (Nova->tryLock(0))
+        Trava = std::move(Nova);
+}
+
+bool CopiaDeOutroProgramaAberto(const std::string& Caminho) {
+    const QFileInfo Copia(Qs(Caminho));
+    const QString Nome = Copia.fileName();
+    const qsizetype Traco = Nome.indexOf(QLatin1Char('-'));
+    // Sem a marca (cópias de versões anteriores) ou com a nossa: deixadas.
+    if (!Nome.startsWith(QLatin1Char('p')) || Traco < 2)
+        return false;
+    const QString Dono = Nome.mid(1, Traco - 1);
+    const QString Arquivo = Copia.dir().filePath(Dono + QStringLiteral(".trava"));
+    if (Dono == MarcaDoProcesso() || !QFileInfo::exists(Arquivo))
+        return false;
+    // Só a idade nunca a torna velha: vale o processo dono estar vivo.
+    QLockFile Outra(Arquivo);
+    Outra.setStaleLockTime(0);
+    if (Outra.tryLock(0)) {
+        Outra.unlock();
+        return false;
+    }
+    return Outra.error() == QLockFile::LockFailedError;
+}
+
 bool FecharOrcamentos() {
     // A lista é uma cópia e a janela fechada só sai depois: os ponteiros valem até o fim do laço.
     for (QWidget* W : QApplication::topLevelWidgets())
@@ -94,12 +137,16 @@ TfrmOrcamento::TfrmOrcamento(QWidget* Pai) : QMainWindow(Pai) {
     FOrcamento.Base = Contexto.Base;
     if (FOrcamento.Base.Referencia.empty() && !Contexto.Referencias.empty())
         FOrcamento.Base.Referencia = Contexto.Referencias.front();
-    // Cada janela tem a sua cópia de recuperação, pela hora em que nasceu e pelo endereço.
+    // Cada janela tem a sua cópia de recuperação, pela marca do programa aberto, pela hora em que nasceu e
+    // pelo endereço.
     const std::string Pasta = PastaRecuperacao();
-    if (!Pasta.empty())
-        FArquivoRecuperacao =
-            Pasta + "/" + QString::number(QDateTime::currentMSecsSinceEpoch()).toStdString() + "-" +
-            QString::number(reinterpret_cast<quintptr>(this), 16).toStdString() + ".orcamento";
+    if (!Pasta.empty()) {
+        TravarMarcaDoProcesso(Pasta);
+        FArquivoRecuperacao = Pasta + "/p" + MarcaDoProcesso().toStdString() + "-" +
+                              QString::number(QDateTime::currentMSecsSinceEpoch()).toStdString() + "-" +
+                              QString::number(reinterpret_cast<quintptr>(this), 16).toStdString() +
+                              ".orcamento";
+    }
 }
 
 TfrmOrcamento::~TfrmOrcamento() {

@@ -159,6 +159,9 @@ void TfrmOrcamento::GravarRecuperacao() {
 
 void OferecerRecuperacao(QWidget* Pai) {
     for (const TCopiaRecuperacao& Copia : CopiasDeixadas(PastaRecuperacao())) {
+        // Outra cópia do programa ainda trabalha nela: oferecê-la aqui duplicaria o orçamento.
+        if (CopiaDeOutroProgramaAberto(Copia.Caminho))
+            continue;
         const QString Nome =
             Copia.ArquivoOrigem.empty()
                 ? (Copia.Orcamento.Obra.empty() ? QStringLiteral("Sem título") : Qs(Copia.Orcamento.Obra))
