@@ -73,6 +73,23 @@ struct TCasoHostil {
     std::string ErroLer;   // vazio: lê todas as abas até o fim
 };
 
+// Lê a aba "Dados" de um pacote feito só desta parte de planilha, linha a linha; falso com o erro.
+::testing::AssertionResult LerAbaDoXml(const std::string& Xml,
+                                       const std::function<void(const TLinhaXlsx&)>& AoLer) {
+    TLeitorXlsx L;
+    std::string Erro;
+    if (!L.AbrirMemoria(PacoteNaMemoria(PartesPlanilha(Xml, "")), Erro) ||
+        !L.LerAba(
+            "Dados",
+            [&AoLer](const TLinhaXlsx& Linha) {
+                AoLer(Linha);
+                return true;
+            },
+            Erro))
+        return ::testing::AssertionFailure() << Erro;
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(TLeitorXlsxHostil, CadaFormaRecusadaComAParte) {
@@ -289,21 +306,13 @@ TEST(TLeitorXlsxHostil, MesclaRecortadaACelulasQueExistemECelulaVaziaAlemDoLimit
     const std::string Xml = "<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>" + Texto +
                             "</t></is></c><c r=\"C1\"/></row><row r=\"2\"><c r=\"XFD2\"/></row><row r=\"3\"/>"
                             "</sheetData><mergeCells><mergeCell ref=\"A1:XFD64\"/></mergeCells></worksheet>";
-    TLeitorXlsx L;
-    std::string Erro;
-    ASSERT_TRUE(L.AbrirMemoria(PacoteNaMemoria(PartesPlanilha(Xml, "")), Erro)) << Erro;
     std::vector<std::size_t> Larguras;
     std::size_t Preenchidas = 0;
-    ASSERT_TRUE(L.LerAba(
-        "Dados",
-        [&](const TLinhaXlsx& Linha) {
-            Larguras.push_back(Linha.Celulas.size());
-            for (const auto& C : Linha.Celulas)
-                Preenchidas += C.Texto == Texto;
-            return true;
-        },
-        Erro))
-        << Erro;
+    ASSERT_TRUE(LerAbaDoXml(Xml, [&](const TLinhaXlsx& Linha) {
+        Larguras.push_back(Linha.Celulas.size());
+        for (const auto& C : Linha.Celulas)
+            Preenchidas += C.Texto == Texto;
+    }));
     // A mescla cobre as três colunas que a linha 1 tem, em cada linha; nada além.
     EXPECT_EQ(Larguras, (std::vector<std::size_t>{3, 3, 3}));
     EXPECT_EQ(Preenchidas, 9u);
@@ -316,19 +325,11 @@ TEST(TLeitorXlsxHostil, FormulaDeCelulaIgnoradaNaoPassaParaASeguinte) {
         "<worksheet><sheetData><row r=\"1\"><c r=\"XFD1\"><f>HYPERLINK(\"x\",\"00370\")</f>"
         "</c></row><row r=\"2\"><c r=\"A2\"><f>1+1</f><v>2</v></c></row></sheetData>"
         "</worksheet>";
-    TLeitorXlsx L;
-    std::string Erro;
-    ASSERT_TRUE(L.AbrirMemoria(PacoteNaMemoria(PartesPlanilha(Xml, "")), Erro)) << Erro;
     std::vector<std::string> Formulas;
-    ASSERT_TRUE(L.LerAba(
-        "Dados",
-        [&](const TLinhaXlsx& Linha) {
-            for (const auto& C : Linha.Celulas)
-                if (!C.Formula.empty())
-                    Formulas.push_back(C.Formula);
-            return true;
-        },
-        Erro))
-        << Erro;
+    ASSERT_TRUE(LerAbaDoXml(Xml, [&](const TLinhaXlsx& Linha) {
+        for (const auto& C : Linha.Celulas)
+            if (!C.Formula.empty())
+                Formulas.push_back(C.Formula);
+    }));
     EXPECT_EQ(Formulas, (std::vector<std::string>{"1+1"}));
 }

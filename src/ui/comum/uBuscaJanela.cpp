@@ -87,10 +87,14 @@ void TBuscaJanela::Cancelar(bool GuardarChegadas) {
     // do Cancelar nada mais chega. Desligada antes: um Cancelar vindo da janela aqui dentro não repete.
     FConsultando = false;
     if (GuardarChegadas)
-        for (TRespostaEstado& R : FBusca->Retirar())
-            if (!R.Encerrou)
-                FDona.ReceberResposta(R);
+        EntregarChegadas();
     Terminar();
+}
+
+void TBuscaJanela::EntregarChegadas() {
+    for (TRespostaEstado& R : FBusca->Retirar())
+        if (!R.Encerrou)
+            FDona.ReceberResposta(R);
 }
 
 void TBuscaJanela::Interromper() {
@@ -113,9 +117,7 @@ void TBuscaJanela::TratarSessaoRecusada(const std::string& Mensagem) {
     // quando a nova é escrita. A janela segue pintando (e ocupada) enquanto isso.
     TBuscaEstados* Busca = FBusca.get();
     EsperarChamada(FJanela, [Busca] { Busca->Esperar(); });
-    for (TRespostaEstado& R : FBusca->Retirar())
-        if (!R.Encerrou)
-            FDona.ReceberResposta(R);
+    EntregarChegadas();
     if (!RecuperarSessao(FJanela))
         return;
     std::vector<std::string> Faltam = FDona.FaltamConsultar();

@@ -64,6 +64,8 @@ private:
     void Receber();
     void Iniciar(std::vector<std::string> Chaves);
     void TratarSessaoRecusada(const std::string& Mensagem);
+    // As respostas que chegaram e ainda não foram retiradas, menos as recusadas, entregues à janela.
+    void EntregarChegadas();
 
     QWidget* const FJanela;
     TJanelaDaBusca& FDona;

@@ -207,16 +207,18 @@ private:
     // Exportação e impressão (uPrincipalExportacao.cpp).
     void LigarExportacao();
     TTipoCatalogo TipoMostrado() const;
-    TJson& PaginaMostrada(TTipoCatalogo Tipo);
-    // Com que consulta veio a página mostrada: uma pesquisa ou troca de página que falhou já mudou a
-    // consulta da aba, mas a grade (e o que se exporta dela) continua a anterior.
+    // A página mostrada em cada grade, como veio, e a consulta com que veio: uma pesquisa ou troca de página
+    // que falhou já mudou a consulta da aba, mas a grade (e o que se exporta e se copia dela) continua a
+    // anterior.
     struct TConsultaMostrada {
+        TJson Pagina;
         ConsultaPagina Consulta;
         std::string DataReferencia;
         std::string Regime;
         int32_t Limite = 0;
     };
     TConsultaMostrada& ConsultaMostrada(TTipoCatalogo Tipo);
+    TJson& PaginaMostrada(TTipoCatalogo Tipo) { return ConsultaMostrada(Tipo).Pagina; }
     TAba AbaDasLinhas(TTipoCatalogo Tipo, const std::vector<int>& Linhas);
     // Imprimir: as perguntas e o progresso falam de imprimir; o resto é o mesmo caminho da exportação.
     bool PaginasParaExportar(TTipoCatalogo Tipo, std::vector<TJson>& Paginas, bool& Todas,
@@ -234,9 +236,6 @@ private:
     bool FForcarOnline = false;
     bool FAplicandoConfiguracoes = false;
     bool FCacheDisponivel = false;
-    // A página mostrada em cada grade, como veio: a exportação e a cópia leem os valores daqui.
-    TJson FPaginaInsumos;
-    TJson FPaginaComposicoes;
     TConsultaMostrada FMostradaInsumos;
     TConsultaMostrada FMostradaComposicoes;
 };

@@ -56,10 +56,6 @@ TTipoCatalogo TfrmPrincipal::TipoMostrado() const {
                                                           : TTipoCatalogo::Insumos;
 }
 
-TJson& TfrmPrincipal::PaginaMostrada(TTipoCatalogo Tipo) {
-    return Tipo == TTipoCatalogo::Insumos ? FPaginaInsumos : FPaginaComposicoes;
-}
-
 TfrmPrincipal::TConsultaMostrada& TfrmPrincipal::ConsultaMostrada(TTipoCatalogo Tipo) {
     return Tipo == TTipoCatalogo::Insumos ? FMostradaInsumos : FMostradaComposicoes;
 }

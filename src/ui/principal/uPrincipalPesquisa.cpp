@@ -179,8 +179,8 @@ bool TfrmPrincipal::ConsultarPaginaUmaVez(TTipoCatalogo Tipo) {
         }
     }
     RestaurarOrdemServico(Grade);
-    PaginaMostrada(Tipo) = std::move(Pagina.Resposta);
-    ConsultaMostrada(Tipo) = {Q, DataReferenciaSelecionada(), Regime, FConfig.ResultadosPorPagina};
+    ConsultaMostrada(Tipo) = {std::move(Pagina.Resposta), Q, DataReferenciaSelecionada(), Regime,
+                              FConfig.ResultadosPorPagina};
 
     AtualizarPaginacaoDe(Tipo);
     return false;
