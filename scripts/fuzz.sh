@@ -14,7 +14,7 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j "$nucleos"
 
 falhou=0
-for alvo in fuzz_pagina fuzz_historico fuzz_ini fuzz_envelope fuzz_xlsx; do
+for alvo in fuzz_pagina fuzz_historico fuzz_ini fuzz_envelope fuzz_xlsx fuzz_orcamento; do
   nome="${alvo#fuzz_}"
   trabalho="build/fuzz/corpus/$nome"
   falhas="build/fuzz/falhas/$nome"
