@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -186,8 +187,10 @@ TEST_F(Cache, SegundaGravacaoTrocaALinha) {
 }
 
 TEST_F(Cache, AtualizadoEmNaHoraLocal) {
+    // time() lê o relógio grosso do kernel, que pode ficar um tique atrás do system_clock
+    // do cache na virada do segundo.
     auto Agora = [] {
-        const std::time_t Instante = std::time(nullptr);
+        const std::time_t Instante = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         char Texto[32] = {};
         std::strftime(Texto, sizeof Texto, "%Y-%m-%d %H:%M:%S", std::localtime(&Instante));
         return std::string(Texto);
