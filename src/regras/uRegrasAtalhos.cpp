@@ -52,7 +52,8 @@ const std::vector<TAtalhoTeclado>& AtalhosDoTeclado() {
         {"Todas as grades", "Shift+clique ou Ctrl+clique", "selecionar várias linhas"},
         {"Todas as grades", "Duplo clique", "abrir os detalhes da linha"},
         {"Todas as grades", "Botão direito",
-         "copiar, copiar código, adicionar ao orçamento, exportar e imprimir"},
+         "copiar, copiar código, abrir os detalhes, comparar estados, adicionar ao orçamento, exportar e "
+         "imprimir"},
         {"Acesso", "Enter", "entrar"},
     };
     return Lista;
