@@ -76,6 +76,12 @@ TRespostaRoteirizada Responder(const TRequisicaoGravada& Pedido) {
     return TRespostaRoteirizada::Json(200, Resposta.dump());
 }
 
+// Os bytes do arquivo; vazio se não abre.
+QByteArray LerBytes(const QString& Caminho) {
+    QFile F(Caminho);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
 QString Rodar(const QString& Programa, const QStringList& Argumentos) {
     QProcess P;
     P.start(Programa, Argumentos);
@@ -622,11 +628,7 @@ private slots:
         QCOMPARE(Dialogos_->Textos().constLast(),
                  QStringLiteral("O arquivo \"existente.orcamento\" já existe. Deseja substituí-lo?"));
         QVERIFY(Dialogos_->Gravados.back().Aviso);
-        {
-            QFile F(Outro);
-            QVERIFY(F.open(QIODevice::ReadOnly));
-            QCOMPARE(F.readAll(), QByteArray("outro orçamento"));
-        }
+        QCOMPARE(LerBytes(Outro), QByteArray("outro orçamento"));
         QVERIFY(J->Alterado());
         // Sim substitui; um nome novo, ou já com a extensão (a caixa perguntou), não pergunta nada.
         Dialogos_->Arquivos.push_back({Caminho(QStringLiteral("existente")), {}});
@@ -647,11 +649,7 @@ private slots:
         TfrmOrcamento* Dona = Nova();
         Dona->AdicionarItens({TresItens[0]});
         QVERIFY(Dona->Salvar(Aberto.toStdString()));
-        const auto Conteudo = [&Aberto] {
-            QFile F(Aberto);
-            return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-        };
-        const QByteArray Antes = Conteudo();
+        const QByteArray Antes = LerBytes(Aberto);
         TfrmOrcamento* Outra = Nova();
         Outra->AdicionarItens({TresItens[1]});
         const QString Texto =
@@ -665,7 +663,7 @@ private slots:
         Dialogos_->Limpar();
         QVERIFY(!Outra->Salvar((Pasta.path() + QStringLiteral("/./aberto.orcamento")).toStdString()));
         QCOMPARE(Dialogos_->Textos().constLast(), Texto);
-        QCOMPARE(Conteudo(), Antes);
+        QCOMPARE(LerBytes(Aberto), Antes);
         QVERIFY(Outra->Arquivo().empty());
         QVERIFY(Outra->Alterado());
         // A dona continua salvando no seu.

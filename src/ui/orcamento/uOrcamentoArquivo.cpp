@@ -46,20 +46,27 @@ QString CaminhoComparavel(const std::string& Arquivo) {
     return Canonico.isEmpty() ? QDir::cleanPath(Info.absoluteFilePath()) : Canonico;
 }
 
+// A janela de orçamento (fora Exceto) que tem aberto o arquivo deste caminho comparável; nenhuma: nulo.
+TfrmOrcamento* JanelaDoArquivo(const QString& Caminho, const TfrmOrcamento* Exceto = nullptr) {
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* Aberta = qobject_cast<TfrmOrcamento*>(W); Aberta != nullptr && Aberta != Exceto &&
+                                                            !Aberta->Arquivo().empty() &&
+                                                            CaminhoComparavel(Aberta->Arquivo()) == Caminho)
+            return Aberta;
+    return nullptr;
+}
+
 } // namespace
 
 TfrmOrcamento* AbrirOrcamentoNoArquivo(const std::string& Arquivo) {
     // O mesmo arquivo em duas janelas seria salvo por cima um do outro: a que já o tem vem para a frente.
     const QString Canonico = QFileInfo(Qs(Arquivo)).canonicalFilePath();
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* Aberta = qobject_cast<TfrmOrcamento*>(W);
-            Aberta != nullptr && !Aberta->Arquivo().empty() && !Canonico.isEmpty() &&
-            QFileInfo(Qs(Aberta->Arquivo())).canonicalFilePath() == Canonico) {
-            Aberta->show();
-            Aberta->raise();
-            Aberta->activateWindow();
-            return Aberta;
-        }
+    if (TfrmOrcamento* Aberta = Canonico.isEmpty() ? nullptr : JanelaDoArquivo(Canonico)) {
+        Aberta->show();
+        Aberta->raise();
+        Aberta->activateWindow();
+        return Aberta;
+    }
     auto* Janela = new TfrmOrcamento();
     Janela->setAttribute(Qt::WA_DeleteOnClose);
     Janela->CriarComponentes();
@@ -109,16 +116,12 @@ bool TfrmOrcamento::Salvar(const std::string& Arquivo) {
     if (Destino.empty())
         return SalvarComo();
     // Duas janelas no mesmo arquivo gravariam uma por cima da outra (abrir já traz a que o tem).
-    const QString Alvo = CaminhoComparavel(Destino);
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* Outra = qobject_cast<TfrmOrcamento*>(W); Outra != nullptr && Outra != this &&
-                                                           !Outra->Arquivo().empty() &&
-                                                           CaminhoComparavel(Outra->Arquivo()) == Alvo) {
-            MostrarErro(this, QStringLiteral("Salvar orçamento"),
-                        QStringLiteral("O orçamento \"%1\" já está aberto em outra janela.")
-                            .arg(QFileInfo(Qs(Destino)).fileName()));
-            return false;
-        }
+    if (JanelaDoArquivo(CaminhoComparavel(Destino), this) != nullptr) {
+        MostrarErro(this, QStringLiteral("Salvar orçamento"),
+                    QStringLiteral("O orçamento \"%1\" já está aberto em outra janela.")
+                        .arg(QFileInfo(Qs(Destino)).fileName()));
+        return false;
+    }
     std::string Mensagem;
     if (!SalvarOrcamento(FOrcamento, Destino, Mensagem)) {
         MostrarErro(this, QStringLiteral("Salvar orçamento"), Qs(Mensagem));
