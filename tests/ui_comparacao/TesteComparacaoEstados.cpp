@@ -430,6 +430,24 @@ private slots:
         QCOMPARE(J->grdComparacao->item(26, 0)->text(), QStringLiteral("BA"));
     }
 
+    // Todos os estados fora do ar: cada linha diz o motivo e o rodapé não dá a comparação por concluída.
+    void nenhumEstadoDisponivelNaoEConcluida() {
+        Servidor->DefinirPadrao([](const TRequisicaoGravada&) {
+            return TRespostaRoteirizada::Json(503, R"({"message": "Serviço temporariamente indisponível."})");
+        });
+        TContador Contador;
+        auto J = Abrir(TItemComparado::Composicao, Contador);
+        QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
+        QCOMPARE(J->grdComparacao->rowCount(), 27);
+        QCOMPARE(J->pbProgresso->text(), QStringLiteral("27 de 27"));
+        QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação sem resultado: nenhum estado disponível."));
+        QCOMPARE(J->lblResumo->text(), QStringLiteral("Nenhum estado com preço neste regime."));
+        QVERIFY(Dialogos_->Textos().isEmpty());
+        SalvarCaptura(J.get(), "comparacao-sem-resultado.png");
+        J->resize(J->minimumSize());
+        SalvarCaptura(J.get(), "comparacao-sem-resultado-minima.png");
+    }
+
     void cancelarDepoisDeDezGuardaDezENaoEnviaMais() {
         TContador Contador;
         std::unique_ptr<TfrmComparacaoEstados> J;

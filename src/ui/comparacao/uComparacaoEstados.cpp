@@ -259,6 +259,10 @@ void TfrmComparacaoEstados::TerminarConsulta(bool Cancelada) {
     if (Cancelada)
         lblStatus->setText(
             Qs("Consulta cancelada: " + TextoProgresso(FLinhas.size(), FUFs.size()) + " estados recebidos."));
+    else if (std::none_of(FLinhas.begin(), FLinhas.end(),
+                          [](const TLinhaComparacao& L) { return L.Respondeu; }))
+        // Cada linha diz o motivo; o rodapé não pode dar por concluída uma comparação sem estado nenhum.
+        lblStatus->setText(QStringLiteral("Comparação sem resultado: nenhum estado disponível."));
     else
         lblStatus->setText(QStringLiteral("Comparação concluída."));
 }
