@@ -70,6 +70,7 @@ print(linha("Quantidade editada na janela do orçamento, 2 000 itens", "BM_Janel
 print(linha("Início até o login mostrado", "BM_InicioAteLogin", "BM_PisoDialogoMinimo", "até 1.3×"))
 print(linha("Pintura do gráfico do insumo, 24 pontos, 800 × 275", "BM_GraficoInsumo", "BM_PisoPintura", "—"))
 print(linha("Pintura do gráfico da composição, 24 pontos, 800 × 275", "BM_GraficoComposicao", "BM_PisoPintura", "—"))
+print(linha("PDF de uma consulta de 1 000 linhas (5 colunas), em memória", "BM_PdfConsulta/1000", "BM_PisoPdf/1000", "—"))
 
 # As duas consultas alternadas na mesma volta; a razão é a dos contadores da mesma execução.
 cons = medidas.get("BM_ConsultaImportadoContraInventado")

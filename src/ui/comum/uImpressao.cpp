@@ -74,8 +74,10 @@ QString HtmlDocumento(const TDocumentoImpressao& Documento) {
             H += QStringLiteral("<p><img src=\"") + NomeFigura(S) + QStringLiteral("\"></p>");
         if (Secao.SemTabela)
             continue;
+        // Bordas separadas, sem "border-collapse": com ele o leiaute do Qt procura as vizinhas de cada
+        // célula e uma consulta de milhares de linhas levava segundos a mais (e a grade saía quase branca).
         H += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
-                            "style=\"border-collapse: collapse; border-color: #b0a898;\"><thead><tr>");
+                            "style=\"border-color: #b0a898;\"><thead><tr>");
         for (const TColuna& C : Aba.Colunas)
             H += QStringLiteral("<th bgcolor=\"#f3eee9\" align=\"left\">") + Escapar(C.Titulo) +
                  QStringLiteral("</th>");
