@@ -27,10 +27,10 @@ TDocumentoImpressao Consulta(int Linhas) {
     S.Aba.Bloco.Referencia = "2024-03-01";
     S.Aba.Colunas = {{"Código"}, {"Descrição"}, {"Unidade"}, {"Preço", TTipoColuna::Dinheiro}, {"Origem"}};
     for (int I = 0; I < Linhas; ++I)
-        S.Aba.Linhas.push_back({TCelula::DeTexto(std::to_string(10000 + I)),
-                                TCelula::DeTexto("CIMENTO PORTLAND COMPOSTO CP II-32, SACO 50 KG " +
-                                                 std::to_string(I)),
-                                TCelula::DeTexto("SC"), TCelula::DeNumero(34.5 + I), TCelula::DeTexto("C")});
+        S.Aba.Linhas.push_back(
+            {TCelula::DeTexto(std::to_string(10000 + I)),
+             TCelula::DeTexto("CIMENTO PORTLAND COMPOSTO CP II-32, SACO 50 KG " + std::to_string(I)),
+             TCelula::DeTexto("SC"), TCelula::DeNumero(34.5 + I), TCelula::DeTexto("C")});
     D.Secoes.push_back(std::move(S));
     return D;
 }
