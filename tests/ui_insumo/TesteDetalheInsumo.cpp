@@ -642,6 +642,9 @@ private slots:
     void historicoReentrante() {
         Servidor->Roteirizar("/api/desktop/insumos.php", TRespostaRoteirizada::Json(200, InsumoJson()));
         Servidor->Roteirizar("/api/desktop/historico.php", TRespostaRoteirizada::Json(200, HistoricoJson()));
+        // A troca de período goteja: a espera chega ao laço local (a resposta pronta em microssegundos
+        // voltaria antes, e o gancho nunca veria a consulta em curso).
+        Servidor->Roteirizar("/api/desktop/historico.php", Devagar(200, HistoricoJson()));
         auto J = Abrir("NAO_DESONERADO");
         J->show();
         QVERIFY(QTest::qWaitForWindowExposed(J.get()));
