@@ -420,6 +420,13 @@ private slots:
         // A primeira carga usa o histórico pedido junto na abertura, sem espera; a segunda vai ao serviço.
         ConsultarHistorico();
         Servidor().LimparRequisicoes();
+        // A segunda resposta goteja: a espera chega ao laço local, que entrega o Esc com a consulta em
+        // curso (pronta em microssegundos, ela voltaria antes).
+        const std::string HistoricoVazio = R"({"success":true,"historico":[]})";
+        TRespostaRoteirizada Lenta = TRespostaRoteirizada::Json(200, HistoricoVazio);
+        Lenta.Modo = TRespostaRoteirizada::TModo::Gotejar;
+        Lenta.IntervaloMs = 2;
+        Responder(CaminhoHistorico, Lenta);
         // O Esc chega enquanto a consulta do histórico processa os eventos pendentes.
         bool Chegou = false;
         QTimer::singleShot(0, Janela.get(), [&] {
@@ -433,6 +440,7 @@ private slots:
         // Terminada a consulta, o Esc fecha.
         QTest::keyClick(Janela.get(), Qt::Key_Escape);
         QVERIFY(!Janela->isVisible());
+        Responder(CaminhoHistorico, TRespostaRoteirizada::Json(200, HistoricoVazio));
     }
 };
 
