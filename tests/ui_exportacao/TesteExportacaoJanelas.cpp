@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -44,6 +46,19 @@
 #include <unistd.h>
 
 namespace {
+
+// O PDF em memória, anotando o cursor de cada escrita: o gerador escreve enquanto o documento é desenhado.
+class TMemoriaQueVeOCursor : public QBuffer {
+public:
+    QList<int> Cursores; // forma do cursor sobreposto em cada escrita; -1 sem cursor sobreposto
+
+protected:
+    qint64 writeData(const char* Dados, qint64 Tamanho) override {
+        const QCursor* C = QApplication::overrideCursor();
+        Cursores << (C != nullptr ? static_cast<int>(C->shape()) : -1);
+        return QBuffer::writeData(Dados, Tamanho);
+    }
+};
 
 // Tira, só da thread que chama, as capacidades com que root passa por cima das permissões de arquivo, e
 // as devolve no fim. Usuário e grupo não mudam: o processo continua como estava (e "dumpable"), e o
@@ -600,6 +615,36 @@ private slots:
         QVERIFY(Tudo.contains(QStringLiteral("<img src=")));
         QVERIFY(Tudo.contains(QStringLiteral("Custo total dos insumos")));
         QVERIFY(Tudo.contains(QStringLiteral("R$ 4.321,50")));
+    }
+
+    // Paginar e desenhar um PDF grande leva segundos na thread da interface: o cursor de espera fica
+    // durante todo o desenho e sai no fim, também depois de uma exportação pela janela.
+    void cursorDeEsperaEnquantoODocumentoEDesenhado() {
+        TDocumentoImpressao D;
+        D.Titulo = QStringLiteral("Insumos");
+        TSecaoImpressao S;
+        S.Aba.Bloco.Titulo = "Insumos";
+        S.Aba.Colunas = {{"Código"}, {"Descrição"}};
+        for (int I = 0; I < 120; ++I)
+            S.Aba.Linhas.push_back({TCelula::DeTexto(std::to_string(I)), TCelula::DeTexto("CIMENTO")});
+        D.Secoes.push_back(S);
+        TMemoriaQueVeOCursor Memoria;
+        QVERIFY(Memoria.open(QIODevice::WriteOnly));
+        {
+            QPdfWriter Pdf(&Memoria);
+            QVERIFY(DesenharDocumento(Pdf, D) >= 2);
+        }
+        QVERIFY(!Memoria.Cursores.isEmpty());
+        QCOMPARE(Memoria.Cursores.count(static_cast<int>(Qt::WaitCursor)), Memoria.Cursores.size());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        auto W = Composicao(40, true);
+        Dialogos->Arquivos.push_back(
+            {Arquivo(QStringLiteral("comp.pdf")), QStringLiteral("Planilha do Excel (*.xlsx)")});
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+        QTest::keyClick(W.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QFile::exists(Arquivo(QStringLiteral("comp.pdf"))));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void preVisualizacaoDaComposicaoComoArtefato() {

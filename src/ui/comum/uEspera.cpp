@@ -130,6 +130,14 @@ bool JanelaOcupada(const QWidget* Controle) {
     return Janela && TFiltroOcupadas::Instancia().Ocupada(Janela);
 }
 
+TCursorDeEspera::TCursorDeEspera() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TCursorDeEspera::~TCursorDeEspera() {
+    QApplication::restoreOverrideCursor();
+}
+
 void TAvisoDeFim::Avisar() {
     // Só quem já dorme no laço precisa do evento postado; ele é entregue dentro do laço mesmo que o aviso
     // venha antes de o laço começar a rodar.

@@ -44,6 +44,16 @@ private:
 // Verdadeiro enquanto a janela de topo de Controle espera uma chamada.
 bool JanelaOcupada(const QWidget* Controle);
 
+// Cursor de espera enquanto existir, para trabalho longo na própria thread da interface (paginar e
+// desenhar o PDF de uma consulta grande, gravar uma planilha): sem ele, a janela parece travada.
+class TCursorDeEspera {
+public:
+    TCursorDeEspera();
+    ~TCursorDeEspera();
+    TCursorDeEspera(const TCursorDeEspera&) = delete;
+    TCursorDeEspera& operator=(const TCursorDeEspera&) = delete;
+};
+
 // O fim de uma espera: a thread de trabalho avisa, a da interface espera. Sem serviço, as chamadas falham em
 // microssegundos: uma espera curta cedendo a CPU poupa adormecer a thread da interface e acordá-la logo
 // depois; passado esse tempo, ela espera num laço local que pinta, roda temporizadores e entrega eventos

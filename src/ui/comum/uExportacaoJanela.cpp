@@ -4,6 +4,7 @@
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uAvisoSituacao.h"
 #include "ui/comum/uDialogos.h"
+#include "ui/comum/uEspera.h"
 
 #include <QDir>
 #include <QEvent>
@@ -40,23 +41,30 @@ bool EscolherDestinoExportacao(QWidget* Pai, const QString& NomeSugerido, TDesti
     return true;
 }
 
-bool GravarExportacao(QWidget* Pai, const TDestinoExportacao& Destino, const TPastaTrabalho& Pasta,
-                      const TDocumentoImpressao& Documento) {
+namespace {
+
+bool GravarNoFormato(const TDestinoExportacao& Destino, const TPastaTrabalho& Pasta,
+                     const TDocumentoImpressao& Documento, std::string& Mensagem) {
+    const TCursorDeEspera Espera;
     const std::string Arquivo = Destino.Caminho.toStdString();
-    std::string Mensagem;
-    bool Ok = false;
     switch (Destino.Formato) {
     case TFormatoExportacao::Xlsx:
-        Ok = ExportarXlsx(Pasta, Arquivo, Mensagem);
-        break;
+        return ExportarXlsx(Pasta, Arquivo, Mensagem);
     case TFormatoExportacao::Csv:
         // O CSV é uma tabela só: a primeira aba (a que a janela mostra primeiro).
-        Ok = ExportarCsv(Pasta.Abas.empty() ? TAba{} : Pasta.Abas.front(), Arquivo, Mensagem);
-        break;
+        return ExportarCsv(Pasta.Abas.empty() ? TAba{} : Pasta.Abas.front(), Arquivo, Mensagem);
     case TFormatoExportacao::Pdf:
-        Ok = GravarPdf(Documento, Arquivo, Mensagem);
-        break;
+        return GravarPdf(Documento, Arquivo, Mensagem);
     }
+    return false;
+}
+
+} // namespace
+
+bool GravarExportacao(QWidget* Pai, const TDestinoExportacao& Destino, const TPastaTrabalho& Pasta,
+                      const TDocumentoImpressao& Documento) {
+    std::string Mensagem;
+    const bool Ok = GravarNoFormato(Destino, Pasta, Documento, Mensagem);
     if (Ok)
         AvisarExportacao(Pai, Destino.Caminho);
     else

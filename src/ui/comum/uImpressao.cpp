@@ -4,6 +4,7 @@
 #include "regras/uRegrasExportacao.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uDialogos.h"
+#include "ui/comum/uEspera.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -100,6 +101,7 @@ QString HtmlDocumento(const TDocumentoImpressao& Documento) {
 }
 
 int DesenharDocumento(QPagedPaintDevice& Dispositivo, const TDocumentoImpressao& Documento) {
+    const TCursorDeEspera Espera;
     Dispositivo.setPageSize(QPageSize(QPageSize::A4));
     Dispositivo.setPageOrientation(Documento.Paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
     Dispositivo.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
