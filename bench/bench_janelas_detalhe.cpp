@@ -19,7 +19,6 @@
 #include "ui/insumo/uDetalheInsumo.h"
 #include "ui/orcamento/uOrcamento.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
@@ -322,11 +321,3 @@ BENCHMARK(BM_JanelaComposicaoSemConexao)
 BENCHMARK(BM_CarregarInsumoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_CarregarComposicaoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_TentativasSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
-
-int main(int argc, char** argv) {
-    QApplication Aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

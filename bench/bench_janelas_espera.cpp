@@ -5,7 +5,6 @@
 #include "api/uApiCliente.h"
 #include "ui/comum/uEspera.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -80,11 +79,3 @@ void BM_ParadaDaInterfaceNaEspera(benchmark::State& Estado) {
 
 BENCHMARK(BM_PisoLacoParado)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParadaDaInterfaceNaEspera)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QApplication Aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

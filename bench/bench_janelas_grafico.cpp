@@ -4,7 +4,6 @@
 #include "app/uHistorico.h"
 #include "ui/comum/uGraficoHistorico.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -68,11 +67,3 @@ void BM_PisoPintura(benchmark::State& Estado) {
 BENCHMARK(BM_PisoPintura)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraficoInsumo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraficoComposicao)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    QApplication Aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uImpressao.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -35,17 +34,24 @@ TDocumentoImpressao Consulta(int Linhas) {
     return D;
 }
 
+// Um gerador de PDF a 300 pontos por polegada escrevendo num buffer.
+struct TPdfEmMemoria {
+    QByteArray Bytes;
+    QBuffer Memoria{&Bytes};
+    QPdfWriter Pdf{&Memoria};
+    TPdfEmMemoria() {
+        Memoria.open(QIODevice::WriteOnly);
+        Pdf.setResolution(300);
+    }
+};
+
 void BM_PdfConsulta(benchmark::State& Estado) {
     const TDocumentoImpressao D = Consulta(static_cast<int>(Estado.range(0)));
     int Paginas = 0;
     for (auto _ : Estado) {
-        QByteArray Bytes;
-        QBuffer Memoria(&Bytes);
-        Memoria.open(QIODevice::WriteOnly);
-        QPdfWriter Pdf(&Memoria);
-        Pdf.setResolution(300);
-        Paginas = DesenharDocumento(Pdf, D);
-        benchmark::DoNotOptimize(Bytes.data());
+        TPdfEmMemoria Memoria;
+        Paginas = DesenharDocumento(Memoria.Pdf, D);
+        benchmark::DoNotOptimize(Memoria.Bytes.data());
     }
     Estado.counters["paginas"] = Paginas;
 }
@@ -54,11 +60,8 @@ void BM_PisoPdf(benchmark::State& Estado) {
     const TDocumentoImpressao D = Consulta(static_cast<int>(Estado.range(0)));
     const auto& Linhas = D.Secoes.front().Aba.Linhas;
     for (auto _ : Estado) {
-        QByteArray Bytes;
-        QBuffer Memoria(&Bytes);
-        Memoria.open(QIODevice::WriteOnly);
-        QPdfWriter Pdf(&Memoria);
-        Pdf.setResolution(300);
+        TPdfEmMemoria Memoria;
+        QPdfWriter& Pdf = Memoria.Pdf;
         Pdf.setPageSize(QPageSize(QPageSize::A4));
         QPainter P(&Pdf);
         P.setFont(Fonte(9, TMedidaFonte::Pontos));
@@ -79,7 +82,7 @@ void BM_PisoPdf(benchmark::State& Estado) {
             Y += Altura;
         }
         P.end();
-        benchmark::DoNotOptimize(Bytes.data());
+        benchmark::DoNotOptimize(Memoria.Bytes.data());
     }
 }
 
@@ -87,11 +90,3 @@ void BM_PisoPdf(benchmark::State& Estado) {
 
 BENCHMARK(BM_PisoPdf)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfConsulta)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QApplication Aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

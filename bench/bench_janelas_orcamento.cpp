@@ -58,11 +58,3 @@ void BM_PisoNucleoRecalculo(benchmark::State& Estado) {
 BENCHMARK(BM_PisoNucleoRecalculo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication Aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

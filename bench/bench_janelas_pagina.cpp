@@ -11,7 +11,6 @@
 #include "regras/uRegrasPrincipal.h"
 #include "ui/principal/uPrincipal.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
@@ -234,11 +233,3 @@ BENCHMARK(BM_Parte1_LerCache)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicr
 BENCHMARK(BM_Parte2_AnalisarJson)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parte3_TextosLinhas)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parte4_PreencherGrade)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    QApplication Aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
