@@ -20,6 +20,8 @@ struct TColuna {
     std::string Titulo;
     TTipoColuna Tipo = TTipoColuna::Texto;
     int Casas = 2; // casas decimais de Percentual e Coeficiente (Dinheiro tem sempre 2)
+    // Só no papel: uma coluna de texto com números já escritos (o orçamento impresso) fica à direita.
+    bool NumerosEmTexto = false;
 };
 
 // Uma célula: vazia (o serviço não mandou o valor), texto ou número. Numa coluna Mes vai o texto da

@@ -376,9 +376,12 @@ TAba AbaSintetica(const TOrcamento& Orcamento, const TCabecalhoPlanilha& Cabecal
     Aba.Bloco.Exportacao = Cabecalho.Momento;
     Aba.Bloco.Campos.push_back(
         {"BDI", TTipoColuna::Texto, 2, TCelula::DeTexto(FormatarBdi(Orcamento.Bdi) + "%")});
-    for (const char* Titulo : {"Item", "Código", "Banco", "Descrição", "Unid.", "Quant.", "Custo unit. (R$)",
-                               "Preço unit. c/ BDI (R$)", "Total (R$)", "Peso (%)"})
+    // Os números vêm escritos como no orçamento; no papel, à direita (a partir de "Quant.").
+    for (const char* Titulo : {"Item", "Código", "Banco", "Descrição", "Unid."})
         Aba.Colunas.push_back({Titulo, TTipoColuna::Texto, 2});
+    for (const char* Titulo :
+         {"Quant.", "Custo unit. (R$)", "Preço unit. c/ BDI (R$)", "Total (R$)", "Peso (%)"})
+        Aba.Colunas.push_back({Titulo, TTipoColuna::Texto, 2, true});
     for (const TLinhaSintetica& L : LinhasSinteticas(Orcamento)) {
         std::vector<TCelula> Linha;
         for (const std::string* Texto : {&L.Numero, &L.Codigo, &L.Banco, &L.Descricao, &L.Unidade,
@@ -405,9 +408,10 @@ TAba AbaAnalitica(const std::vector<TAnaliticoComposicao>& Analitico) {
     TAba Aba;
     Aba.Nome = "Analítico";
     Aba.Bloco.Titulo = "Analítico";
-    for (const char* Titulo :
-         {"Tipo", "Código", "Descrição", "Unid.", "Coeficiente", "Preço unit. (R$)", "Total (R$)"})
+    for (const char* Titulo : {"Tipo", "Código", "Descrição", "Unid."})
         Aba.Colunas.push_back({Titulo, TTipoColuna::Texto, 2});
+    for (const char* Titulo : {"Coeficiente", "Preço unit. (R$)", "Total (R$)"})
+        Aba.Colunas.push_back({Titulo, TTipoColuna::Texto, 2, true});
     for (const TAnaliticoComposicao& C : Analitico) {
         Aba.Linhas.push_back({TCelula::DeTexto("COMPOSIÇÃO"), TCelula::DeTexto(C.Codigo),
                               TCelula::DeTexto(C.Descricao), TCelula::DeTexto(C.Unidade)});

@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +38,7 @@
 #include <QUndoStack>
 #include <QtTest>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -779,6 +781,28 @@ private slots:
         QVERIFY2(Texto.contains(Qs(FormatarCentavos(T.TotalComBdi))), qPrintable(Texto));
         QVERIFY(Texto.contains(QStringLiteral("sem preço")));
         QVERIFY(Texto.contains(QStringLiteral("Orçamento sintético")));
+        // Os números ficam à direita no papel: os pesos 3,86 e 96,14, um embaixo do outro, terminam no
+        // mesmo ponto e começam em pontos diferentes (as caixas das palavras, como o pdftotext as vê).
+        const QString Caixas =
+            Rodar(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
+        const auto Caixa = [&Caixas](const QString& Palavra) {
+            const QRegularExpressionMatch M =
+                QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>") +
+                                   QRegularExpression::escape(Palavra) + QStringLiteral("</word>"))
+                    .match(Caixas);
+            return M.hasMatch() ? std::pair{M.captured(1).toDouble(), M.captured(2).toDouble()}
+                                : std::pair{-1.0, -1.0};
+        };
+        const auto [Inicio386, Fim386] = Caixa(QStringLiteral("3,86"));
+        const auto [Inicio9614, Fim9614] = Caixa(QStringLiteral("96,14"));
+        QVERIFY2(Fim386 > 0 && Fim9614 > 0, qPrintable(Caixas));
+        QVERIFY(std::abs(Fim386 - Fim9614) < 0.5);
+        QVERIFY(Inicio386 - Inicio9614 > 2);
+        // Uma cópia para uma pessoa olhar o papel.
+        if (const QString Artefatos = qEnvironmentVariable("TARVELINDARO_ARTEFATOS"); !Artefatos.isEmpty()) {
+            QFile::remove(QDir(Artefatos).filePath(QStringLiteral("orcamento.pdf")));
+            QVERIFY(QFile::copy(Pdf, QDir(Artefatos).filePath(QStringLiteral("orcamento.pdf"))));
+        }
 
         // Ctrl+P com a opção do analítico: a pré-visualização recebe as duas partes.
         const QString Previa = Caminho(QStringLiteral("previa.pdf"));

@@ -27,9 +27,9 @@ QString Escapar(const std::string& Texto) {
     return Qs(Texto).toHtmlEscaped();
 }
 
-bool Numerica(TTipoColuna Tipo) {
-    return Tipo == TTipoColuna::Dinheiro || Tipo == TTipoColuna::Percentual ||
-           Tipo == TTipoColuna::Coeficiente;
+bool ADireita(const TColuna& Coluna) {
+    return Coluna.Tipo == TTipoColuna::Dinheiro || Coluna.Tipo == TTipoColuna::Percentual ||
+           Coluna.Tipo == TTipoColuna::Coeficiente || Coluna.NumerosEmTexto;
 }
 
 QString NomeFigura(std::size_t Secao) {
@@ -88,8 +88,8 @@ QString HtmlDocumento(const TDocumentoImpressao& Documento) {
             for (std::size_t C = 0; C < Aba.Colunas.size(); ++C) {
                 const TCelula Vazia;
                 const TCelula& Celula = C < Linha.size() ? Linha[C] : Vazia;
-                H += Numerica(Aba.Colunas[C].Tipo) ? QStringLiteral("<td align=\"right\">")
-                                                   : QStringLiteral("<td>");
+                H += ADireita(Aba.Colunas[C]) ? QStringLiteral("<td align=\"right\">")
+                                              : QStringLiteral("<td>");
                 H += Escapar(TextoImpressoCelula(Aba.Colunas[C], Celula)) + QStringLiteral("</td>");
             }
             H += QStringLiteral("</tr>");
