@@ -440,6 +440,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!J->Consultando(), 20000);
         QCOMPARE(J->grdComparacao->rowCount(), 27);
         QCOMPARE(J->pbProgresso->text(), QStringLiteral("27 de 27"));
+        QCOMPARE(J->grdComparacao->item(0, 2)->text(),
+                 QStringLiteral("Indisponível: Serviço temporariamente indisponível."));
         QCOMPARE(J->lblStatus->text(), QStringLiteral("Comparação sem resultado: nenhum estado disponível."));
         QCOMPARE(J->lblResumo->text(), QStringLiteral("Nenhum estado com preço neste regime."));
         QVERIFY(Dialogos_->Textos().isEmpty());

@@ -5,6 +5,7 @@
 #include "orcamento/uExportarOrcamento.h"
 #include "ui/comum/uAparencia.h"
 #include "ui/comum/uDialogos.h"
+#include "ui/comum/uEspera.h"
 #include "ui/comum/uImpressao.h"
 
 #include <QApplication>
@@ -238,6 +239,7 @@ bool TfrmOrcamento::Exportar(const std::string& Arquivo, std::string& Mensagem, 
             RotuloEstado(FOrcamento.Base.Estado),
             RotulosRegimes()[static_cast<std::size_t>(PosicaoDoRegime(FOrcamento.Base.Regime))],
             DataHoraAgora()};
+        const TCursorDeEspera Espera;
         Gravada = ExportarOrcamentoXlsx(FOrcamento, Cabecalho, Analitico, Arquivo, Mensagem, Curva);
     }
     // Os pedidos com Ctrl+B durante as consultas entram agora, fora da planilha já gravada.
