@@ -13,14 +13,18 @@
 #include "ServicoDemo.h"
 #include "api/uApiCliente.h"
 #include "cache/uCacheLocal.h"
+#include "config/uConfiguracoes.h"
 #include "regras/uRegrasDetalheCache.h"
 #include "ui/composicao/uDetalheComposicao.h"
 #include "ui/comum/uEspera.h"
 #include "ui/insumo/uDetalheInsumo.h"
 #include "ui/orcamento/uOrcamento.h"
+#include "ui/principal/uPrincipal.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -258,6 +262,84 @@ void BM_TentativasSemConexao(benchmark::State& Estado) {
     }
 }
 
+// A página de 20 linhas do cache na janela principal, montada uma vez (com o serviço no ar, para a página
+// ficar guardada) e consultada de novo sem ele: vem do cache, sem pedido.
+TfrmPrincipal* PrincipalComPagina(std::string& Erro) {
+    static std::unique_ptr<TfrmPrincipal> J;
+    static std::string ErroDaMontagem;
+    if (!J && ErroDaMontagem.empty()) {
+        Ambiente().Apontar(0);
+        TConfiguracoes Config;
+        Config.ResultadosPorPagina = 20;
+        Config.CarregarInsumosAoIniciar = false;
+        SalvarConfiguracoes(Config);
+        J = std::make_unique<TfrmPrincipal>();
+        J->edPesquisa->setText(QStringLiteral("a"));
+        J->btnPesquisarClick();
+        if (J->grdInsumos->rowCount() != 20)
+            ErroDaMontagem = "a pesquisa não deu uma página de 20 linhas";
+    }
+    Erro = ErroDaMontagem;
+    return Erro.empty() ? J.get() : nullptr;
+}
+
+// O carregar sem serviço e a página do cache alternados na mesma volta, no mesmo processo: o ruído da
+// máquina cai igual nos dois, e a razão vem dos tempos somados de cada um. O tempo do benchmark é o da
+// janela de detalhe.
+template <typename TCarga> void MedirCargaContraPagina(benchmark::State& Estado) {
+    auto& A = Ambiente();
+    if (!A.Erro.empty()) {
+        Estado.SkipWithError(A.Erro.c_str());
+        return;
+    }
+    std::string Erro;
+    TfrmPrincipal* Principal = PrincipalComPagina(Erro);
+    if (Principal == nullptr) {
+        Estado.SkipWithError(Erro.c_str());
+        return;
+    }
+    A.Apontar(0);
+    TCarga Carga;
+    if (!Carga()) {
+        Estado.SkipWithError("a carga falhou");
+        return;
+    }
+    FecharServico();
+    const int Antes = A.Rele(0).Conexoes();
+    double SomaCarga = 0, SomaPagina = 0;
+    for (auto _ : Estado) {
+        Carga.Preparar();
+        const auto T0 = TRelogio::now();
+        const bool Ok = Carga();
+        const auto T1 = TRelogio::now();
+        Principal->ConsultarPaginaInsumos();
+        const auto T2 = TRelogio::now();
+        if (!Ok) {
+            Estado.SkipWithError("a carga falhou");
+            break;
+        }
+        const double Segundos = std::chrono::duration<double>(T1 - T0).count();
+        SomaCarga += Segundos;
+        SomaPagina += std::chrono::duration<double>(T2 - T1).count();
+        Estado.SetIterationTime(Segundos);
+    }
+    if (A.Rele(0).Conexoes() != Antes || Principal->grdInsumos->rowCount() != 20) {
+        Estado.SkipWithError("a página não veio do cache");
+        return;
+    }
+    const double N = static_cast<double>(Estado.iterations());
+    Estado.counters["carga_us"] = SomaCarga / N * 1e6;
+    Estado.counters["pagina_us"] = SomaPagina / N * 1e6;
+    Estado.counters["razao"] = SomaCarga / SomaPagina;
+}
+
+void BM_InsumoContraPagina(benchmark::State& Estado) {
+    MedirCargaContraPagina<TCargaInsumo>(Estado);
+}
+void BM_ComposicaoContraPagina(benchmark::State& Estado) {
+    MedirCargaContraPagina<TCargaComposicao>(Estado);
+}
+
 void Atrasos(benchmark::internal::Benchmark* B) {
     B->ArgName("atraso")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -321,3 +403,5 @@ BENCHMARK(BM_JanelaComposicaoSemConexao)
 BENCHMARK(BM_CarregarInsumoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_CarregarComposicaoSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_TentativasSemConexao)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_InsumoContraPagina)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_ComposicaoContraPagina)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -232,24 +232,32 @@ for titulo, nome in (("Insumo (detalhes, foto, histórico)", "BM_JanelaInsumo"),
     voltas = (com - sem) / IDA_E_VOLTA_MS
     print(f"| {titulo} | {com:.1f} {u} | {sem:.1f} {u} | {voltas:.2f}{' (dentro)' if voltas <= 1.3 else ' (FORA)'} | {cx} | até 1.3 |")
 
-# Sem serviço, do que ficou guardado. A meta vale para o carregar numa janela já montada (a página do cache
-# também é medida na janela principal já montada); a abertura inteira, com montar e destruir, é referência.
+# Sem serviço, do que ficou guardado. A meta vale para o carregar numa janela já montada contra a página do
+# cache na principal também montada, os dois alternados na mesma volta do mesmo processo (o ruído da máquina
+# cai igual nos dois); medidos em separado, e a abertura inteira (montar e destruir), ficam de referência.
 print("\nJanelas de detalhe sem serviço, do que ficou guardado, contra a página de 20 linhas do cache na principal:\n")
 print("| Janela | Medida | Sem conexão | Página do cache (20) | Razão | Meta |")
 print("|---|---|---|---|---|---|")
 pagina, up = tempo("BM_PaginaCacheJanela/20")
-for titulo, carga, abertura in (("Insumo", "BM_CarregarInsumoSemConexao", "BM_JanelaInsumoSemConexao/0"),
-                                ("Composição", "BM_CarregarComposicaoSemConexao", "BM_JanelaComposicaoSemConexao/0")):
-    for medida, nome, meta in (("carregar na janela montada (com a primeira ativação das abas)", carga, 2.0),
-                               ("abertura inteira (montar, carregar, destruir)", abertura, None)):
+for titulo, alternada, carga, abertura in (
+        ("Insumo", "BM_InsumoContraPagina", "BM_CarregarInsumoSemConexao", "BM_JanelaInsumoSemConexao/0"),
+        ("Composição", "BM_ComposicaoContraPagina", "BM_CarregarComposicaoSemConexao",
+         "BM_JanelaComposicaoSemConexao/0")):
+    alt = medidas.get(alternada)
+    if alt and not alt.get("error_occurred") and "razao" in alt:
+        r = alt["razao"]
+        print(f"| {titulo} | carregar na janela montada (com a primeira ativação das abas), alternado com a página "
+              f"| {alt['carga_us']:.1f} us | {alt['pagina_us']:.1f} us | {r:.2f}{' (dentro)' if r <= 2.0 else ' (FORA)'} "
+              f"| até 2× |")
+    else:
+        print(f"| {titulo} | carregar alternado com a página | não medido | | | até 2× |")
+    for medida, nome in (("o mesmo carregar, medido em separado", carga),
+                         ("abertura inteira (montar, carregar, destruir)", abertura)):
         f, u = tempo(nome)
-        m = "—" if meta is None else f"até {meta:g}×"
         if f is None or pagina is None:
-            print(f"| {titulo} | {medida} | não medido | | | {m} |")
+            print(f"| {titulo} | {medida} | não medido | | | — |")
             continue
-        r = f / pagina
-        ok = "" if meta is None else (" (dentro)" if r <= meta else " (FORA)")
-        print(f"| {titulo} | {medida} | {f:.1f} {u} | {pagina:.1f} {up} | {r:.2f}{ok} | {m} |")
+        print(f"| {titulo} | {medida} | {f:.1f} {u} | {pagina:.1f} {up} | {f / pagina:.2f} | — |")
 tentativas, ut = tempo("BM_TentativasSemConexao")
 if tentativas is not None and pagina is not None:
     print(f"| Referência | só as três tentativas do insumo (a espera junta, sem cache nem tela) | {tentativas:.1f} {ut} "
