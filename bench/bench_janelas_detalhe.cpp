@@ -3,9 +3,9 @@
 // abertura inclui a primeira ativação das abas (o histórico do insumo; a explodida e o histórico da
 // composição), que antes custava uma viagem cada. E as mesmas janelas sem serviço, do que ficou guardado,
 // de dois jeitos: a abertura inteira (montar, carregar e destruir) e só o carregar numa janela já montada,
-// que é o que se compara com a página do cache na janela principal (bench_janelas_pagina), também numa
-// janela já montada. À parte, só as três tentativas que o carregar faz sem serviço, para separar o que
-// a máquina cobra por elas do que a janela faz.
+// que é o que se compara com a página do cache na janela principal, também numa janela já montada: os dois
+// alternados na mesma volta deste processo (e, em separado, contra bench_janelas_pagina). À parte, só as três
+// tentativas que o carregar faz sem serviço, para separar o que a máquina cobra por elas do que a janela faz.
 
 #include "DialogosRoteirizados.h"
 #include "ItensDoCatalogo.h"
@@ -181,11 +181,44 @@ template <typename F> void Medir(benchmark::State& Estado, F Abrir, bool SemServ
         static_cast<double>(A.Rele(Atraso).Conexoes() - Antes) / static_cast<double>(Estado.iterations());
 }
 
-template <typename TCarga> void MedirCarga(benchmark::State& Estado) {
+// A página de 20 linhas do cache na janela principal, montada uma vez (com o serviço no ar, para a página
+// ficar guardada) e consultada de novo sem ele: vem do cache, sem pedido.
+TfrmPrincipal* PrincipalComPagina(std::string& Erro) {
+    static std::unique_ptr<TfrmPrincipal> J;
+    static std::string ErroDaMontagem;
+    if (!J && ErroDaMontagem.empty()) {
+        Ambiente().Apontar(0);
+        TConfiguracoes Config;
+        Config.ResultadosPorPagina = 20;
+        Config.CarregarInsumosAoIniciar = false;
+        SalvarConfiguracoes(Config);
+        J = std::make_unique<TfrmPrincipal>();
+        J->edPesquisa->setText(QStringLiteral("a"));
+        J->btnPesquisarClick();
+        if (J->grdInsumos->rowCount() != 20)
+            ErroDaMontagem = "a pesquisa não deu uma página de 20 linhas";
+    }
+    Erro = ErroDaMontagem;
+    return Erro.empty() ? J.get() : nullptr;
+}
+
+// O carregar sem serviço, do guardado. ContraPagina: alternado na mesma volta com a página do cache na
+// principal, no mesmo processo; o ruído da máquina cai igual nos dois, e a razão vem dos tempos somados de
+// cada um. O tempo do benchmark é sempre o da janela de detalhe.
+template <typename TCarga> void MedirCarga(benchmark::State& Estado, bool ContraPagina) {
     auto& A = Ambiente();
     if (!A.Erro.empty()) {
         Estado.SkipWithError(A.Erro.c_str());
         return;
+    }
+    TfrmPrincipal* Principal = nullptr;
+    if (ContraPagina) {
+        std::string Erro;
+        Principal = PrincipalComPagina(Erro);
+        if (Principal == nullptr) {
+            Estado.SkipWithError(Erro.c_str());
+            return;
+        }
     }
     A.Apontar(0);
     TCarga Carga;
@@ -195,15 +228,35 @@ template <typename TCarga> void MedirCarga(benchmark::State& Estado) {
         return;
     }
     FecharServico();
+    const int Antes = A.Rele(0).Conexoes();
+    double SomaCarga = 0, SomaPagina = 0;
     for (auto _ : Estado) {
         Carga.Preparar();
-        const auto Inicio = TRelogio::now();
-        if (!Carga()) {
+        const auto T0 = TRelogio::now();
+        const bool Ok = Carga();
+        const auto T1 = TRelogio::now();
+        if (Principal != nullptr)
+            Principal->ConsultarPaginaInsumos();
+        const auto T2 = TRelogio::now();
+        if (!Ok) {
             Estado.SkipWithError("a carga falhou");
             break;
         }
-        Estado.SetIterationTime(std::chrono::duration<double>(TRelogio::now() - Inicio).count());
+        const double Segundos = std::chrono::duration<double>(T1 - T0).count();
+        SomaCarga += Segundos;
+        SomaPagina += std::chrono::duration<double>(T2 - T1).count();
+        Estado.SetIterationTime(Segundos);
     }
+    if (Principal == nullptr)
+        return;
+    if (A.Rele(0).Conexoes() != Antes || Principal->grdInsumos->rowCount() != 20) {
+        Estado.SkipWithError("a página não veio do cache");
+        return;
+    }
+    const double N = static_cast<double>(Estado.iterations());
+    Estado.counters["carga_us"] = SomaCarga / N * 1e6;
+    Estado.counters["pagina_us"] = SomaPagina / N * 1e6;
+    Estado.counters["razao"] = SomaCarga / SomaPagina;
 }
 
 void BM_JanelaInsumo(benchmark::State& Estado) {
@@ -220,10 +273,10 @@ void BM_JanelaComposicaoSemConexao(benchmark::State& Estado) {
 }
 
 void BM_CarregarInsumoSemConexao(benchmark::State& Estado) {
-    MedirCarga<TCargaInsumo>(Estado);
+    MedirCarga<TCargaInsumo>(Estado, false);
 }
 void BM_CarregarComposicaoSemConexao(benchmark::State& Estado) {
-    MedirCarga<TCargaComposicao>(Estado);
+    MedirCarga<TCargaComposicao>(Estado, false);
 }
 
 // Só as três tentativas da janela do insumo sem serviço (a espera junta, sem ler o cache nem mexer na tela):
@@ -262,82 +315,11 @@ void BM_TentativasSemConexao(benchmark::State& Estado) {
     }
 }
 
-// A página de 20 linhas do cache na janela principal, montada uma vez (com o serviço no ar, para a página
-// ficar guardada) e consultada de novo sem ele: vem do cache, sem pedido.
-TfrmPrincipal* PrincipalComPagina(std::string& Erro) {
-    static std::unique_ptr<TfrmPrincipal> J;
-    static std::string ErroDaMontagem;
-    if (!J && ErroDaMontagem.empty()) {
-        Ambiente().Apontar(0);
-        TConfiguracoes Config;
-        Config.ResultadosPorPagina = 20;
-        Config.CarregarInsumosAoIniciar = false;
-        SalvarConfiguracoes(Config);
-        J = std::make_unique<TfrmPrincipal>();
-        J->edPesquisa->setText(QStringLiteral("a"));
-        J->btnPesquisarClick();
-        if (J->grdInsumos->rowCount() != 20)
-            ErroDaMontagem = "a pesquisa não deu uma página de 20 linhas";
-    }
-    Erro = ErroDaMontagem;
-    return Erro.empty() ? J.get() : nullptr;
-}
-
-// O carregar sem serviço e a página do cache alternados na mesma volta, no mesmo processo: o ruído da
-// máquina cai igual nos dois, e a razão vem dos tempos somados de cada um. O tempo do benchmark é o da
-// janela de detalhe.
-template <typename TCarga> void MedirCargaContraPagina(benchmark::State& Estado) {
-    auto& A = Ambiente();
-    if (!A.Erro.empty()) {
-        Estado.SkipWithError(A.Erro.c_str());
-        return;
-    }
-    std::string Erro;
-    TfrmPrincipal* Principal = PrincipalComPagina(Erro);
-    if (Principal == nullptr) {
-        Estado.SkipWithError(Erro.c_str());
-        return;
-    }
-    A.Apontar(0);
-    TCarga Carga;
-    if (!Carga()) {
-        Estado.SkipWithError("a carga falhou");
-        return;
-    }
-    FecharServico();
-    const int Antes = A.Rele(0).Conexoes();
-    double SomaCarga = 0, SomaPagina = 0;
-    for (auto _ : Estado) {
-        Carga.Preparar();
-        const auto T0 = TRelogio::now();
-        const bool Ok = Carga();
-        const auto T1 = TRelogio::now();
-        Principal->ConsultarPaginaInsumos();
-        const auto T2 = TRelogio::now();
-        if (!Ok) {
-            Estado.SkipWithError("a carga falhou");
-            break;
-        }
-        const double Segundos = std::chrono::duration<double>(T1 - T0).count();
-        SomaCarga += Segundos;
-        SomaPagina += std::chrono::duration<double>(T2 - T1).count();
-        Estado.SetIterationTime(Segundos);
-    }
-    if (A.Rele(0).Conexoes() != Antes || Principal->grdInsumos->rowCount() != 20) {
-        Estado.SkipWithError("a página não veio do cache");
-        return;
-    }
-    const double N = static_cast<double>(Estado.iterations());
-    Estado.counters["carga_us"] = SomaCarga / N * 1e6;
-    Estado.counters["pagina_us"] = SomaPagina / N * 1e6;
-    Estado.counters["razao"] = SomaCarga / SomaPagina;
-}
-
 void BM_InsumoContraPagina(benchmark::State& Estado) {
-    MedirCargaContraPagina<TCargaInsumo>(Estado);
+    MedirCarga<TCargaInsumo>(Estado, true);
 }
 void BM_ComposicaoContraPagina(benchmark::State& Estado) {
-    MedirCargaContraPagina<TCargaComposicao>(Estado);
+    MedirCarga<TCargaComposicao>(Estado, true);
 }
 
 void Atrasos(benchmark::internal::Benchmark* B) {
