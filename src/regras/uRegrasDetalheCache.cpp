@@ -74,7 +74,7 @@ void GuardarRespostaBoa(const TChaveResposta& Chave, const TJson& Json,
     GravarResposta(Chave, Json.dump(-1, ' ', false, TJson::error_handler_t::replace), Mensagem);
 }
 
-TGuardada LerGuardadaSemAnalisar(const TChaveResposta& Chave) {
+TGuardada LerGuardada(const TChaveResposta& Chave) {
     TGuardada G;
     std::string Texto;
     G.Tem = LerResposta(Chave, Texto, G.GuardadaEm);
@@ -83,25 +83,7 @@ TGuardada LerGuardadaSemAnalisar(const TChaveResposta& Chave) {
     if (Chave.Operacao == OperacaoFoto)
         G.Bytes = std::move(Texto);
     else
-        G.Texto = std::move(Texto);
-    return G;
-}
-
-void AnalisarGuardada(TGuardada& Guardada) {
-    if (Guardada.Texto.empty())
-        return;
-    Guardada.Json = TJson::parse(Guardada.Texto, nullptr, false);
-    Guardada.Texto.clear();
-}
-
-void AnalisarSeSemConexao(const TRespostaDetalhe& Resposta, TGuardada& Guardada) {
-    if (!Resposta.Sucesso && Resposta.SemConexao && !Resposta.SessaoRecusada)
-        AnalisarGuardada(Guardada);
-}
-
-TGuardada LerGuardada(const TChaveResposta& Chave) {
-    TGuardada G = LerGuardadaSemAnalisar(Chave);
-    AnalisarGuardada(G);
+        G.Json = TJson::parse(Texto, nullptr, false);
     return G;
 }
 
@@ -123,7 +105,6 @@ void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,
     TGuardada Guardada = Antecipada ? std::move(*Antecipada) : LerGuardada(Chave);
     if (!Guardada.Tem)
         return;
-    AnalisarGuardada(Guardada);
     if (Foto) {
         Resposta.Bytes = std::move(Guardada.Bytes);
     } else {

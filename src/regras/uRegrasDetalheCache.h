@@ -57,24 +57,15 @@ void GuardarRespostaBoa(const TChaveResposta& Chave, const TJson& Json,
 // (401, 403, recusas do serviço: o guardado não entra no lugar). Nas fotos (Operacao FOTO) vale Bytes, e
 // BemFormada não é usada: quem chama só passa bytes que já decodificou.
 //
-// Antecipada: o guardado da chave já lido (LerGuardada) antes de a chamada voltar, consumido aqui; sem ela,
-// lê-se aqui.
+// Antecipada: o guardado da chave já lido (LerGuardada) enquanto a chamada ia, consumido aqui; sem ela, lê-se
+// aqui.
 struct TGuardada {
     bool Tem = false;
     std::string Bytes; // nas fotos
     TJson Json;        // nas outras, já analisada (nulo se o texto guardado não era JSON)
-    std::string Texto; // nas outras, lida sem analisar (LerGuardadaSemAnalisar), até AnalisarGuardada
     std::string GuardadaEm;
 };
 TGuardada LerGuardada(const TChaveResposta& Chave);
-// Só a leitura do cache (na thread da interface), sem analisar o texto: analisar é o que custa, e só serve
-// quando o serviço não responde.
-TGuardada LerGuardadaSemAnalisar(const TChaveResposta& Chave);
-// Analisa o texto lido sem analisar; não toca o cache, então roda em qualquer thread.
-void AnalisarGuardada(TGuardada& Guardada);
-// Na thread de trabalho, logo depois da chamada: sem conexão, o guardado é analisado ali mesmo, em paralelo
-// com as outras chamadas da leva, em vez de na thread da interface depois da volta.
-void AnalisarSeSemConexao(const TRespostaDetalhe& Resposta, TGuardada& Guardada);
 void GuardarOuRecuperar(const TChaveResposta& Chave, TRespostaDetalhe& Resposta,
                         const TRespostaBemFormada& BemFormada = {}, TGuardada* Antecipada = nullptr);
 

@@ -268,34 +268,34 @@ bool TfrmDetalheComposicao::CarregarComposicaoUmaVez(const std::string& Codigo, 
         ChaveExplodida(FCodigo, FEstado, FRegimeExplodida, FDataReferencia);
     const TChaveResposta ChaveDoHistorico = ChaveHistorico("composicao", FCodigo, FEstado, FPeriodoAdiantado);
     const TChaveResposta ChaveDaComposicao = ChaveComposicao(Codigo, Estado, DataReferencia);
-    // O guardado sai do cache antes de as chamadas irem (ler é rápido); analisá-lo, o que custa, fica para a
-    // thread de cada chamada, e só quando o serviço não respondeu.
-    TGuardada ExplodidaGuardada = LerGuardadaSemAnalisar(ChaveDaExplodida);
-    TGuardada HistoricoGuardado = LerGuardadaSemAnalisar(ChaveDoHistorico);
-    TGuardada ComposicaoGuardada = LerGuardadaSemAnalisar(ChaveDaComposicao);
-    EsperarJuntas(
-        this, {
-                  [&] {
-                      ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
-                          return ConsultarComposicao(CodigoPedido, EstadoPedido, RegimeTodos, DataPedido,
-                                                     Json, Mensagem);
-                      });
-                      AnalisarSeSemConexao(Consulta, ComposicaoGuardada);
+    // O guardado sai do cache enquanto as chamadas vão: sem serviço, ele já está na mão quando elas voltam.
+    TGuardada ExplodidaGuardada, HistoricoGuardado, ComposicaoGuardada;
+    EsperarJuntas(this,
+                  {
+                      [&] {
+                          ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarComposicao(CodigoPedido, EstadoPedido, RegimeTodos, DataPedido,
+                                                         Json, Mensagem);
+                          });
+                      },
+                      [&] {
+                          ExecutarConsulta(FExplodidaAdiantada, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarComposicaoExplodida(Cod, EstadoPedido, RegimeExplodida,
+                                                                  DataPedido, Json, Mensagem);
+                          });
+                      },
+                      [&] {
+                          ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
+                              return ConsultarHistorico(Cod, EstadoPedido, "composicao", Periodo, Json,
+                                                        Mensagem);
+                          });
+                      },
                   },
                   [&] {
-                      ExecutarConsulta(FExplodidaAdiantada, [&](TJson& Json, std::string& Mensagem) {
-                          return ConsultarComposicaoExplodida(Cod, EstadoPedido, RegimeExplodida, DataPedido,
-                                                              Json, Mensagem);
-                      });
-                      AnalisarSeSemConexao(FExplodidaAdiantada, ExplodidaGuardada);
-                  },
-                  [&] {
-                      ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
-                          return ConsultarHistorico(Cod, EstadoPedido, "composicao", Periodo, Json, Mensagem);
-                      });
-                      AnalisarSeSemConexao(FHistoricoAdiantado, HistoricoGuardado);
-                  },
-              });
+                      ExplodidaGuardada = LerGuardada(ChaveDaExplodida);
+                      HistoricoGuardado = LerGuardada(ChaveDoHistorico);
+                      ComposicaoGuardada = LerGuardada(ChaveDaComposicao);
+                  });
     FTemExplodidaAdiantada = true;
     FTemHistoricoAdiantado = true;
     GuardarOuRecuperar(ChaveDaExplodida, FExplodidaAdiantada, ExplodidaBemFormada, &ExplodidaGuardada);

@@ -314,26 +314,26 @@ bool TfrmDetalheInsumo::CarregarInsumoUmaVez(const std::string& Codigo, const st
     const TChaveResposta ChaveDoHistorico = ChaveHistorico("insumo", FCodigo, FEstado, FPeriodoAdiantado);
     const TChaveResposta ChaveDoInsumo = ChaveInsumo(Codigo, Estado, DataReferencia);
     const TChaveResposta ChaveDaFoto = ChaveFoto(Codigo);
-    // O guardado sai do cache antes de as chamadas irem (ler é rápido); analisá-lo, o que custa, fica para a
-    // thread de cada chamada, e só quando o serviço não respondeu.
-    TGuardada HistoricoGuardado = LerGuardadaSemAnalisar(ChaveDoHistorico);
-    TGuardada InsumoGuardado = LerGuardadaSemAnalisar(ChaveDoInsumo);
-    TGuardada FotoGuardada = LerGuardadaSemAnalisar(ChaveDaFoto);
+    // O guardado sai do cache enquanto as chamadas vão: sem serviço, ele já está na mão quando elas voltam.
+    TGuardada HistoricoGuardado, InsumoGuardado, FotoGuardada;
     EsperarJuntas(this,
                   {
                       [&] {
                           ExecutarConsulta(Consulta, [&](TJson& Json, std::string& Mensagem) {
                               return ConsultarInsumo(CodigoPedido, EstadoPedido, DataPedido, Json, Mensagem);
                           });
-                          AnalisarSeSemConexao(Consulta, InsumoGuardado);
                       },
                       [&] { ExecutarFoto(Foto, CodigoPedido); },
                       [&] {
                           ExecutarConsulta(FHistoricoAdiantado, [&](TJson& Json, std::string& Mensagem) {
                               return ConsultarHistorico(Cod, EstadoPedido, "insumo", Periodo, Json, Mensagem);
                           });
-                          AnalisarSeSemConexao(FHistoricoAdiantado, HistoricoGuardado);
                       },
+                  },
+                  [&] {
+                      HistoricoGuardado = LerGuardada(ChaveDoHistorico);
+                      InsumoGuardado = LerGuardada(ChaveDoInsumo);
+                      FotoGuardada = LerGuardada(ChaveDaFoto);
                   });
     FTemHistoricoAdiantado = true;
     GuardarOuRecuperar(ChaveDoHistorico, FHistoricoAdiantado, HistoricoBemFormado, &HistoricoGuardado);
