@@ -275,11 +275,7 @@ TEST_F(TApiTeste, SaidaEsperaATrocaEmCursoELiberaTudo) {
         Servidor.LimparRequisicoes();
         Servidor.ZerarContagens();
         Servidor.DefinirPadrao([](const TRequisicaoGravada&) {
-            TRespostaRoteirizada R =
-                TRespostaRoteirizada::Json(200, R"({"dados":[)" + std::string(90, ' ') + "]}");
-            R.Modo = TRespostaRoteirizada::TModo::Gotejar;
-            R.IntervaloMs = 6;
-            return R;
+            return TRespostaRoteirizada::JsonGotejado(200, R"({"dados":[)" + std::string(90, ' ') + "]}", 6);
         });
         const std::filesystem::path Erros = std::filesystem::temp_directory_path() /
                                             ("auxiliar-saida-" + std::to_string(::getpid()) + ".txt");

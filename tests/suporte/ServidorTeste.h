@@ -43,6 +43,13 @@ struct TRespostaRoteirizada {
         R.Corpo = std::move(Corpo);
         return R;
     }
+    // A mesma, um byte a cada IntervaloMs: a chamada fica em curso enquanto o teste age.
+    static TRespostaRoteirizada JsonGotejado(int Status, std::string Corpo, int IntervaloMs) {
+        TRespostaRoteirizada R = Json(Status, std::move(Corpo));
+        R.Modo = TModo::Gotejar;
+        R.IntervaloMs = IntervaloMs;
+        return R;
+    }
 };
 
 class TServidorTeste {

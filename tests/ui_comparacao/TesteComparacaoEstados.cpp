@@ -755,11 +755,7 @@ private slots:
         Servidor->DefinirPadrao([](const TRequisicaoGravada& R) {
             // A recusa chega primeiro, mas não antes de as outras da primeira leva saírem.
             if (TJson::parse(R.Corpo).value("estado", "") == "AC") {
-                TRespostaRoteirizada Recusa =
-                    TRespostaRoteirizada::Json(401, R"({"message": "Token expirado."})");
-                Recusa.Modo = TRespostaRoteirizada::TModo::Gotejar;
-                Recusa.IntervaloMs = 1;
-                return Recusa;
+                return TRespostaRoteirizada::JsonGotejado(401, R"({"message": "Token expirado."})", 1);
             }
             TRespostaRoteirizada Lenta = Responder(R, true);
             Lenta.Modo = TRespostaRoteirizada::TModo::Gotejar;

@@ -99,10 +99,7 @@ void UsarLocalidade(const QString& Nome) {
 }
 
 TRespostaRoteirizada Devagar(const char* Corpo) {
-    auto R = TRespostaRoteirizada::Json(200, Corpo);
-    R.Modo = TRespostaRoteirizada::TModo::Gotejar;
-    R.IntervaloMs = 1;
-    return R;
+    return TRespostaRoteirizada::JsonGotejado(200, Corpo, 1);
 }
 
 void SalvarCapturaSeHouver(QWidget* W, const QString& Nome) {

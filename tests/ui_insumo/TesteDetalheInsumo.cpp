@@ -108,11 +108,9 @@ std::string EnderecoSemServico() {
 
 // Resposta que chega devagar, byte a byte: dá tempo de as chamadas da abertura se encontrarem no servidor.
 TRespostaRoteirizada Devagar(int Status, const std::string& Corpo, const char* Tipo = nullptr) {
-    auto R = TRespostaRoteirizada::Json(Status, Corpo);
+    auto R = TRespostaRoteirizada::JsonGotejado(Status, Corpo, 1);
     if (Tipo != nullptr)
         R.TipoConteudo = Tipo;
-    R.Modo = TRespostaRoteirizada::TModo::Gotejar;
-    R.IntervaloMs = 1;
     return R;
 }
 

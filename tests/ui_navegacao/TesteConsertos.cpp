@@ -423,10 +423,7 @@ private slots:
         // A segunda resposta goteja: a espera chega ao laço local, que entrega o Esc com a consulta em
         // curso (pronta em microssegundos, ela voltaria antes).
         const std::string HistoricoVazio = R"({"success":true,"historico":[]})";
-        TRespostaRoteirizada Lenta = TRespostaRoteirizada::Json(200, HistoricoVazio);
-        Lenta.Modo = TRespostaRoteirizada::TModo::Gotejar;
-        Lenta.IntervaloMs = 2;
-        Responder(CaminhoHistorico, Lenta);
+        Responder(CaminhoHistorico, TRespostaRoteirizada::JsonGotejado(200, HistoricoVazio, 2));
         // O Esc chega enquanto a consulta do histórico processa os eventos pendentes.
         bool Chegou = false;
         QTimer::singleShot(0, Janela.get(), [&] {
